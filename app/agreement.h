@@ -1,0 +1,26 @@
+// The user agreement, shown at a first start. It has no code of its own: its
+// answer is its modal result.
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class TfrmAgreement;
+}
+
+// Modal results, as the message boxes number them.
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+class TfrmAgreement : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAgreement(QWidget* parent = nullptr);
+    ~TfrmAgreement() override;
+    Ui::TfrmAgreement* ui;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// The terms of use shown in the dialog.
+extern const char* const AgreementText;

@@ -1,0 +1,246 @@
+#include "app/inifile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "names/names.h"
+
+namespace {
+
+constexpr size_t MaxValueChars = 2047;
+
+struct Line {
+    std::string text;   // without its line end
+    std::string ending; // "\r\n", "\n" or "" for a last line without one
+};
+
+std::vector<Line> ReadLines(const std::string& path, bool& exists) {
+    std::vector<Line> lines;
+    std::ifstream in(path, std::ios::binary);
+    exists = static_cast<bool>(in);
+    if (!exists)
+        return lines;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string data = buffer.str();
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t nl = data.find('\n', start);
+        Line line;
+        if (nl == std::string::npos) {
+            line.text = data.substr(start);
+            start = data.size();
+        } else {
+            size_t textEnd = nl;
+            if (textEnd > start && data[textEnd - 1] == '\r') {
+                --textEnd;
+                line.ending = "\r\n";
+            } else {
+                line.ending = "\n";
+            }
+            line.text = data.substr(start, textEnd - start);
+            start = nl + 1;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// "[name]" gives name; other lines give false.
+bool SectionName(const std::string& line, std::string& name) {
+    const std::string t = Trim(line);
+    if (t.size() < 2 || t.front() != '[')
+        return false;
+    const size_t close = t.find(']');
+    if (close == std::string::npos)
+        return false;
+    name = Trim(t.substr(1, close - 1));
+    return true;
+}
+
+// "key = value" gives both, trimmed; comments and lines without "=" give false.
+bool KeyValue(const std::string& line, std::string& key, std::string& value) {
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == ';')
+        return false;
+    const size_t eq = t.find('=');
+    if (eq == std::string::npos)
+        return false;
+    key = Trim(t.substr(0, eq));
+    value = Trim(t.substr(eq + 1));
+    return true;
+}
+
+[[noreturn]] void RefuseWrite(const std::string& path) {
+    throw std::runtime_error("Unable to write to " + path);
+}
+
+void ReplaceFile(const std::string& path, const std::vector<Line>& lines, bool existed) {
+    struct stat st {};
+    mode_t mode = 0644;
+    if (existed) {
+        // A read-only settings file stays refused, though renaming over it would work.
+        if (access(path.c_str(), W_OK) != 0)
+            RefuseWrite(path);
+        if (stat(path.c_str(), &st) == 0)
+            mode = st.st_mode & 07777;
+    }
+    std::string data;
+    for (const Line& line : lines)
+        data += line.text + line.ending;
+
+    const std::string temp = path + ".tmp~";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        RefuseWrite(path);
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && existed)
+        ok = chmod(temp.c_str(), mode) == 0;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        RefuseWrite(path);
+    }
+}
+
+} // namespace
+
+bool ParseIniInteger(const std::string& text, int& value) {
+    const std::string t = Trim(text);
+    std::string digits = t;
+    int base = 10;
+    bool negative = false;
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+        negative = digits[0] == '-';
+        digits.erase(0, 1);
+    }
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.erase(0, 2);
+    } else if (digits.size() > 1 && digits[0] == '$') {
+        base = 16;
+        digits.erase(0, 1);
+    }
+    if (digits.empty())
+        return false;
+    long long result = 0;
+    for (char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        result = result * base + d;
+        // Hexadecimal may fill all 32 bits ("$FFFFFFFF" is -1), decimal may not overflow.
+        if (result > (base == 16 ? 0xFFFFFFFFLL : 0x80000000LL))
+            return false;
+    }
+    if (base == 16) {
+        result = static_cast<int32_t>(static_cast<uint32_t>(result));
+        if (negative)
+            result = -result;
+    } else {
+        if (negative)
+            result = -result;
+        if (result > 0x7FFFFFFFLL)
+            return false;
+    }
+    value = static_cast<int>(result);
+    return true;
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const {
+    bool exists = false;
+    const std::vector<Line> lines = ReadLines(Path, exists);
+    bool inSection = false;
+    for (const Line& line : lines) {
+        std::string name, k, v;
+        if (SectionName(line.text, name)) {
+            inSection = EqualNoCase(name, section);
+        } else if (inSection && KeyValue(line.text, k, v) && EqualNoCase(k, key)) {
+            return v.substr(0, MaxValueChars);
+        }
+    }
+    return defaultValue.substr(0, MaxValueChars);
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& key,
+                          int defaultValue) const {
+    int value = 0;
+    return ParseIniInteger(ReadString(section, key, ""), value) ? value : defaultValue;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) {
+    bool existed = false;
+    std::vector<Line> lines = ReadLines(Path, existed);
+    // New lines take the file's own line end; CR LF for a new file.
+    const std::string eol =
+        !lines.empty() && lines.front().ending == "\n" ? std::string("\n") : std::string("\r\n");
+    const Line newLine{key + "=" + value, eol};
+
+    bool inSection = false;
+    long sectionEnd = -1; // index after the section's last non-blank line
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string name, k, v;
+        if (SectionName(lines[i].text, name)) {
+            if (inSection)
+                break;
+            inSection = EqualNoCase(name, section);
+            if (inSection)
+                sectionEnd = static_cast<long>(i) + 1;
+        } else if (inSection) {
+            if (KeyValue(lines[i].text, k, v) && EqualNoCase(k, key)) {
+                lines[i].text = newLine.text;
+                ReplaceFile(Path, lines, existed);
+                return;
+            }
+            if (!Trim(lines[i].text).empty())
+                sectionEnd = static_cast<long>(i) + 1;
+        }
+    }
+    if (sectionEnd >= 0) {
+        if (lines[sectionEnd - 1].ending.empty())
+            lines[sectionEnd - 1].ending = eol;
+        lines.insert(lines.begin() + sectionEnd, newLine);
+    } else {
+        if (!lines.empty() && lines.back().ending.empty())
+            lines.back().ending = eol;
+        lines.push_back(Line{"[" + section + "]", eol});
+        lines.push_back(newLine);
+    }
+    ReplaceFile(Path, lines, existed);
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+    WriteString(section, key, std::to_string(value));
+}

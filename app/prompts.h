@@ -1,0 +1,34 @@
+// Message boxes and modal dialogs behind one interface, so window tests can
+// answer them without a person.
+#pragma once
+
+#include <string>
+
+class QDialog;
+class QWidget;
+
+class IPrompts {
+public:
+    virtual ~IPrompts() = default;
+    // The confirmation box: title "Confirm", question icon, Yes and No. True for Yes.
+    virtual bool Confirm(QWidget* parent, const std::string& text) = 0;
+    // The information box with an OK button.
+    virtual void Inform(QWidget* parent, const std::string& text) = 0;
+    // The application's standard error box: title "Quillane", error icon, OK.
+    virtual void Error(QWidget* parent, const std::string& text) = 0;
+    // Shows a dialog modally and returns its result code.
+    virtual int Exec(QDialog& dialog) = 0;
+};
+
+// The real boxes (QMessageBox, QDialog::exec).
+class TWidgetPrompts : public IPrompts {
+public:
+    bool Confirm(QWidget* parent, const std::string& text) override;
+    void Inform(QWidget* parent, const std::string& text) override;
+    void Error(QWidget* parent, const std::string& text) override;
+    int Exec(QDialog& dialog) override;
+};
+
+// The error box's text: the message, with a full stop added when its last
+// character sorts after the full stop.
+std::string ErrorBoxText(const std::string& message);

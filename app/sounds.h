@@ -1,0 +1,22 @@
+// The alert-sound catalogue and the player interface.
+#pragma once
+
+#include <memory>
+#include <string>
+
+// Display names, in the order every sound list shows them.
+extern const char* const SoundDisplayNames[4];
+
+// Maps a display name ("Alert (short)", "Alert (long)", "Ding", "Ta Da") to
+// its resource name; any other text (other case, blanks, empty) gives
+// `defaultResource`.
+std::string GetSoundResourceName(const std::string& displayName,
+                                 const std::string& defaultResource);
+
+// Plays one of the program's own sounds synchronously: returns when it has
+// played to its end. Quietly returns when there is no audio device.
+class ISoundPlayer {
+public:
+    virtual ~ISoundPlayer() = default;
+    virtual void PlayResource(const std::string& resourceName) = 0;
+};

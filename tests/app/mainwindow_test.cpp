@@ -1,0 +1,182 @@
+#include "support/mainwindow_fixture.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/agreement.h"
+#include "ui_agreement.h"
+
+namespace {
+
+TEST_F(MainWindowTest, CommandLineWordsMatchWholeInAnyCase) {
+    const struct {
+        std::vector<std::string> args;
+        bool autoRun, autoClose;
+    } cases[] = {
+        {{}, false, false},
+        {{"autorun"}, true, false},
+        {{"AUTORUN", "AutoClose"}, true, true},
+        {{"/autorun", "-autoclose"}, false, false},
+        {{"autorunx", "auto", "close"}, false, false},
+        {{"x", "autoclose"}, false, true},
+    };
+    WriteQuietSettings();
+    for (const auto& c : cases) {
+        TfrmMain& w = Create(c.args);
+        EXPECT_EQ(w.AutoRun, c.autoRun);
+        EXPECT_EQ(w.AutoClose, c.autoClose);
+        EXPECT_FALSE(w.Busy);
+    }
+}
+
+TEST_F(MainWindowTest, LayoutAndCaption) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    EXPECT_EQ(w.size(), QSize(672, 592));
+    EXPECT_EQ(w.ui->pcPages->geometry(), QRect(8, 72, 657, 481));
+    EXPECT_EQ(w.ui->pcPages->count(), 3);
+    EXPECT_EQ(w.ui->pcPages->tabText(0), "Use Tarnwick");
+    EXPECT_EQ(w.ui->pcPages->tabText(1), "Use Transactions Spreadsheet");
+    EXPECT_EQ(w.ui->pcPages->tabText(2), "Import Names");
+    EXPECT_EQ(w.ui->mmSource->geometry(), QRect(24, 108, 521, 57));
+    EXPECT_EQ(w.ui->btnPasteNames->toolTip(), "Paste names from the clipboard.");
+    EXPECT_EQ(w.ui->btnOptions->text(), "Options...");
+    EXPECT_FALSE(w.ui->cbBatch->isEnabled());
+    EXPECT_EQ(w.ui->cbBatch->count(), 1);
+    EXPECT_EQ(w.ui->cbBatch->currentIndex(), -1);
+    EXPECT_EQ(w.ui->lbBatchTotal->text(), "of 0");
+    EXPECT_TRUE(w.ui->lbConfirmCopy->isHidden());
+    EXPECT_EQ(w.ui->Label12->text().left(10), "Important:");
+    EXPECT_FALSE(w.ui->Image1->pixmap().isNull());
+    EXPECT_EQ(w.ui->Image1->pixmap().size(), QSize(82, 50));
+    EXPECT_EQ(w.ui->Image2->pixmap().size(), QSize(312, 100));
+
+    w.FormShow();
+    EXPECT_EQ(w.windowTitle(), "Quillane 2.1 - Macro by Orrinwell");
+    EXPECT_EQ(w.ui->pcPages->currentIndex(), 0);
+    EXPECT_EQ(w.ui->pcPages->height(), 200);
+    EXPECT_TRUE(Prompts.Log.empty());
+}
+
+TEST_F(MainWindowTest, FirstStartAsksForTheAgreementAndRefusalCloses) {
+    TfrmMain& w = Create(); // no settings file
+    w.show();
+    Prompts.OnExec = [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "User Agreement");
+        static_cast<TfrmAgreement&>(d).ui->Button2->click(); // "I Don't Agree"
+        return d.result();
+    };
+    w.FormShow();
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].kind, "dialog");
+    EXPECT_FALSE(w.isVisible()) << "refusal closes the main window";
+    EXPECT_FALSE(w.Settings.AgreementAccepted);
+}
+
+TEST_F(MainWindowTest, AcceptingTheAgreementIsKeptInMemoryOnly) {
+    TfrmMain& w = Create();
+    w.Settings.CheckForUpdates = false;
+    w.show();
+    Prompts.OnExec = [](QDialog& d) {
+        static_cast<TfrmAgreement&>(d).ui->Button1->click(); // "I Agree"
+        return d.result();
+    };
+    w.FormShow();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Settings.AgreementAccepted);
+    EXPECT_FALSE(std::filesystem::exists(IniPath())) << "no settings are saved at acceptance";
+}
+
+TEST_F(MainWindowTest, AutorunPastesTheClipboardAndSkipsTheAgreement) {
+    Fakes.Clipboard->Text = "Ava Sample, Ben Example\nCid Third";
+    TfrmMain& w = Create({"autorun"}); // agreement never accepted
+    w.FormShow();
+    EXPECT_FALSE(w.AutoRun) << "acts once";
+    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample, Ben Example\nCid Third");
+    for (const auto& shown : Prompts.Log)
+        EXPECT_NE(shown.kind, "dialog") << "no agreement under autorun";
+}
+
+TEST_F(MainWindowTest, PageSwitchingResizesAndRelabelsTheStartButton) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    w.FormShow();
+    EXPECT_EQ(w.ui->btnStart->text(), "Start Macro");
+    EXPECT_EQ(w.ui->btnStart->toolTip(), "Add names to Invitation dialog.");
+    EXPECT_FALSE(w.oTimerClipboard.isActive());
+
+    Fakes.Clipboard->Text = "already there";
+    w.ui->pcPages->setCurrentIndex(2);
+    EXPECT_EQ(w.ui->pcPages->height(), 480);
+    EXPECT_EQ(w.ui->btnStart->text(), "Import");
+    EXPECT_EQ(w.ui->btnStart->toolTip(), "Add names to dispatchlog.txt file.");
+    EXPECT_EQ(w.LastClipboardText, "already there");
+    EXPECT_TRUE(w.oTimerClipboard.isActive());
+    EXPECT_EQ(w.oTimerClipboard.interval(), 1000);
+
+    w.ui->pcPages->setCurrentIndex(1);
+    EXPECT_EQ(w.ui->pcPages->height(), 200);
+    EXPECT_EQ(w.ui->btnStart->text(), "Start Macro");
+    EXPECT_FALSE(w.oTimerClipboard.isActive());
+}
+
+TEST_F(MainWindowTest, PasteNamesAppendsALineUnlessBusy) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    Fakes.Clipboard->Text = "Ava Sample";
+    w.ui->btnPasteNames->click();
+    Fakes.Clipboard->Text = "Ben Example\r\nCid Third";
+    w.ui->btnPasteNames->click();
+    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample\nBen Example\nCid Third");
+    w.Busy = true;
+    w.btnPasteNamesClick();
+    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample\nBen Example\nCid Third");
+}
+
+TEST_F(MainWindowTest, LogoAsksBeforeOpeningTheWebsiteAndLoginOpensTheAccountPage) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    Prompts.ConfirmAnswers = {false, true};
+    w.Image1Click();
+    EXPECT_TRUE(Fakes.Urls->Opened.empty());
+    w.Image1Click();
+    ASSERT_EQ(Fakes.Urls->Opened.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].text, "Would you like to visit our website now?");
+    w.ui->btnLogin->click();
+    ASSERT_EQ(Fakes.Urls->Opened.size(), 2u);
+    EXPECT_NE(Fakes.Urls->Opened[1].find("/account/"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, RestoringCancelsOnlyWhileBusy) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    w.HandleAppRestore();
+    EXPECT_FALSE(w.CancelRequested);
+    w.Busy = true;
+    w.HandleAppRestore();
+    EXPECT_TRUE(w.CancelRequested);
+}
+
+TEST_F(MainWindowTest, RestoringTheMinimizedWindowIsTheRestoreEvent) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    w.show();
+    w.Busy = true;
+    w.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(w.CancelRequested) << "minimizing is not a restore";
+    w.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(w.CancelRequested);
+}
+
+TEST_F(MainWindowTest, AnErrorInAHandlerReachesTheStandardErrorBox) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    w.show();
+    Fakes.Clipboard->Fail = true;
+    QTest::mouseClick(w.ui->btnPasteNames, Qt::LeftButton);
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].kind, "error");
+    EXPECT_EQ(Prompts.Log[0].text, "Cannot open clipboard.");
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "names/names.h"
+
+namespace {
+
+struct SplitCase {
+    std::string text;
+    std::string separator;
+    std::vector<std::string> items;
+};
+
+TEST(SplitNames, CutsAtTheSeparatorAndTrimsEachItem) {
+    const SplitCase cases[] = {
+        {"a, b", ",", {"a", "b"}},
+        {"a,,b", ",", {"a", "", "b"}},
+        {"a, b,", ",", {"a", "b", ""}},
+        {", a", ",", {"", "a"}},
+        {"  a  ", ",", {"a"}},
+        {"", ",", {}},
+        {"   ", ",", {}},
+        {"\r\n\t", ",", {}},
+        {"Ava Sample, Ben Example", ",", {"Ava Sample", "Ben Example"}},
+        {"  Ava  Sample  ", ",", {"Ava  Sample"}},
+        {"Ava\tSample", ",", {"Ava\tSample"}},
+        {"a::b::", "::", {"a", "b", ""}},
+        {"UPDATE | 2.2 | http://x/y |  | note\r\n", "|", {"UPDATE", "2.2", "http://x/y", "", "note"}},
+        // Bytes above 127 are text, not blanks.
+        {"\xC3\xA9t\xC3\xA9 Name", ",", {"\xC3\xA9t\xC3\xA9 Name"}},
+    };
+    for (const SplitCase& c : cases) {
+        std::vector<std::string> list;
+        SplitNames(list, c.text, c.separator);
+        EXPECT_EQ(list, c.items) << "text: '" << c.text << "'";
+    }
+}
+
+TEST(SplitNames, KeepsWhatTheListAlreadyHeld) {
+    std::vector<std::string> list{"first"};
+    SplitNames(list, "x,y", ",");
+    EXPECT_EQ(list, (std::vector<std::string>{"first", "x", "y"}));
+}
+
+TEST(SplitNames, RefusesAnEmptySeparator) {
+    std::vector<std::string> list;
+    EXPECT_THROW(SplitNames(list, "a", ""), std::invalid_argument);
+}
+
+TEST(IsAvatarName, NeedsAnInnerSpaceAfterTrimming) {
+    const std::pair<std::string, bool> cases[] = {
+        {"Ava Sample", true}, {"  Ava  Sample  ", true}, {"Ava", false},  {" Ava ", false},
+        {"", false},          {"Ava\tSample", false},    {"A B C", true}, {"\tAva Sample\r\n", true},
+    };
+    for (const auto& [item, expected] : cases)
+        EXPECT_EQ(IsAvatarName(item), expected) << "item: '" << item << "'";
+}
+
+TEST(Trim, RemovesControlCharactersAndBlanksAtBothEnds) {
+    EXPECT_EQ(Trim("\x01\x1f a b \x7f"), "a b \x7f"); // 127 is above 32
+    EXPECT_EQ(Trim(std::string("\0x\0", 3)), "x");
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// Recording fakes of the platform services, for window and run tests.
+#pragma once
+
+#include <QDialog>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+#include "app/prompts.h"
+#include "macro/keysink.h"
+
+class TFakeClipboard : public IClipboard {
+public:
+    std::string Text;
+    bool Fail = false; // as if another program held the clipboard
+    int Reads = 0;
+    std::vector<std::string> Written;
+    std::string GetText() override {
+        ++Reads;
+        if (Fail)
+            throw std::runtime_error("Cannot open clipboard");
+        return Text;
+    }
+    void SetText(const std::string& text) override {
+        if (Fail)
+            throw std::runtime_error("Cannot open clipboard");
+        Text = text;
+        Written.push_back(text);
+    }
+};
+
+class TFakeUrlOpener : public IUrlOpener {
+public:
+    std::vector<std::string> Opened;
+    void Open(const std::string& url) override { Opened.push_back(url); }
+};
+
+class TFakeSound : public ISoundPlayer {
+public:
+    std::vector<std::string> Played;
+    std::function<void()> OnPlay; // runs while "playing", to check ordering
+    void PlayResource(const std::string& name) override {
+        Played.push_back(name);
+        if (OnPlay)
+            OnPlay();
+    }
+};
+
+class TFakeKeys : public IKeySink {
+public:
+    struct Event {
+        uint16_t vk;
+        bool down;
+    };
+    std::vector<Event> Events;
+    void SendKey(uint16_t vk, bool down) override { Events.push_back({vk, down}); }
+};
+
+// Answers boxes from a script and records what was shown.
+class TFakePrompts : public IPrompts {
+public:
+    struct Shown {
+        std::string kind; // "confirm", "inform", "error", "dialog"
+        std::string text; // box text, or the dialog's object name
+    };
+    std::vector<Shown> Log;
+    std::deque<bool> ConfirmAnswers; // Yes when empty
+    // Runs the dialog while it is "modal" and returns its result; by default
+    // the dialog is just rejected.
+    std::function<int(QDialog&)> OnExec;
+
+    bool Confirm(QWidget*, const std::string& text) override {
+        Log.push_back({"confirm", text});
+        if (ConfirmAnswers.empty())
+            return true;
+        const bool answer = ConfirmAnswers.front();
+        ConfirmAnswers.pop_front();
+        return answer;
+    }
+    void Inform(QWidget*, const std::string& text) override { Log.push_back({"inform", text}); }
+    void Error(QWidget*, const std::string& text) override {
+        Log.push_back({"error", ErrorBoxText(text)});
+    }
+    int Exec(QDialog& dialog) override {
+        Log.push_back({"dialog", dialog.objectName().toStdString()});
+        return OnExec ? OnExec(dialog) : QDialog::Rejected;
+    }
+};
+
+// A platform made of the fakes above; the pointers stay owned by `Platform`.
+struct TFakePlatform {
+    TPlatform Platform;
+    TFakeClipboard* Clipboard;
+    TFakeUrlOpener* Urls;
+    TFakeSound* Sound;
+    TFakeKeys* Keys;
+    TFakePlatform() {
+        auto clipboard = std::make_unique<TFakeClipboard>();
+        auto urls = std::make_unique<TFakeUrlOpener>();
+        auto sound = std::make_unique<TFakeSound>();
+        auto keys = std::make_unique<TFakeKeys>();
+        Clipboard = clipboard.get();
+        Urls = urls.get();
+        Sound = sound.get();
+        Keys = keys.get();
+        Platform.Clipboard = std::move(clipboard);
+        Platform.UrlOpener = std::move(urls);
+        Platform.Sound = std::move(sound);
+        Platform.Keys = std::move(keys);
+    }
+};
