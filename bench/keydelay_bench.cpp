@@ -1,0 +1,40 @@
+// How long KeyDelay really waits on this machine, against the requested time.
+// Reports the overshoot (real minus requested) over all iterations; a negative
+// minimum would mean a wait ended early.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "macro/keyboardoutput.h"
+
+namespace {
+
+void BM_KeyDelay(benchmark::State& state) {
+    const auto units = static_cast<int32_t>(state.range(0));
+    const double requestedMs = units * 10.0;
+    SetKeyboardOutput(nullptr, nullptr, nullptr); // the system clock, no pump
+    std::vector<double> overshootMs;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        KeyDelay(units);
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count() / 1000.0);
+        overshootMs.push_back(took.count() - requestedMs);
+    }
+    std::sort(overshootMs.begin(), overshootMs.end());
+    state.counters["requested_ms"] = requestedMs;
+    state.counters["min_overshoot_ms"] = overshootMs.front();
+    state.counters["median_overshoot_ms"] = overshootMs[overshootMs.size() / 2];
+    state.counters["max_overshoot_ms"] = overshootMs.back();
+}
+
+} // namespace
+
+BENCHMARK(BM_KeyDelay)->Arg(1)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyDelay)->Arg(5)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyDelay)->Arg(20)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,58 @@
+// Test doubles for the keystroke module: a sink that records every key event
+// with the time it was sent, and a clock that only moves when asked to sleep.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "macro/keyboardoutput.h"
+#include "macro/keysink.h"
+
+struct TRecordedKeyEvent {
+    uint16_t VirtualKey;
+    bool Down;
+    uint32_t TimeMs; // the clock's tick count when the event was sent
+};
+
+class TRecordingKeySink : public IKeySink {
+public:
+    explicit TRecordingKeySink(IKeyClock& clock) : Clock(clock) {}
+    void SendKey(uint16_t virtualKey, bool down) override;
+
+    std::vector<TRecordedKeyEvent> Events;
+
+    // The events as text, times relative to `originMs`, e.g.
+    // "10:Ctrl down, 30:V down, 30:V up, 40:Ctrl up".
+    std::string Format(uint32_t originMs) const;
+
+private:
+    IKeyClock& Clock;
+};
+
+// A readable name for a virtual key: "Ctrl", "Enter", "V", ";" ...
+std::string VirtualKeyName(uint16_t virtualKey);
+
+// Time stands still until someone sleeps; then it jumps by exactly the time
+// asked for (plus OvershootMs, to imitate a sleep that returns late).
+class TFakeKeyClock : public IKeyClock {
+public:
+    explicit TFakeKeyClock(uint32_t startMs = 0) : NowMs(startMs) {}
+    uint32_t TickCountMs() override { return NowMs; }
+    void SleepMs(uint32_t ms) override;
+
+    uint32_t NowMs;
+    uint32_t OvershootMs = 0;
+    int Sleeps = 0;
+    std::function<void()> OnSleep; // runs after the time has moved on
+};
+
+// Counts its turns and runs an optional action on each.
+class TCountingEventPump : public IEventPump {
+public:
+    void ProcessPendingEvents() override;
+
+    int Calls = 0;
+    std::function<void()> OnProcess;
+};

@@ -1,0 +1,28 @@
+// Key events through SendInput: one keyboard record per call, never batched.
+#include <windows.h>
+
+#include "macro/keysinks.h"
+
+namespace {
+
+class TWindowsKeySink : public IKeySink {
+public:
+    void SendKey(uint16_t virtualKey, bool down) override {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtualKey;
+        input.ki.wScan = 0;
+        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        input.ki.time = 0;
+        input.ki.dwExtraInfo = 0;
+        // Nothing useful can be done when input is blocked (for example by a
+        // window of higher integrity), so the result is not looked at.
+        SendInput(1, &input, sizeof(INPUT));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<IKeySink> CreateWindowsKeySink() {
+    return std::make_unique<TWindowsKeySink>();
+}

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "macro/keyboardoutput.h"
+#include "macro/keysink_recording.h"
+
+namespace {
+
+// Every test runs on a fake clock that starts close to the 32-bit wrap, so
+// each wait in the tables also crosses the wrap at least once over the file.
+class KeyboardOutput : public ::testing::Test {
+protected:
+    static constexpr uint32_t kStartMs = 0xFFFFFFFFu - 25;
+    TFakeKeyClock Clock{kStartMs};
+    TRecordingKeySink Sink{Clock};
+    TCountingEventPump Pump;
+
+    void SetUp() override { SetKeyboardOutput(&Sink, &Clock, &Pump); }
+    void TearDown() override { SetKeyboardOutput(nullptr, nullptr, nullptr); }
+
+    std::string Events() const { return Sink.Format(kStartMs); }
+    uint32_t ElapsedMs() const { return Clock.NowMs - kStartMs; }
+};
+
+struct TSequenceCase {
+    const char* Name;
+    std::function<bool()> Run; // the operation; true unless it reports a failure
+    const char* Events;        // "time:key down/up", time in ms from the start
+    uint32_t DurationMs;       // the whole time the operation waited
+    bool Result;
+};
+
+bool Do(std::function<void()> action) {
+    action();
+    return true;
+}
+
+TEST_F(KeyboardOutput, SequencesSendTheirKeysAfterTheirWaits) {
+    const TSequenceCase cases[] = {
+        {"TypeText v, delay 2", [] { return TypeText("v", 2); }, "20:V down, 20:V up", 20, true},
+        {"TypeText A: inside Shift", [] { return TypeText("A", 0); },
+         "0:Shift down, 0:A down, 0:A up, 0:Shift up", 0, true},
+        {"TypeText a CR LF b: one Enter", [] { return TypeText("a\r\nb", 0); },
+         "0:A down, 0:A up, 0:Enter down, 0:Enter up, 0:B down, 0:B up", 0, true},
+        {"TypeText a CR LF b, delay 1: the LF neither types nor waits",
+         [] { return TypeText("a\r\nb", 1); },
+         "10:A down, 10:A up, 20:Enter down, 20:Enter up, 30:B down, 30:B up", 30, true},
+        {"TypeText code 233: skipped without a wait, neighbours typed",
+         [] { return TypeText("x\xE9y", 1); }, "10:X down, 10:X up, 20:Y down, 20:Y up", 20, false},
+        {"TypeText a Tab b, delay 1", [] { return TypeText("a\tb", 1); },
+         "10:A down, 10:A up, 20:Tab down, 20:Tab up, 30:B down, 30:B up", 30, true},
+        {"TypeText Backspace, delay 2", [] { return TypeText("\b", 2); },
+         "20:Backspace down, 20:Backspace up", 20, true},
+        {"SendModifierKeys Ctrl+Shift down",
+         [] { return Do([] { SendModifierKeys(5, true, 0); }); }, "0:Ctrl down, 0:Shift down", 0,
+         true},
+        {"SendModifierKeys Ctrl+Shift up: same order",
+         [] { return Do([] { SendModifierKeys(5, false, 0); }); }, "0:Ctrl up, 0:Shift up", 0,
+         true},
+        {"SendModifierKeys all down after one wait",
+         [] { return Do([] { SendModifierKeys(0xFF, true, 3); }); },
+         "30:Alt down, 30:Ctrl down, 30:Shift down, 30:Apps down, 30:Win down, "
+         "30:CapsLock down, 30:NumLock down, 30:PrintScreen down",
+         30, true},
+        {"SendModifierKeys all up: not reversed",
+         [] { return Do([] { SendModifierKeys(0xFF, false, 0); }); },
+         "0:Alt up, 0:Ctrl up, 0:Shift up, 0:Apps up, 0:Win up, 0:CapsLock up, 0:NumLock up, "
+         "0:PrintScreen up",
+         0, true},
+        {"SendModifierKeys empty set still waits",
+         [] { return Do([] { SendModifierKeys(0, true, 2); }); }, "", 20, true},
+        {"SendModifierKeys negative delay: no wait",
+         [] { return Do([] { SendModifierKeys(mkAlt, true, -1); }); }, "0:Alt down", 0, true},
+        {"TapEnter", [] { return Do(TapEnter); }, "50:Enter down, 50:Enter up", 50, true},
+        {"TapTab", [] { return Do(TapTab); }, "50:Tab down, 50:Tab up", 50, true},
+        {"RepeatKey count 0: nothing, no wait",
+         [] { return Do([] { RepeatKey('X', false, 0, 5); }); }, "", 0, true},
+        {"RepeatKey negative count", [] { return Do([] { RepeatKey('X', true, -3, 5); }); }, "", 0,
+         true},
+        {"RepeatKey with Shift waits before each tap",
+         [] { return Do([] { RepeatKey('X', true, 3, 2); }); },
+         "20:Shift down, 20:X down, 20:X up, 20:Shift up, "
+         "40:Shift down, 40:X down, 40:X up, 40:Shift up, "
+         "60:Shift down, 60:X down, 60:X up, 60:Shift up",
+         60, true},
+        {"RepeatKey negative delay: no waits",
+         [] { return Do([] { RepeatKey(vkOem1, false, 2, -4); }); },
+         "0:; down, 0:; up, 0:; down, 0:; up", 0, true},
+        {"PressBackspace", [] { return Do([] { PressBackspace(2, 1); }); },
+         "10:Backspace down, 10:Backspace up, 20:Backspace down, 20:Backspace up", 20, true},
+        {"PressEnter", [] { return Do([] { PressEnter(2, 0); }); },
+         "0:Enter down, 0:Enter up, 0:Enter down, 0:Enter up", 0, true},
+        {"PressTab", [] { return Do([] { PressTab(1, 3); }); }, "30:Tab down, 30:Tab up", 30, true},
+        {"SendKeyEvent", [] { return Do([] { SendKeyEvent(vkReturn, true); }); }, "0:Enter down", 0,
+         true},
+        {"TapKey with Shift", [] { return Do([] { TapKey('Q', true); }); },
+         "0:Shift down, 0:Q down, 0:Q up, 0:Shift up", 0, true},
+        // The invite run's paste and its walk back to the search box.
+        {"Ctrl+V as the run sends it",
+         [] {
+             SendModifierKeys(mkCtrl, true, 1);
+             const bool typed = TypeText("v", 2);
+             SendModifierKeys(mkCtrl, false, 1);
+             return typed;
+         },
+         "10:Ctrl down, 30:V down, 30:V up, 40:Ctrl up", 40, true},
+        {"Shift+Tab as the run sends it",
+         [] {
+             SendModifierKeys(mkShift, true, 1);
+             TapTab();
+             SendModifierKeys(mkShift, false, 1);
+             return true;
+         },
+         "10:Shift down, 60:Tab down, 60:Tab up, 70:Shift up", 70, true},
+    };
+    for (const TSequenceCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sink.Events.clear();
+        Clock.NowMs = kStartMs;
+        Clock.Sleeps = 0;
+        Pump.Calls = 0;
+
+        EXPECT_EQ(c.Run(), c.Result);
+        EXPECT_EQ(Events(), c.Events);
+        EXPECT_EQ(ElapsedMs(), c.DurationMs);
+        // Every wait went in 10 ms sleeps, each after a turn of the event pump.
+        EXPECT_EQ(Clock.Sleeps, static_cast<int>(c.DurationMs / 10));
+        EXPECT_EQ(Pump.Calls, Clock.Sleeps);
+    }
+}
+
+TEST_F(KeyboardOutput, TypeTextControlCharactersAndUntypableCodes) {
+    const struct {
+        std::string Text;
+        const char* Events;
+        bool Result;
+    } cases[] = {
+        {"", "", true},
+        {"\n", "0:Enter down, 0:Enter up", true},
+        {"\r", "0:Enter down, 0:Enter up", true},
+        {"\n\n", "0:Enter down, 0:Enter up, 0:Enter down, 0:Enter up", true},
+        {"\n\r", "0:Enter down, 0:Enter up, 0:Enter down, 0:Enter up", true},
+        {"\r\r\n", "0:Enter down, 0:Enter up, 0:Enter down, 0:Enter up", true},
+        {"\r\n\r\n", "0:Enter down, 0:Enter up, 0:Enter down, 0:Enter up", true},
+        {"\t", "0:Tab down, 0:Tab up", true},
+        {" ~", "0:Space down, 0:Space up, 0:Shift down, 0:` down, 0:` up, 0:Shift up", true},
+        {"\x7f", "", false},
+        {"\x1b"
+         "a",
+         "0:A down, 0:A up", false},
+        {std::string("a\0b", 3), "0:A down, 0:A up, 0:B down, 0:B up", false},
+        // UTF-8 "é": two bytes above 127, neither typed.
+        {"\xC3\xA9", "", false},
+        {"\xFF", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Text));
+        Sink.Events.clear();
+        EXPECT_EQ(TypeText(c.Text, 0), c.Result);
+        EXPECT_EQ(Events(), c.Events);
+    }
+}
+
+TEST_F(KeyboardOutput, RepeatKeyHonoursCountsAbove127) {
+    RepeatKey(vkTab, false, 300, 0);
+    EXPECT_EQ(Sink.Events.size(), 600u);
+}
+
+TEST(KeyTable, PunctuationFollowsTheUnitedStatesLayout) {
+    const struct {
+        char Character;
+        uint16_t VirtualKey;
+        bool Shift;
+    } rows[] = {
+        {'!', '1', true},         {'"', vkOem7, true},       {'#', '3', true},
+        {'$', '4', true},         {'%', '5', true},          {'&', '7', true},
+        {'\'', vkOem7, false},    {'(', '9', true},          {')', '0', true},
+        {'*', '8', true},         {'+', vkOemPlus, true},    {',', vkOemComma, false},
+        {'-', vkOemMinus, false}, {'.', vkOemPeriod, false}, {'/', vkOem2, false},
+        {':', vkOem1, true},      {';', vkOem1, false},      {'<', vkOemComma, true},
+        {'=', vkOemPlus, false},  {'>', vkOemPeriod, true},  {'?', vkOem2, true},
+        {'@', '2', true},         {'[', vkOem4, false},      {'\\', vkOem5, false},
+        {']', vkOem6, false},     {'^', '6', true},          {'_', vkOemMinus, true},
+        {'`', vkOem3, false},     {'{', vkOem4, true},       {'|', vkOem5, true},
+        {'}', vkOem6, true},      {'~', vkOem3, true},
+    };
+    EXPECT_EQ(vkOem1, 186);
+    EXPECT_EQ(vkOemPlus, 187);
+    EXPECT_EQ(vkOemComma, 188);
+    EXPECT_EQ(vkOemMinus, 189);
+    EXPECT_EQ(vkOemPeriod, 190);
+    EXPECT_EQ(vkOem2, 191);
+    EXPECT_EQ(vkOem3, 192);
+    EXPECT_EQ(vkOem4, 219);
+    EXPECT_EQ(vkOem5, 220);
+    EXPECT_EQ(vkOem6, 221);
+    EXPECT_EQ(vkOem7, 222);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(1, row.Character));
+        const TKeyTableEntry* entry = KeyTable.Find(static_cast<unsigned char>(row.Character));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->VirtualKey, row.VirtualKey);
+        EXPECT_EQ(entry->Shift, row.Shift);
+    }
+}
+
+TEST(KeyTable, LettersDigitsAndSpace) {
+    const struct {
+        char Character;
+        uint16_t VirtualKey;
+        bool Shift;
+    } rows[] = {
+        {' ', 32, false}, {'0', 48, false}, {'5', 53, false}, {'9', 57, false}, {'A', 65, true},
+        {'M', 77, true},  {'Z', 90, true},  {'a', 65, false}, {'v', 86, false}, {'z', 90, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(1, row.Character));
+        const TKeyTableEntry* entry = KeyTable.Find(static_cast<unsigned char>(row.Character));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->VirtualKey, row.VirtualKey);
+        EXPECT_EQ(entry->Shift, row.Shift);
+    }
+}
+
+TEST(KeyTable, CoversExactlyThePrintableCharacters) {
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        const TKeyTableEntry* entry = KeyTable.Find(static_cast<unsigned char>(code));
+        if (code >= 32 && code <= 126) {
+            ASSERT_NE(entry, nullptr);
+            EXPECT_NE(entry->VirtualKey, 0); // no row left unfilled
+        } else {
+            EXPECT_EQ(entry, nullptr);
+        }
+    }
+}
+
+TEST_F(KeyboardOutput, KeyDelayPumpsEventsBeforeEachTenMillisecondSleep) {
+    std::vector<uint32_t> pumpedAtMs;
+    Pump.OnProcess = [&] { pumpedAtMs.push_back(Clock.NowMs - kStartMs); };
+
+    KeyDelay(5);
+
+    EXPECT_EQ(pumpedAtMs, (std::vector<uint32_t>{0, 10, 20, 30, 40}));
+    EXPECT_EQ(Clock.Sleeps, 5);
+    EXPECT_EQ(ElapsedMs(), 50u);
+}
+
+TEST_F(KeyboardOutput, KeyDelayOfZeroOrLessNeitherSleepsNorPumps) {
+    for (int32_t units : {0, -1, INT32_MIN}) {
+        KeyDelay(units);
+        EXPECT_EQ(Clock.Sleeps, 0);
+        EXPECT_EQ(Pump.Calls, 0);
+    }
+}
+
+TEST_F(KeyboardOutput, KeyDelayLastsTheRequestedTimeWhereverTheTickCountStands) {
+    // Right before and across the 32-bit wrap, and across the sign bit that
+    // signed arithmetic would trip over.
+    for (uint32_t startMs : {0u, 0xFFFFFFF6u, 0xFFFFFFFFu, 0xFFFFFFE0u, 0x7FFFFFFBu}) {
+        SCOPED_TRACE(startMs);
+        Clock.NowMs = startMs;
+        Clock.Sleeps = 0;
+        KeyDelay(3);
+        EXPECT_EQ(Clock.Sleeps, 3);
+        EXPECT_EQ(static_cast<uint32_t>(Clock.NowMs - startMs), 30u);
+    }
+}
+
+TEST_F(KeyboardOutput, KeyDelayCountsTimeNotSleeps) {
+    // Sleeps that return late: 17 ms each, so three reach 50 ms.
+    Clock.OvershootMs = 7;
+    KeyDelay(5);
+    EXPECT_EQ(Clock.Sleeps, 3);
+
+    // Time spent in event handlers counts as well.
+    Clock.OvershootMs = 0;
+    Clock.Sleeps = 0;
+    Pump.OnProcess = [&] { Clock.NowMs += 25; };
+    KeyDelay(5);
+    EXPECT_EQ(Clock.Sleeps, 2);
+}
+
+TEST_F(KeyboardOutput, KeyDelayLongerThanTheTickCountRange) {
+    // 2^31 - 1 units is about 248 days, beyond the 49.7 days of a 32-bit tick
+    // count. Sleeps of 2^30 ms let the test walk that in 20 steps.
+    Clock.OvershootMs = (1u << 30) - 10;
+    Clock.OnSleep = [&] {
+        if (Clock.Sleeps > 1000)
+            throw std::runtime_error("KeyDelay does not end");
+    };
+    EXPECT_NO_THROW(KeyDelay(INT32_MAX));
+    // 20 x 2^30 ms is the first multiple at or above 21474836470 ms.
+    EXPECT_EQ(Clock.Sleeps, 20);
+}
+
+TEST(KeyboardOutputDefaults, NullBackendsMeanNoKeysSystemClockAndNoPump) {
+    SetKeyboardOutput(nullptr, nullptr, nullptr);
+    const TKeyboardOutput output = CurrentKeyboardOutput();
+    EXPECT_EQ(output.Sink, nullptr);
+    EXPECT_EQ(output.Clock, &SystemKeyClock());
+    ASSERT_NE(output.Pump, nullptr);
+    // Keys with nowhere to go are dropped, not a crash.
+    EXPECT_TRUE(TypeText("ok\r\n", 0));
+}
+
+} // namespace
