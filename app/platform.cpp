@@ -2,24 +2,20 @@
 #include "app/platform.h"
 
 #include "app/soundplayer.h"
-#include "macro/keysink.h"
+#include "macro/keysinks.h"
 
 std::unique_ptr<IClipboard> CreateQtClipboard();
 std::unique_ptr<IUrlOpener> CreateQtUrlOpener();
-
-namespace {
-// Until a device is wired in: keys go nowhere.
-class TNoKeys : public IKeySink {
-public:
-    void SendKey(uint16_t, bool) override {}
-};
-} // namespace
 
 TPlatform CreatePlatform() {
     TPlatform platform;
     platform.Clipboard = CreateQtClipboard();
     platform.UrlOpener = CreateQtUrlOpener();
     platform.Sound = CreateSoundPlayer();
-    platform.Keys = std::make_unique<TNoKeys>();
+#if defined(_WIN32)
+    platform.Keys = CreateWindowsKeySink();
+#else
+    platform.Keys = CreateX11KeySink(platform.KeysError);
+#endif
     return platform;
 }

@@ -31,7 +31,9 @@ struct TPlatform {
     std::unique_ptr<IClipboard> Clipboard;
     std::unique_ptr<IUrlOpener> UrlOpener;
     std::unique_ptr<ISoundPlayer> Sound;
+    // Null when keys cannot be synthesized here; KeysError then says why.
     std::unique_ptr<IKeySink> Keys;
+    std::string KeysError;
     TPlatform();
     ~TPlatform();
     TPlatform(TPlatform&&) noexcept;

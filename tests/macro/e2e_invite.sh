@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# End to end on a real X server: build/quillane types names into a receiver
+# window that stands in for the viewer's Person Chooser.
+#   e2e_invite.sh BUILD_DIR CASE     CASE: current | old | cancel
+# Needs DISPLAY (scripts/test starts Xvfb with openbox); exits 77 (skipped) without.
+set -euo pipefail
+BUILD=$1
+CASE=$2
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
+export QT_QPA_PLATFORM=xcb
+
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- receiver log"; cat "$WORK/receiver.log" 2>/dev/null || true
+    echo "--- dispatchlog.txt"; od -c "$WORK/dispatchlog.txt" 2>/dev/null || true
+    exit 1
+}
+# wait_for SECONDS COMMAND...: polls until the command succeeds.
+wait_for() {
+    local tries=$(( $1 * 10 )); shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+# Settings and log live beside the executable: give this run its own copy.
+cp "$BUILD/quillane" "$WORK/quillane"
+OLD=no; DELAY=1; SOUND=yes
+[ "$CASE" = old ] && OLD=yes
+[ "$CASE" = cancel ] && DELAY=5
+printf '[Main]\r\nUpdates=no\r\n[Macro]\r\nSearch Delay=%s\r\nPlay Sound=%s\r\nSound Name=Ding\r\nOld Viewer=%s\r\n' \
+    "$DELAY" "$SOUND" "$OLD" > "$WORK/quillane.ini"
+
+# Sounds go to a file, so the test can tell whether one was played.
+printf '<%s>\npcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' \
+    /usr/share/alsa/alsa.conf "$WORK/sound.raw" > "$WORK/asound.conf"
+export ALSA_CONFIG_PATH="$WORK/asound.conf"
+
+RECEIVER_MODE=()
+[ "$CASE" = old ] && RECEIVER_MODE=(old)
+"$BUILD/quillane_receiver" "$WORK/receiver.log" "${RECEIVER_MODE[@]}" &
+PIDS+=($!)
+wait_for 10 grep -q '^Ready' "$WORK/receiver.log" || fail "receiver did not start"
+RECEIVER_WIN=$(xdotool search --sync --onlyvisible --name '^Receiver$' | head -1)
+xdotool windowactivate --sync "$RECEIVER_WIN"
+
+# The names, as copied from the chat history; single words are skipped.
+if [ "$CASE" = cancel ]; then
+    NAMES='Ava Sample, Ben Example'
+else
+    NAMES=$'Ava Sample, Single\nBen Example'
+fi
+printf '%s' "$NAMES" | xclip -selection clipboard
+PIDS+=($(pgrep -n xclip || true))
+
+"$WORK/quillane" autorun autoclose &
+QUILLANE=$!
+PIDS+=($QUILLANE)
+
+if [ "$CASE" = cancel ]; then
+    # Restore Quillane during the search wait of the first name.
+    wait_for 20 grep -q '^Search: Ava Sample' "$WORK/receiver.log" || fail "no search"
+    sleep 1
+    QWIN=$(xdotool search --onlyvisible --name '^Quillane 2\.1' | head -1 || true)
+    [ -n "$QWIN" ] || QWIN=$(xdotool search --name '^Quillane 2\.1' | head -1)
+    xdotool windowactivate "$QWIN"
+    sleep 6 # past the end of the search delay: the pick keys must not come
+    kill -0 "$QUILLANE" 2>/dev/null || fail "a cancelled run must not close the program"
+    sed -n '/^Search: Ava Sample/,$p' "$WORK/receiver.log" | grep -q '^Tab$' &&
+        fail "pick keys were sent after the cancel"
+    grep -q 'Ben Example' "$WORK/receiver.log" && fail "the run went on to the next name"
+    [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
+    [ ! -s "$WORK/sound.raw" ] || fail "a cancelled run played a sound"
+    echo "PASS: cancel"
+    exit 0
+fi
+
+wait_for 60 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "quillane did not close by itself"
+wait "$QUILLANE" || fail "quillane exited with an error"
+
+# What the receiver saw for each name, in order.
+if [ "$CASE" = old ]; then
+    PICK='Return'; BACK=2
+else
+    PICK=$'Tab\nReturn'; BACK=3
+fi
+expected=""
+for name in "Ava Sample" "Ben Example"; do
+    expected+=$'Ctrl\nCtrl+V\nReturn\nSearch: '"$name"$'\n'"$PICK"$'\n'
+    for _ in $(seq "$BACK"); do expected+=$'Shift\nShift+Backtab\n'; done
+done
+actual=$(grep -v -E '^(Ready|Picked: .*)$' "$WORK/receiver.log")
+[ "$actual" = "${expected%$'\n'}" ] || {
+    echo "--- expected"; printf '%s\n' "$expected"; fail "unexpected keys"; }
+grep -q 'Single' "$WORK/receiver.log" && fail "a single word was typed"
+[ "$(cat "$WORK/dispatchlog.txt")" = $'Ava Sample\r\nBen Example\r' ] || fail "log content"
+[ -s "$WORK/sound.raw" ] || fail "no completion sound"
+echo "PASS: $CASE"
