@@ -1,4 +1,5 @@
-// How long KeyDelay really waits on this machine, against the requested time.
+// How long KeyDelay and the invite run's WaitSeconds really wait on this
+// machine, against the requested time.
 // Reports the overshoot (real minus requested) over all iterations; a negative
 // minimum would mean a wait ended early.
 #include <benchmark/benchmark.h>
@@ -7,18 +8,18 @@
 #include <chrono>
 #include <vector>
 
+#include "macro/inviterun.h"
 #include "macro/keyboardoutput.h"
 
 namespace {
 
-void BM_KeyDelay(benchmark::State& state) {
-    const auto units = static_cast<int32_t>(state.range(0));
-    const double requestedMs = units * 10.0;
+template <typename Wait>
+void MeasureOvershoot(benchmark::State& state, double requestedMs, Wait wait) {
     SetKeyboardOutput(nullptr, nullptr, nullptr); // the system clock, no pump
     std::vector<double> overshootMs;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        KeyDelay(units);
+        wait();
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count() / 1000.0);
@@ -31,10 +32,27 @@ void BM_KeyDelay(benchmark::State& state) {
     state.counters["max_overshoot_ms"] = overshootMs.back();
 }
 
+void BM_KeyDelay(benchmark::State& state) {
+    const auto units = static_cast<int32_t>(state.range(0));
+    MeasureOvershoot(state, units * 10.0, [units] { KeyDelay(units); });
+}
+
+void BM_WaitSeconds(benchmark::State& state) {
+    const auto seconds = static_cast<int>(state.range(0));
+    const bool noCancel = false;
+    MeasureOvershoot(state, seconds * 1000.0, [seconds, &noCancel] {
+        const TKeyboardOutput output = CurrentKeyboardOutput();
+        WaitSecondsWith(seconds, *output.Clock, *output.Pump, noCancel);
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_KeyDelay)->Arg(1)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyDelay)->Arg(5)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyDelay)->Arg(20)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_WaitSeconds)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaitSeconds)->Arg(4)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

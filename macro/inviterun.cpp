@@ -92,12 +92,14 @@ void WaitSecondsWith(int seconds, IKeyClock& clock, IEventPump& pump,
     if (seconds <= 0)
         return;
     // Elapsed time adds up 32-bit tick differences, so it is right across the
-    // tick count's wrap.
+    // tick count's wrap. The start tick may have begun up to a millisecond
+    // before the real start, so every target is one tick later: the wait is
+    // never shorter than asked.
     uint64_t elapsedMs = 0;
     uint32_t lastMs = clock.TickCountMs();
     const long long steps = static_cast<long long>(seconds) * 10;
     for (long long step = 1; step <= steps; ++step) {
-        const uint64_t targetMs = static_cast<uint64_t>(step) * WaitStepMs;
+        const uint64_t targetMs = static_cast<uint64_t>(step) * WaitStepMs + 1;
         const uint32_t nowMs = clock.TickCountMs();
         elapsedMs += static_cast<uint32_t>(nowMs - lastMs);
         lastMs = nowMs;

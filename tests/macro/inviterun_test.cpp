@@ -64,15 +64,16 @@ TEST(InviteRun, OneNameGetsTheExactKeysAndWaits) {
     TFakeHost host;
     TInviteOptions options; // search delay 4, current viewer, sound on
     EXPECT_EQ(RunInvite({"Ava Sample"}, options, host, nullptr), TInviteEnd::Completed);
+    // Each WaitSeconds ends one tick past its whole seconds (never shorter).
     EXPECT_EQ(host.KeysText(),
-              "2010:Ctrl down, 2030:V down, 2030:V up, 2040:Ctrl up, "
-              "2090:Enter down, 2090:Enter up, "
-              "6140:Tab down, 6140:Tab up, 6190:Enter down, 6190:Enter up, "
-              "7200:Shift down, 7250:Tab down, 7250:Tab up, 7260:Shift up, "
-              "7270:Shift down, 7320:Tab down, 7320:Tab up, 7330:Shift up, "
-              "7340:Shift down, 7390:Tab down, 7390:Tab up, 7400:Shift up");
+              "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
+              "2091:Enter down, 2091:Enter up, "
+              "6142:Tab down, 6142:Tab up, 6192:Enter down, 6192:Enter up, "
+              "7203:Shift down, 7253:Tab down, 7253:Tab up, 7263:Shift up, "
+              "7273:Shift down, 7323:Tab down, 7323:Tab up, 7333:Shift up, "
+              "7343:Shift down, 7393:Tab down, 7393:Tab up, 7403:Shift up");
     EXPECT_EQ(host.Clipboard, Names{"Ava Sample"});
-    EXPECT_EQ(host.Actions, (Names{"0 minimize", "7400 sound alert_long"}));
+    EXPECT_EQ(host.Actions, (Names{"0 minimize", "7403 sound alert_long"}));
 }
 
 TEST(InviteRun, OldViewerPicksWithEnterAndWalksBackTwice) {
@@ -82,10 +83,10 @@ TEST(InviteRun, OldViewerPicksWithEnterAndWalksBackTwice) {
     options.SearchDelay = 0; // pick keys right after the search Enter
     RunInvite({"Ava Sample"}, options, host, nullptr);
     EXPECT_EQ(host.KeysText(),
-              "2010:Ctrl down, 2030:V down, 2030:V up, 2040:Ctrl up, "
-              "2090:Enter down, 2090:Enter up, 2140:Enter down, 2140:Enter up, "
-              "3150:Shift down, 3200:Tab down, 3200:Tab up, 3210:Shift up, "
-              "3220:Shift down, 3270:Tab down, 3270:Tab up, 3280:Shift up");
+              "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
+              "2091:Enter down, 2091:Enter up, 2141:Enter down, 2141:Enter up, "
+              "3152:Shift down, 3202:Tab down, 3202:Tab up, 3212:Shift up, "
+              "3222:Shift down, 3272:Tab down, 3272:Tab up, 3282:Shift up");
 }
 
 TEST(InviteRun, TypesAndLogsOnlyAvatarNamesInOrderDuplicatesIncluded) {
@@ -122,12 +123,12 @@ TEST(InviteRun, WithoutNamesItEndsWithTheSoundThenTheMessageOrTheClose) {
         bool playSound;
         Names actions;
     } cases[] = {
-        {{}, false, true, {"0 minimize", "2000 sound alert_long", "2000 restore",
-                           "2000 inform " + std::string(NoNamesMessage)}},
-        {{"Ava", "Ben"}, false, false, {"0 minimize", "2000 restore",
-                                        "2000 inform " + std::string(NoNamesMessage)}},
-        {{}, true, true, {"0 minimize", "2000 sound alert_long", "2000 close"}},
-        {{"Ava Sample"}, true, false, {"0 minimize", "7400 close"}},
+        {{}, false, true, {"0 minimize", "2001 sound alert_long", "2001 restore",
+                           "2001 inform " + std::string(NoNamesMessage)}},
+        {{"Ava", "Ben"}, false, false, {"0 minimize", "2001 restore",
+                                        "2001 inform " + std::string(NoNamesMessage)}},
+        {{}, true, true, {"0 minimize", "2001 sound alert_long", "2001 close"}},
+        {{"Ava Sample"}, true, false, {"0 minimize", "7403 close"}},
     };
     for (const Case& c : cases) {
         TFakeHost host;
@@ -148,7 +149,7 @@ TEST(InviteRun, PlaysTheChosenSoundOrLongAlertForAnUnknownName) {
         TInviteOptions options;
         options.SoundName = display;
         RunInvite({}, options, host, nullptr);
-        EXPECT_EQ(host.Actions.at(1), "2000 sound " + resource) << display;
+        EXPECT_EQ(host.Actions.at(1), "2001 sound " + resource) << display;
     }
 }
 
@@ -162,9 +163,9 @@ TEST(InviteRun, ACancelDuringTheSearchWaitStopsBeforeThePickKeys) {
     EXPECT_EQ(RunInvite({"Ava Sample", "Ben Example"}, options, host, &log),
               TInviteEnd::Cancelled);
     log.CloseSentLog();
-    EXPECT_EQ(host.KeysText(), "2010:Ctrl down, 2030:V down, 2030:V up, 2040:Ctrl up, "
-                               "2090:Enter down, 2090:Enter up");
-    EXPECT_EQ(host.Clock.NowMs, 3090u) << "the wait returned at the next 100 ms step";
+    EXPECT_EQ(host.KeysText(), "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
+                               "2091:Enter down, 2091:Enter up");
+    EXPECT_EQ(host.Clock.NowMs, 3092u) << "the wait returned at the next 100 ms step";
     EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "") << "an interrupted name is not logged";
     EXPECT_EQ(host.Actions, Names{"0 minimize"}) << "no sound, no message, no close";
 }
@@ -186,7 +187,7 @@ TEST(InviteRun, ACancelWithNoItemsStillEndsWithSoundAndMessage) {
     TInviteOptions options;
     EXPECT_EQ(RunInvite({}, options, host, nullptr), TInviteEnd::Completed);
     EXPECT_EQ(host.Actions.size(), 4u);
-    EXPECT_EQ(host.Actions[3], "100 inform " + std::string(NoNamesMessage));
+    EXPECT_EQ(host.Actions[3], "101 inform " + std::string(NoNamesMessage));
 }
 
 TEST(InviteRun, AClipboardFailureEndsTheRunAndKeepsWhatWasLogged) {
@@ -220,9 +221,9 @@ TEST(WaitSeconds, WaitsInTenthsAndNeverLessThanAsked) {
     } cases[] = {
         {0, 0, 0, 0, 0},
         {-3, 0, 0, 0, 0},
-        {1, 0, 0, 1000, 10},
-        {2, 0, 0xFFFFFF00u, 2000, 20}, // across the tick count's wrap
-        {1, 7, 0, 1007, 10},           // late sleeps do not add up
+        {1, 0, 0, 1001, 10},
+        {2, 0, 0xFFFFFF00u, 2001, 20}, // across the tick count's wrap
+        {1, 7, 0, 1008, 10},           // late sleeps do not add up
     };
     for (const auto& c : cases) {
         TFakeKeyClock clock(c.startMs);
