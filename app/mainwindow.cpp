@@ -9,6 +9,7 @@
 
 #include "app/agreement.h"
 #include "app/inifile.h"
+#include "app/optionsmap.h"
 #include "app/platform.h"
 #include "app/prompts.h"
 #include "app/text.h"
@@ -155,7 +156,11 @@ void TfrmMain::UpdatePageState() {
         ui->btnStart->setText("Import");
         ui->btnStart->setToolTip("Add names to dispatchlog.txt file.");
         LastClipboardText = Platform.Clipboard->GetText();
-        oTimerClipboard.start();
+        // The poll follows its settings: off means no capture.
+        if (Settings.ImportAutoPaste)
+            oTimerClipboard.start(ClipboardPollMilliseconds(Settings.PollInterval));
+        else
+            oTimerClipboard.stop();
     } else {
         ui->pcPages->resize(ui->pcPages->width(), PageHeightSmall);
         ui->btnStart->setText("Start Macro");

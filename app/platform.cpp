@@ -17,5 +17,6 @@ TPlatform CreatePlatform() {
 #else
     platform.Keys = CreateX11KeySink(platform.KeysError);
 #endif
+    platform.Http = CreateCurlHttpClient();
     return platform;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/http.h"
 #include "app/sounds.h"
 
 class IKeySink;
@@ -34,6 +35,7 @@ struct TPlatform {
     // Null when keys cannot be synthesized here; KeysError then says why.
     std::unique_ptr<IKeySink> Keys;
     std::string KeysError;
+    std::unique_ptr<IHttpClient> Http;
     TPlatform();
     ~TPlatform();
     TPlatform(TPlatform&&) noexcept;

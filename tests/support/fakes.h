@@ -59,6 +59,24 @@ public:
     void SendKey(uint16_t vk, bool down) override { Events.push_back({vk, down}); }
 };
 
+// Answers every request with `Reply`, or throws `Failure` when it is set.
+class TFakeHttp : public IHttpClient {
+public:
+    struct Request {
+        std::string url;
+        std::vector<std::string> headers;
+    };
+    std::vector<Request> Requests;
+    std::string Reply;
+    std::string Failure;
+    std::string Get(const std::string& url, const std::vector<std::string>& headers) override {
+        Requests.push_back({url, headers});
+        if (!Failure.empty())
+            throw std::runtime_error(Failure);
+        return Reply;
+    }
+};
+
 // Answers boxes from a script and records what was shown.
 class TFakePrompts : public IPrompts {
 public:
@@ -81,8 +99,12 @@ public:
         return answer;
     }
     void Inform(QWidget*, const std::string& text) override { Log.push_back({"inform", text}); }
+    // Runs while an error box is "open", as the box's own message loop would.
+    std::function<void()> OnError;
     void Error(QWidget*, const std::string& text) override {
         Log.push_back({"error", ErrorBoxText(text)});
+        if (OnError)
+            OnError();
     }
     int Exec(QDialog& dialog) override {
         Log.push_back({"dialog", dialog.objectName().toStdString()});
@@ -97,18 +119,22 @@ struct TFakePlatform {
     TFakeUrlOpener* Urls;
     TFakeSound* Sound;
     TFakeKeys* Keys;
+    TFakeHttp* Http;
     TFakePlatform() {
         auto clipboard = std::make_unique<TFakeClipboard>();
         auto urls = std::make_unique<TFakeUrlOpener>();
         auto sound = std::make_unique<TFakeSound>();
         auto keys = std::make_unique<TFakeKeys>();
+        auto http = std::make_unique<TFakeHttp>();
         Clipboard = clipboard.get();
         Urls = urls.get();
         Sound = sound.get();
         Keys = keys.get();
+        Http = http.get();
         Platform.Clipboard = std::move(clipboard);
         Platform.UrlOpener = std::move(urls);
         Platform.Sound = std::move(sound);
         Platform.Keys = std::move(keys);
+        Platform.Http = std::move(http);
     }
 };

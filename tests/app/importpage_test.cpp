@@ -1,0 +1,206 @@
+// The Import Names page: the clipboard poll and the import into the log.
+#include <QPlainTextEdit>
+#include <unistd.h>
+
+#include "support/mainwindow_fixture.h"
+
+namespace {
+
+class ImportPageTest : public MainWindowTest {
+protected:
+    TfrmMain& Open(const std::string& settings = "") {
+        WriteQuietSettings(settings);
+        TfrmMain& w = Create();
+        w.ui->pcPages->setCurrentWidget(w.ui->tsImport);
+        return w;
+    }
+    std::string Editor() { return Window->ui->mmClip->toPlainText().toStdString(); }
+    // Puts `text` on the clipboard and lets the poll tick once.
+    void Copy(const std::string& text) {
+        Fakes.Clipboard->Text = text;
+        Window->oTimerClipboardTimer();
+    }
+    std::string Import(bool clear = false) {
+        Prompts.ConfirmAnswers = {clear};
+        const size_t before = Prompts.Log.size();
+        Window->ImportNames();
+        if (Prompts.Log.size() != before + 1 || Prompts.Log.back().kind != "confirm")
+            return "(no summary)";
+        return Prompts.Log.back().text;
+    }
+};
+
+TEST_F(ImportPageTest, ThePollCapturesEachChangeOnce) {
+    Fakes.Clipboard->Text = "already there";
+    TfrmMain& w = Open();
+    EXPECT_EQ(w.oTimerClipboard.interval(), 1000);
+    const struct {
+        const char* copied;
+        const char* editor; // afterwards
+        size_t sounds;      // played so far
+    } steps[] = {
+        {"already there", "", 0}, // on the clipboard before the page opened
+        {"A", "A", 1},
+        {"A", "A", 1}, // the same text twice is captured once
+        {"B", "A\nB", 2},
+        {"A", "A\nB\nA", 3},  // A again after B is new
+        {"", "A\nB\nA\n", 4}, // a picture: no text, an empty line
+        {"", "A\nB\nA\n", 4},
+        {"A", "A\nB\nA\n\nA", 5},            // the same text after the picture
+        {"C\r\nD", "A\nB\nA\n\nA\nC\nD", 6}, // line breaks make lines
+    };
+    for (const auto& step : steps) {
+        Copy(step.copied);
+        EXPECT_EQ(Editor(), step.editor) << "after copying \"" << step.copied << '"';
+        EXPECT_EQ(Fakes.Sound->Played.size(), step.sounds) << step.copied;
+    }
+    for (const std::string& sound : Fakes.Sound->Played)
+        EXPECT_EQ(sound, "alert_short");
+    EXPECT_TRUE(Prompts.Log.empty());
+}
+
+TEST_F(ImportPageTest, TheCaptureSoundFollowsTheSettings) {
+    const struct {
+        const char* settings;
+        std::vector<std::string> played;
+    } cases[] = {
+        {"[Import]\r\nSound Name=Ding\r\n", {"ding"}},
+        {"[Import]\r\nSound Name=Ta Da\r\n", {"tada"}},
+        {"[Import]\r\nSound Name=Alert (long)\r\n", {"alert_long"}},
+        {"[Import]\r\nSound Name=ding\r\n", {"alert_short"}},
+        {"[Import]\r\nSound Name=Ding\r\nPlay Sound=no\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        Fakes.Sound->Played.clear();
+        Fakes.Clipboard->Text.clear();
+        Open(c.settings);
+        Copy("Ava Sample");
+        EXPECT_EQ(Editor(), "Ava Sample") << c.settings;
+        EXPECT_EQ(Fakes.Sound->Played, c.played) << c.settings;
+    }
+}
+
+TEST_F(ImportPageTest, TextCopiedWhileAwayIsNotCaptured) {
+    TfrmMain& w = Open();
+    Copy("A");
+    w.ui->pcPages->setCurrentIndex(0);
+    EXPECT_FALSE(w.oTimerClipboard.isActive());
+    Fakes.Clipboard->Text = "copied elsewhere";
+    w.ui->pcPages->setCurrentWidget(w.ui->tsImport);
+    Copy("copied elsewhere");
+    EXPECT_EQ(Editor(), "A");
+    Copy("B");
+    EXPECT_EQ(Editor(), "A\nB");
+}
+
+TEST_F(ImportPageTest, AutoPasteAndPollIntervalTakeEffect) {
+    const struct {
+        const char* settings;
+        bool polling;
+        int interval;
+    } cases[] = {
+        {"", true, 1000},
+        {"[Import]\r\nPoll Interval=3\r\n", true, 3000},
+        {"[Import]\r\nPoll Interval=10\r\n", true, 10000},
+        {"[Import]\r\nPoll Interval=0\r\n", true, 1000}, // shown as "1 sec" in the options
+        {"[Import]\r\nPoll Interval=11\r\n", true, 1000},
+        {"[Import]\r\nAuto Paste=no\r\n", false, 0},
+    };
+    for (const auto& c : cases) {
+        TfrmMain& w = Open(c.settings);
+        EXPECT_EQ(w.oTimerClipboard.isActive(), c.polling) << c.settings;
+        if (c.polling) {
+            EXPECT_EQ(w.oTimerClipboard.interval(), c.interval) << c.settings;
+        }
+    }
+}
+
+TEST_F(ImportPageTest, TheRealTimerPolls) {
+    TfrmMain& w = Open();
+    Fakes.Clipboard->Text = "Ava Sample";
+    for (int i = 0; i < 30 && Editor().empty(); ++i) // at most 3 seconds
+        QTest::qWait(100);
+    EXPECT_EQ(Editor(), "Ava Sample");
+    EXPECT_TRUE(w.oTimerClipboard.isActive());
+}
+
+TEST_F(ImportPageTest, ABusyClipboardIsReportedOneBoxAtATime) {
+    TfrmMain& w = Open();
+    Fakes.Clipboard->Fail = true;
+    int boxes = 0;
+    Prompts.OnError = [&] {
+        ++boxes;
+        EXPECT_FALSE(w.oTimerClipboard.isActive()) << "no poll while the box is open";
+        // The box stays open past a poll period, running the message loop.
+        QTest::qWait(1300);
+    };
+    w.oTimerClipboardTimer();
+    EXPECT_EQ(boxes, 1);
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].kind, "error");
+    EXPECT_EQ(Prompts.Log[0].text, "Cannot open clipboard.");
+    EXPECT_TRUE(w.oTimerClipboard.isActive()) << "the poll goes on after the box";
+    Fakes.Clipboard->Fail = false;
+    Copy("Ava Sample");
+    EXPECT_EQ(Editor(), "Ava Sample");
+}
+
+TEST_F(ImportPageTest, ImportWritesAvatarNamesAndCountsTheRest) {
+    TfrmMain& w = Open("[Macro]\r\nLog Names=no\r\n"); // the import logs regardless
+    WriteFile(LogPath(), "Old Name\r\n");
+    w.ui->mmClip->setPlainText("Ava Sample, Ben Example\nCid");
+    EXPECT_EQ(Import(false), "2 names were added to the dispatchlog.txt file.\r\n"
+                             "1 were excluded (did not contain a space).\r\n\r\n"
+                             "Do you want to clear the text editor?");
+    EXPECT_EQ(ReadFile(LogPath()), "Old Name\r\nAva Sample\r\nBen Example\r\n");
+    EXPECT_EQ(Editor(), "Ava Sample, Ben Example\nCid") << "No keeps the text";
+
+    // Imported twice, written twice; Yes clears the editor.
+    EXPECT_EQ(Import(true).substr(0, 2), "2 ");
+    EXPECT_EQ(ReadFile(LogPath()),
+              "Old Name\r\nAva Sample\r\nBen Example\r\nAva Sample\r\nBen Example\r\n");
+    EXPECT_EQ(Editor(), "");
+}
+
+TEST_F(ImportPageTest, ImportTrimsNamesAndSkipsEmptyItems) {
+    TfrmMain& w = Open();
+    w.ui->mmClip->setPlainText("  Ava Sample  ,Ben  Example\t\n\n,, ,\nAva\tSample\nDee One,");
+    EXPECT_EQ(Import(), "3 names were added to the dispatchlog.txt file.\r\n"
+                        "1 were excluded (did not contain a space).\r\n\r\n"
+                        "Do you want to clear the text editor?");
+    EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nBen  Example\r\nDee One\r\n");
+}
+
+TEST_F(ImportPageTest, AnImportOfNothingStillCreatesTheLog) {
+    TfrmMain& w = Open();
+    w.ui->mmClip->setPlainText("\n , ,\n\n,");
+    ASSERT_FALSE(std::filesystem::exists(LogPath()));
+    EXPECT_EQ(Import(), "0 names were added to the dispatchlog.txt file.\r\n\r\n"
+                        "Do you want to clear the text editor?");
+    EXPECT_TRUE(std::filesystem::exists(LogPath()));
+    EXPECT_EQ(ReadFile(LogPath()), "");
+}
+
+TEST_F(ImportPageTest, ALogThatCannotBeOpenedReportsNoneAdded) {
+    TfrmMain& w = Open();
+    std::filesystem::create_directory(LogPath()); // a folder where the log should be
+    w.ui->mmClip->setPlainText("Ava Sample, Ben Example\nCid");
+    EXPECT_EQ(Import(), "0 names were added to the dispatchlog.txt file.\r\n"
+                        "1 were excluded (did not contain a space).\r\n\r\n"
+                        "Do you want to clear the text editor?");
+    EXPECT_EQ(Prompts.Log.size(), 1u) << "nothing else is shown";
+}
+
+TEST_F(ImportPageTest, AReadOnlyLogFolderReportsNoneAdded) {
+    TfrmMain& w = Open();
+    std::filesystem::permissions(Dir.Path, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_exec);
+    if (access(Dir.Folder().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write into read-only folders (root)";
+    w.ui->mmClip->setPlainText("Ava Sample");
+    EXPECT_EQ(Import(), "0 names were added to the dispatchlog.txt file.\r\n\r\n"
+                        "Do you want to clear the text editor?");
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+}
+
+} // namespace

@@ -1,0 +1,472 @@
+// The options dialog and the main window's "Options..." button.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cstdlib>
+
+#include "app/optionsdialog.h"
+#include "support/mainwindow_fixture.h"
+#include "ui_options.h"
+
+namespace {
+
+QStringList Entries(const QComboBox* box) {
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries << box->itemText(i);
+    return entries;
+}
+
+class OptionsDialogTest : public ::testing::Test {
+protected:
+    TFakeUrlOpener Urls;
+    TfrmOptions Dialog{Urls};
+    Ui::TfrmOptions& ui = *Dialog.ui;
+};
+
+TEST_F(OptionsDialogTest, LayoutCaptionsAndEntries) {
+    EXPECT_EQ(Dialog.windowTitle(), "Options");
+    EXPECT_EQ(Dialog.size(), QSize(417, 290));
+    EXPECT_EQ(Dialog.objectName(), "TfrmOptions");
+    EXPECT_EQ(ui.pcOptions->geometry(), QRect(8, 8, 401, 217));
+    ASSERT_EQ(ui.pcOptions->count(), 4);
+    EXPECT_EQ(ui.pcOptions->widget(0), ui.tsMacro);
+    EXPECT_EQ(ui.pcOptions->tabText(0), "Macro");
+    EXPECT_EQ(ui.pcOptions->tabText(1), "Spreadsheet");
+    EXPECT_EQ(ui.pcOptions->tabText(2), "Import");
+    EXPECT_EQ(ui.pcOptions->tabText(3), "Updates");
+    EXPECT_EQ(ui.btnApply->text(), "Apply");
+    EXPECT_EQ(ui.btnApply->geometry(), QRect(121, 255, 75, 25));
+    EXPECT_EQ(ui.btnCancel->text(), "Cancel");
+    EXPECT_EQ(ui.btnCancel->geometry(), QRect(209, 255, 75, 25));
+    EXPECT_EQ(ui.Label4->text(), "www.orrinwell.example");
+    EXPECT_EQ(ui.Label4->geometry(), QRect(314, 231, 91, 13));
+    EXPECT_EQ(ui.Label6->geometry(), QRect(16, 231, 196, 13));
+
+    const struct {
+        QCheckBox* box;
+        const char* caption;
+        QRect place;
+    } checks[] = {
+        {ui.cbMacroPlaySound, "Play sound when macro has completed:", {12, 12, 213, 17}},
+        {ui.cbLogNames,
+         "Log all avatar names (will be saved to \"dispatchlog.txt\")",
+         {12, 36, 305, 17}},
+        {ui.cbOldViewer,
+         "Old Viewer (Only enable this option if you're using SL viewer 1.22 or older)",
+         {12, 60, 373, 17}},
+        {ui.cbSpreadsheetAutoClose, "Close the dialog.", {32, 34, 225, 17}},
+        {ui.cbSpreadsheetPlaySound, "Play sound:", {32, 58, 81, 17}},
+        {ui.cbImportAutoPaste,
+         "Automatically paste text which is placed on the clipboard.",
+         {12, 12, 313, 17}},
+        {ui.cbImportPlaySound, "Play sound:", {40, 36, 81, 17}},
+        {ui.cbCheckForUpdates,
+         "Check for software updates when this application is launched.",
+         {12, 12, 341, 17}},
+    };
+    for (const auto& c : checks) {
+        EXPECT_EQ(c.box->text(), c.caption);
+        EXPECT_EQ(c.box->geometry(), c.place) << c.caption;
+    }
+
+    const QStringList sounds = {"Alert (short)", "Alert (long)", "Ding", "Ta Da"};
+    const struct {
+        QComboBox* box;
+        QStringList entries;
+        bool editable;
+        QRect place;
+    } combos[] = {
+        {ui.cbMacroSoundName, sounds, true, {228, 10, 97, 21}},
+        {ui.cbDurations,
+         {"1 second", "2 seconds", "3 seconds", "4 seconds", "5 seconds", "6 seconds", "7 seconds",
+          "8 seconds", "9 seconds", "10 seconds"},
+         true,
+         {82, 103, 113, 21}},
+        {ui.cbSpreadsheetSoundName, sounds, true, {112, 56, 97, 21}},
+        {ui.cbSpreadsheetBatchSize,
+         {"1", "5", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"},
+         false,
+         {112, 85, 57, 21}},
+        {ui.cbImportSoundName, sounds, true, {124, 35, 97, 21}},
+        {ui.cbImportPollInterval,
+         {"1 sec", "2 secs", "3 secs", "4 secs", "5 secs", "6 secs", "7 secs", "8 secs", "9 secs",
+          "10 secs"},
+         true,
+         {154, 64, 73, 21}},
+    };
+    for (const auto& c : combos) {
+        EXPECT_EQ(Entries(c.box), c.entries) << c.box->objectName().toStdString();
+        EXPECT_EQ(c.box->isEditable(), c.editable) << c.box->objectName().toStdString();
+        EXPECT_EQ(c.box->geometry(), c.place) << c.box->objectName().toStdString();
+    }
+
+    EXPECT_EQ(ui.Label1->text(), "Search delay");
+    EXPECT_TRUE(ui.Label2->text().startsWith("Select a search delay which gives Second Life"));
+    EXPECT_TRUE(ui.Label2->text().endsWith("otherwise this will give unpredictable results."));
+    EXPECT_EQ(ui.Label3->text(), "When a spreadsheet has finished loading...");
+    EXPECT_EQ(ui.Label5->text(), "Split into batches of ");
+    EXPECT_EQ(ui.Label7->text(), "names.");
+    EXPECT_EQ(ui.Label8->text(), "Clipboard poll interval:");
+    EXPECT_EQ(ui.Label9->text(),
+              "Note: The clipboard is only monitored while the \"Import Names\" tab is selected.");
+}
+
+TEST_F(OptionsDialogTest, TabOrderFollowsEachPage) {
+    // The widgets that take focus by Tab, in chain order from the page control.
+    const std::vector<QWidget*> expected = {
+        ui.pcOptions,
+        ui.cbMacroPlaySound,
+        ui.cbMacroSoundName,
+        ui.cbLogNames,
+        ui.cbDurations,
+        ui.cbOldViewer,
+        ui.cbSpreadsheetAutoClose,
+        ui.cbSpreadsheetPlaySound,
+        ui.cbSpreadsheetSoundName,
+        ui.cbSpreadsheetBatchSize,
+        ui.cbImportAutoPaste,
+        ui.cbImportPlaySound,
+        ui.cbImportSoundName,
+        ui.cbImportPollInterval,
+        ui.cbCheckForUpdates,
+        ui.btnApply,
+        ui.btnCancel,
+    };
+    std::vector<QWidget*> chain;
+    QWidget* w = ui.pcOptions;
+    do {
+        if (std::find(expected.begin(), expected.end(), w) != expected.end())
+            chain.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w != ui.pcOptions && chain.size() < expected.size());
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(OptionsDialogTest, PropertiesMapBothWays) {
+    // Written value, what the box shows, what reading gives back.
+    const struct {
+        int value;
+        QString shown;
+        int readBack;
+    } batch[] = {{20, "20", 20}, {15, "10", 10},  {7, "5", 5},       {3, "5", 5},
+                 {0, "20", 20},  {150, "20", 20}, {100, "100", 100}, {1, "1", 1}};
+    for (const auto& c : batch) {
+        Dialog.SetBatchSize(c.value);
+        EXPECT_EQ(ui.cbSpreadsheetBatchSize->currentText(), c.shown) << c.value;
+        EXPECT_EQ(Dialog.BatchSize(), c.readBack) << c.value;
+    }
+
+    const struct {
+        int value;
+        QString delayShown;
+        int delayRead;
+        QString pollShown;
+        int pollRead;
+    } seconds[] = {{1, "1 second", 1, "1 sec", 1},
+                   {4, "4 seconds", 4, "4 secs", 4},
+                   {10, "10 seconds", 10, "10 secs", 10},
+                   {0, "", 0, "1 sec", 1},
+                   {11, "", 0, "1 sec", 1}};
+    for (const auto& c : seconds) {
+        Dialog.SetSearchDelay(c.value);
+        EXPECT_EQ(ui.cbDurations->currentText(), c.delayShown) << c.value;
+        EXPECT_EQ(Dialog.SearchDelay(), c.delayRead) << c.value;
+        Dialog.SetPollInterval(c.value);
+        EXPECT_EQ(ui.cbImportPollInterval->currentText(), c.pollShown) << c.value;
+        EXPECT_EQ(Dialog.PollInterval(), c.pollRead) << c.value;
+    }
+
+    const struct {
+        std::string value;
+        std::string macro, sheet, import;
+    } sounds[] = {
+        {"Ding", "Ding", "Ding", "Ding"},
+        {"Ta Da", "Ta Da", "Ta Da", "Ta Da"},
+        {"Alert (short)", "Alert (short)", "Alert (short)", "Alert (short)"},
+        {"ding", "Alert (long)", "Alert (long)", "Alert (short)"},
+        {"", "Alert (long)", "Alert (long)", "Alert (short)"},
+    };
+    for (const auto& c : sounds) {
+        Dialog.SetMacroSoundName(c.value);
+        Dialog.SetSpreadsheetSoundName(c.value);
+        Dialog.SetImportSoundName(c.value);
+        EXPECT_EQ(Dialog.MacroSoundName(), c.macro) << c.value;
+        EXPECT_EQ(Dialog.SpreadsheetSoundName(), c.sheet) << c.value;
+        EXPECT_EQ(Dialog.ImportSoundName(), c.import) << c.value;
+    }
+
+    // Each check box carries its own flag.
+    using Setter = void (TfrmOptions::*)(bool);
+    using Getter = bool (TfrmOptions::*)() const;
+    const struct {
+        Setter set;
+        Getter get;
+        QCheckBox* box;
+    } flags[] = {
+        {&TfrmOptions::SetMacroPlaySound, &TfrmOptions::MacroPlaySound, ui.cbMacroPlaySound},
+        {&TfrmOptions::SetLogNames, &TfrmOptions::LogNames, ui.cbLogNames},
+        {&TfrmOptions::SetOldViewer, &TfrmOptions::OldViewer, ui.cbOldViewer},
+        {&TfrmOptions::SetSpreadsheetAutoClose, &TfrmOptions::SpreadsheetAutoClose,
+         ui.cbSpreadsheetAutoClose},
+        {&TfrmOptions::SetSpreadsheetPlaySound, &TfrmOptions::SpreadsheetPlaySound,
+         ui.cbSpreadsheetPlaySound},
+        {&TfrmOptions::SetImportAutoPaste, &TfrmOptions::ImportAutoPaste, ui.cbImportAutoPaste},
+        {&TfrmOptions::SetImportPlaySound, &TfrmOptions::ImportPlaySound, ui.cbImportPlaySound},
+        {&TfrmOptions::SetCheckForUpdates, &TfrmOptions::CheckForUpdates, ui.cbCheckForUpdates},
+    };
+    for (const auto& f : flags) {
+        for (const auto& other : flags)
+            (Dialog.*other.set)(false);
+        (Dialog.*f.set)(true);
+        for (const auto& other : flags)
+            EXPECT_EQ(other.box->isChecked(), &other == &f)
+                << other.box->objectName().toStdString();
+        EXPECT_TRUE((Dialog.*f.get)());
+        f.box->setChecked(false);
+        EXPECT_FALSE((Dialog.*f.get)());
+    }
+}
+
+TEST_F(OptionsDialogTest, TypedTextInTheBoxes) {
+    // A sound box gives whatever was typed.
+    ui.cbImportSoundName->setEditText("My Bell");
+    EXPECT_EQ(Dialog.ImportSoundName(), "My Bell");
+    // The delay and poll boxes count only an entry: typing one chooses it,
+    // typing anything else chooses none.
+    Dialog.SetSearchDelay(4);
+    ui.cbDurations->setEditText("7 seconds");
+    EXPECT_EQ(Dialog.SearchDelay(), 7);
+    ui.cbDurations->setEditText("7");
+    EXPECT_EQ(Dialog.SearchDelay(), 0);
+    Dialog.SetPollInterval(3);
+    ui.cbImportPollInterval->setEditText("3 seconds");
+    EXPECT_EQ(Dialog.PollInterval(), 0);
+}
+
+TEST_F(OptionsDialogTest, ShownCaptionsAreNotCutOff) {
+    // The controls of the layout: those on the pages and on the dialog itself.
+    const QList<QWidget*> containers = {&Dialog, ui.tsMacro, ui.tsSpreadsheet, ui.tsImport,
+                                        ui.tsUpdates};
+    std::vector<std::pair<QWidget*, QRect>> places;
+    for (QWidget* w : Dialog.findChildren<QWidget*>())
+        if (containers.contains(w->parentWidget()))
+            places.emplace_back(w, w->geometry());
+    ASSERT_EQ(places.size(), 27u);
+    Dialog.show();
+    for (const auto& [w, place] : places) {
+        if (w == ui.Label4)
+            continue;
+        EXPECT_EQ(w->pos(), place.topLeft()) << w->objectName().toStdString();
+        EXPECT_GE(w->width(), place.width()) << w->objectName().toStdString();
+        EXPECT_EQ(w->height(), place.height()) << w->objectName().toStdString();
+    }
+    for (QWidget* w : Dialog.findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<QLabel*>(w);
+        if (!qobject_cast<QCheckBox*>(w) && !(label && !label->wordWrap()))
+            continue;
+        EXPECT_TRUE(w->width() >= w->sizeHint().width() ||
+                    w->geometry().right() + 1 == w->parentWidget()->width())
+            << w->objectName().toStdString();
+    }
+    // The link keeps its right edge and top.
+    EXPECT_EQ(ui.Label4->geometry().right(), 314 + 91 - 1);
+    EXPECT_EQ(ui.Label4->y(), 231);
+    EXPECT_GE(ui.Label4->width(), ui.Label4->sizeHint().width());
+}
+
+TEST_F(OptionsDialogTest, OpensOnTheMacroPageAndTheLinkOpensTheWebsite) {
+    ui.pcOptions->setCurrentIndex(3);
+    Dialog.show();
+    EXPECT_EQ(ui.pcOptions->currentWidget(), ui.tsMacro);
+    Dialog.hide();
+    ui.pcOptions->setCurrentIndex(2);
+    Dialog.show();
+    EXPECT_EQ(ui.pcOptions->currentWidget(), ui.tsMacro);
+
+    QTest::mouseClick(ui.Label4, Qt::LeftButton);
+    ASSERT_EQ(Urls.Opened.size(), 1u);
+    EXPECT_EQ(Urls.Opened[0], "https://www.orrinwell.example/");
+    EXPECT_EQ(ui.Label4->cursor().shape(), Qt::PointingHandCursor);
+    Dialog.hide();
+
+    // Optional: pictures of the four pages for a person to look at.
+    if (const char* dir = std::getenv("QUILLANE_SNAPSHOT_DIR")) {
+        Dialog.show();
+        for (int page = 0; page < 4; ++page) {
+            ui.pcOptions->setCurrentIndex(page);
+            Dialog.grab().save(QString("%1/options-%2.png").arg(dir).arg(page));
+        }
+    }
+}
+
+// The main window's button, against the settings file.
+class OptionsButtonTest : public MainWindowTest {
+protected:
+    // Runs the dialog: `act` changes it, then `close` ends it.
+    void Drive(std::function<void(TfrmOptions&)> act, std::function<void(TfrmOptions&)> close) {
+        Prompts.OnExec = [act, close](QDialog& d) {
+            auto& dialog = static_cast<TfrmOptions&>(d);
+            dialog.show();
+            act(dialog);
+            close(dialog);
+            return d.result();
+        };
+    }
+    static void Apply(TfrmOptions& d) { d.ui->btnApply->click(); }
+};
+
+TEST_F(OptionsButtonTest, ShowsTheSettingsAndApplyStoresWhatTheDialogShows) {
+    WriteQuietSettings("[Macro]\r\nSearch Delay=11\r\nSound Name=Bell\r\n"
+                       "[Spreadsheet]\r\nBatch Size=15\r\n"
+                       "[Import]\r\nPoll Interval=0\r\nSound Name=Ta Da\r\nAuto Paste=no\r\n");
+    TfrmMain& w = Create();
+    std::vector<std::string> seen;
+    Drive(
+        [&](TfrmOptions& d) {
+            seen = {std::to_string(d.SearchDelay()),
+                    d.MacroSoundName(),
+                    std::to_string(d.BatchSize()),
+                    std::to_string(d.PollInterval()),
+                    d.ImportSoundName(),
+                    d.ImportAutoPaste() ? "yes" : "no",
+                    d.CheckForUpdates() ? "yes" : "no"};
+        },
+        Apply);
+    w.btnOptionsClick();
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"0", "Alert (long)", "10", "1", "Ta Da", "no", "no"}));
+    EXPECT_EQ(w.Settings.SearchDelay, 0);
+    EXPECT_EQ(w.Settings.MacroSoundName, "Alert (long)");
+    EXPECT_EQ(w.Settings.BatchSize, 10);
+    EXPECT_EQ(w.Settings.PollInterval, 1);
+    EXPECT_EQ(ReadFile(IniPath()),
+              "[Main]\r\nUser Agreement=accepted\r\nUpdates=no\r\n"
+              "[Macro]\r\nSearch Delay=0\r\nSound Name=Alert (long)\r\nPlay Sound=yes\r\n"
+              "Log Names=yes\r\nOld Viewer=no\r\n"
+              "[Spreadsheet]\r\nBatch Size=10\r\nAuto Close=no\r\nPlay Sound=no\r\n"
+              "Sound Name=Alert (long)\r\n"
+              "[Import]\r\nPoll Interval=1\r\nSound Name=Ta Da\r\nAuto Paste=no\r\n"
+              "Play Sound=yes\r\n");
+}
+
+TEST_F(OptionsButtonTest, ApplyTakesEveryChangeAndATypedSoundName) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    Drive(
+        [](TfrmOptions& d) {
+            d.ui->cbMacroPlaySound->setChecked(false);
+            d.ui->cbMacroSoundName->setEditText("My Bell");
+            d.ui->cbDurations->setCurrentIndex(6);
+            d.ui->cbLogNames->setChecked(false);
+            d.ui->cbOldViewer->setChecked(true);
+            d.ui->cbSpreadsheetAutoClose->setChecked(true);
+            d.ui->cbSpreadsheetPlaySound->setChecked(true);
+            d.ui->cbSpreadsheetSoundName->setCurrentIndex(2);
+            d.ui->cbSpreadsheetBatchSize->setCurrentIndex(11);
+            d.ui->cbImportAutoPaste->setChecked(false);
+            d.ui->cbImportPlaySound->setChecked(false);
+            d.ui->cbImportSoundName->setCurrentIndex(3);
+            d.ui->cbImportPollInterval->setCurrentIndex(4);
+            d.ui->cbCheckForUpdates->setChecked(true);
+        },
+        Apply);
+    w.ui->btnOptions->click();
+    const TSettings& s = w.Settings;
+    EXPECT_FALSE(s.MacroPlaySound);
+    EXPECT_EQ(s.MacroSoundName, "My Bell");
+    EXPECT_EQ(s.SearchDelay, 7);
+    EXPECT_FALSE(s.LogNames);
+    EXPECT_TRUE(s.OldViewer);
+    EXPECT_TRUE(s.SpreadsheetAutoClose);
+    EXPECT_TRUE(s.SpreadsheetPlaySound);
+    EXPECT_EQ(s.SpreadsheetSoundName, "Ding");
+    EXPECT_EQ(s.BatchSize, 100);
+    EXPECT_FALSE(s.ImportAutoPaste);
+    EXPECT_FALSE(s.ImportPlaySound);
+    EXPECT_EQ(s.ImportSoundName, "Ta Da");
+    EXPECT_EQ(s.PollInterval, 5);
+    EXPECT_TRUE(s.CheckForUpdates);
+    const std::string file = ReadFile(IniPath());
+    EXPECT_NE(file.find("Sound Name=My Bell\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Updates=yes\r\n"), std::string::npos) << file;
+
+    // The next opening shows the fallback for the typed name.
+    std::string shown;
+    Drive([&](TfrmOptions& d) { shown = d.MacroSoundName(); },
+          [](TfrmOptions& d) { d.ui->btnCancel->click(); });
+    w.btnOptionsClick();
+    EXPECT_EQ(shown, "Alert (long)");
+}
+
+TEST_F(OptionsButtonTest, CancelEscapeAndTheCloseBoxChangeNothing) {
+    const std::string original = "[Main]\r\nUser Agreement=accepted\r\nUpdates=no\r\n; mine\r\n";
+    WriteFile(IniPath(), original);
+    const std::function<void(TfrmOptions&)> ways[] = {
+        [](TfrmOptions& d) { d.ui->btnCancel->click(); },
+        [](TfrmOptions& d) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&d, &escape);
+        },
+        [](TfrmOptions& d) { d.close(); },
+    };
+    for (const auto& way : ways) {
+        TfrmMain& w = Create();
+        Drive([](TfrmOptions& d) { d.ui->cbLogNames->setChecked(false); }, way);
+        w.btnOptionsClick();
+        EXPECT_TRUE(w.Settings.LogNames);
+        EXPECT_EQ(ReadFile(IniPath()), original);
+        ASSERT_FALSE(Prompts.Log.empty());
+        EXPECT_EQ(Prompts.Log.back().kind, "dialog");
+    }
+}
+
+TEST_F(OptionsButtonTest, ApplyWithoutChangesStillWritesTheFile) {
+    TfrmMain& w = Create(); // no file
+    Drive([](TfrmOptions&) {}, Apply);
+    w.btnOptionsClick();
+    EXPECT_EQ(ReadFile(IniPath()),
+              "[Main]\r\nUpdates=yes\r\n"
+              "[Macro]\r\nSearch Delay=4\r\nPlay Sound=yes\r\nSound Name=Alert (long)\r\n"
+              "Log Names=yes\r\nOld Viewer=no\r\n"
+              "[Spreadsheet]\r\nAuto Close=no\r\nPlay Sound=no\r\nSound Name=Alert (long)\r\n"
+              "Batch Size=20\r\n"
+              "[Import]\r\nAuto Paste=yes\r\nPlay Sound=yes\r\nSound Name=Alert (short)\r\n"
+              "Poll Interval=1\r\n");
+}
+
+TEST_F(OptionsButtonTest, DoesNothingDuringAMacroRun) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    w.Busy = true;
+    w.ui->btnOptions->click();
+    EXPECT_TRUE(Prompts.Log.empty());
+}
+
+TEST_F(OptionsButtonTest, ThePollFollowsItsSettingsOnTheImportPage) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    w.ui->pcPages->setCurrentWidget(w.ui->tsImport);
+    ASSERT_TRUE(w.oTimerClipboard.isActive());
+
+    Drive([](TfrmOptions& d) { d.ui->cbImportAutoPaste->setChecked(false); }, Apply);
+    w.btnOptionsClick();
+    EXPECT_FALSE(w.oTimerClipboard.isActive());
+
+    Fakes.Clipboard->Text = "copied while off";
+    Drive(
+        [](TfrmOptions& d) {
+            d.ui->cbImportAutoPaste->setChecked(true);
+            d.ui->cbImportPollInterval->setCurrentIndex(2);
+        },
+        Apply);
+    w.btnOptionsClick();
+    EXPECT_TRUE(w.oTimerClipboard.isActive());
+    EXPECT_EQ(w.oTimerClipboard.interval(), 3000);
+    EXPECT_EQ(w.LastClipboardText, "copied while off") << "not captured on switching on";
+}
+
+} // namespace
