@@ -47,7 +47,7 @@ RECEIVER_MODE=()
 "$BUILD/quillane_receiver" "$WORK/receiver.log" "${RECEIVER_MODE[@]}" &
 PIDS+=($!)
 wait_for 10 grep -q '^Ready' "$WORK/receiver.log" || fail "receiver did not start"
-RECEIVER_WIN=$(xdotool search --sync --onlyvisible --name '^Receiver$' | head -1)
+RECEIVER_WIN=$(xdotool search --sync --onlyvisible --pid "${PIDS[0]}" --name '^Receiver$' | head -1)
 xdotool windowactivate --sync "$RECEIVER_WIN"
 
 # The names, as copied from the chat history; single words are skipped.
@@ -67,8 +67,9 @@ if [ "$CASE" = cancel ]; then
     # Restore Quillane during the search wait of the first name.
     wait_for 20 grep -q '^Search: Ava Sample' "$WORK/receiver.log" || fail "no search"
     sleep 1
-    QWIN=$(xdotool search --onlyvisible --name '^Quillane 2\.1' | head -1 || true)
-    [ -n "$QWIN" ] || QWIN=$(xdotool search --name '^Quillane 2\.1' | head -1)
+    # This run's main window (by process: other Quillanes may be open).
+    QWIN=$(xdotool search --pid "$QUILLANE" --name '^Quillane 2\.1' | head -1)
+    [ -n "$QWIN" ] || fail "no main window"
     xdotool windowactivate "$QWIN"
     sleep 6 # past the end of the search delay: the pick keys must not come
     kill -0 "$QUILLANE" 2>/dev/null || fail "a cancelled run must not close the program"
