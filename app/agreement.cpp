@@ -27,7 +27,9 @@ TfrmAgreement::TfrmAgreement(QWidget* parent) : QDialog(parent), ui(new Ui::Tfrm
     connect(ui->Button2, &QPushButton::clicked, this, [this] { done(mrNo); });
 }
 
-TfrmAgreement::~TfrmAgreement() { delete ui; }
+TfrmAgreement::~TfrmAgreement() {
+    delete ui;
+}
 
 void TfrmAgreement::showEvent(QShowEvent* event) {
     // Centred on its owner, whatever the window manager would choose.

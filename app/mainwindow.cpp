@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWindowStateChangeEvent>
 
 #include "app/agreement.h"
@@ -92,9 +92,13 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     frmAgreement = new TfrmAgreement(this);
 }
 
-TfrmMain::~TfrmMain() { delete ui; }
+TfrmMain::~TfrmMain() {
+    delete ui;
+}
 
-std::string TfrmMain::GetIniFileName() const { return IniFileNameFor(ExecutablePath); }
+std::string TfrmMain::GetIniFileName() const {
+    return IniFileNameFor(ExecutablePath);
+}
 
 void TfrmMain::LoadSettings() {
     const TIniFile ini(GetIniFileName());
@@ -125,7 +129,8 @@ void TfrmMain::showEvent(QShowEvent* event) {
     Shown = true;
     // After the window has appeared, so the agreement and the update question
     // come up over it.
-    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::FormShow() {
@@ -169,7 +174,9 @@ void TfrmMain::UpdatePageState() {
     }
 }
 
-void TfrmMain::pcPagesChange() { UpdatePageState(); }
+void TfrmMain::pcPagesChange() {
+    UpdatePageState();
+}
 
 void TfrmMain::btnPasteNamesClick() {
     if (Busy)
@@ -182,9 +189,13 @@ void TfrmMain::Image1Click() {
         OpenWebsite();
 }
 
-void TfrmMain::OpenWebsite() { Platform.UrlOpener->Open(MakerWebsiteUrl); }
+void TfrmMain::OpenWebsite() {
+    Platform.UrlOpener->Open(MakerWebsiteUrl);
+}
 
-void TfrmMain::btnLoginClick() { Platform.UrlOpener->Open(AccountPageUrl); }
+void TfrmMain::btnLoginClick() {
+    Platform.UrlOpener->Open(AccountPageUrl);
+}
 
 void TfrmMain::HandleAppRestore() {
     if (Busy)

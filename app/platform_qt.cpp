@@ -40,5 +40,9 @@ TPlatform::~TPlatform() = default;
 TPlatform::TPlatform(TPlatform&&) noexcept = default;
 TPlatform& TPlatform::operator=(TPlatform&&) noexcept = default;
 
-std::unique_ptr<IClipboard> CreateQtClipboard() { return std::make_unique<TQtClipboard>(); }
-std::unique_ptr<IUrlOpener> CreateQtUrlOpener() { return std::make_unique<TQtUrlOpener>(); }
+std::unique_ptr<IClipboard> CreateQtClipboard() {
+    return std::make_unique<TQtClipboard>();
+}
+std::unique_ptr<IUrlOpener> CreateQtUrlOpener() {
+    return std::make_unique<TQtUrlOpener>();
+}

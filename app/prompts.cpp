@@ -18,7 +18,9 @@ void TWidgetPrompts::Error(QWidget* parent, const std::string& text) {
     QMessageBox::critical(parent, "Quillane", ToQ(ErrorBoxText(text)), QMessageBox::Ok);
 }
 
-int TWidgetPrompts::Exec(QDialog& dialog) { return dialog.exec(); }
+int TWidgetPrompts::Exec(QDialog& dialog) {
+    return dialog.exec();
+}
 
 std::string ErrorBoxText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')

@@ -87,8 +87,7 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
     return TInviteEnd::Completed;
 }
 
-void WaitSecondsWith(int seconds, IKeyClock& clock, IEventPump& pump,
-                     const bool& cancelRequested) {
+void WaitSecondsWith(int seconds, IKeyClock& clock, IEventPump& pump, const bool& cancelRequested) {
     if (seconds <= 0)
         return;
     // Elapsed time adds up 32-bit tick differences, so it is right across the

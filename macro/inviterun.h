@@ -51,7 +51,6 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
 // Waits `seconds` in 100 ms steps, processing messages after each and
 // returning early once `cancelRequested` is set. Steps are measured from the
 // start, so the sleeps' lateness does not add up over a long wait.
-void WaitSecondsWith(int seconds, IKeyClock& clock, IEventPump& pump,
-                     const bool& cancelRequested);
+void WaitSecondsWith(int seconds, IKeyClock& clock, IEventPump& pump, const bool& cancelRequested);
 
 extern const char* const NoNamesMessage;

@@ -25,16 +25,12 @@ public:
         Window.raise();
         Window.activateWindow();
     }
-    void ShowInformation(const std::string& text) override {
-        Window.Prompts.Inform(&Window, text);
-    }
+    void ShowInformation(const std::string& text) override { Window.Prompts.Inform(&Window, text); }
     void CloseMainWindow() override { Window.close(); }
     void PutOnClipboard(const std::string& text) override {
         Window.Platform.Clipboard->SetText(text);
     }
-    void PlaySoundResource(const std::string& name) override {
-        Window.PlaySoundResource(name);
-    }
+    void PlaySoundResource(const std::string& name) override { Window.PlaySoundResource(name); }
 
 private:
     TfrmMain& Window;

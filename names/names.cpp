@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 namespace {
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 } // namespace
 
 std::string Trim(const std::string& text) {
@@ -34,4 +36,6 @@ void SplitNames(std::vector<std::string>& list, const std::string& text,
     }
 }
 
-bool IsAvatarName(const std::string& item) { return Trim(item).find(' ') != std::string::npos; }
+bool IsAvatarName(const std::string& item) {
+    return Trim(item).find(' ') != std::string::npos;
+}

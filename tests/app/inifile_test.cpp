@@ -27,12 +27,21 @@ TEST(IniFile, ReadsValuesUpTo2047Characters) {
 
 TEST(IniFile, ParsesIntegersLikeTheSettingsFileStoresThem) {
     const std::pair<std::string, std::pair<bool, int>> cases[] = {
-        {"10", {true, 10}},       {" -3 ", {true, -3}},    {"0x0A", {true, 10}},
-        {"0X1f", {true, 31}},     {"$10", {true, 16}},     {"0x", {false, 0}},
-        {"$", {false, 0}},        {"four", {false, 0}},    {"4s", {false, 0}},
-        {"", {false, 0}},         {"2147483647", {true, 2147483647}},
-        {"2147483648", {false, 0}}, {"-2147483648", {true, -2147483647 - 1}},
-        {"$FFFFFFFF", {true, -1}}, {"0x100000000", {false, 0}},
+        {"10", {true, 10}},
+        {" -3 ", {true, -3}},
+        {"0x0A", {true, 10}},
+        {"0X1f", {true, 31}},
+        {"$10", {true, 16}},
+        {"0x", {false, 0}},
+        {"$", {false, 0}},
+        {"four", {false, 0}},
+        {"4s", {false, 0}},
+        {"", {false, 0}},
+        {"2147483647", {true, 2147483647}},
+        {"2147483648", {false, 0}},
+        {"-2147483648", {true, -2147483647 - 1}},
+        {"$FFFFFFFF", {true, -1}},
+        {"0x100000000", {false, 0}},
     };
     for (const auto& [text, expected] : cases) {
         int value = 0;
@@ -57,8 +66,8 @@ TEST(IniFile, WritesInPlaceAddsAtSectionEndAndKeepsEveryOtherLine) {
                                  "\r\n";
     WriteFile(path, original);
     TIniFile ini(path);
-    ini.WriteString("main", "UPDATES", "yes");        // in place, where it stands
-    ini.WriteString("Macro", "Search Delay", "4");    // end of its section, before the blank
+    ini.WriteString("main", "UPDATES", "yes");          // in place, where it stands
+    ini.WriteString("Macro", "Search Delay", "4");      // end of its section, before the blank
     ini.WriteString("Spreadsheet", "Batch Size", "20"); // a new section at the end
     EXPECT_EQ(ReadFile(path), "; keep me\r\n"
                               "[Main]\r\n"

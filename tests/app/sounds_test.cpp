@@ -6,10 +6,14 @@ namespace {
 
 TEST(GetSoundResourceName, MapsTheFourNamesExactlyAndEverythingElseToTheDefault) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Alert (short)", "alert_short"}, {"Alert (long)", "alert_long"},
-        {"Ding", "ding"},                 {"Ta Da", "tada"},
-        {"ding", "default"},              {"Ding ", "default"},
-        {"", "default"},                  {"Fanfare", "default"},
+        {"Alert (short)", "alert_short"},
+        {"Alert (long)", "alert_long"},
+        {"Ding", "ding"},
+        {"Ta Da", "tada"},
+        {"ding", "default"},
+        {"Ding ", "default"},
+        {"", "default"},
+        {"Fanfare", "default"},
     };
     for (const auto& [display, resource] : cases)
         EXPECT_EQ(GetSoundResourceName(display, "default"), resource) << display;

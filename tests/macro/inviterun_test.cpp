@@ -65,13 +65,12 @@ TEST(InviteRun, OneNameGetsTheExactKeysAndWaits) {
     TInviteOptions options; // search delay 4, current viewer, sound on
     EXPECT_EQ(RunInvite({"Ava Sample"}, options, host, nullptr), TInviteEnd::Completed);
     // Each WaitSeconds ends one tick past its whole seconds (never shorter).
-    EXPECT_EQ(host.KeysText(),
-              "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
-              "2091:Enter down, 2091:Enter up, "
-              "6142:Tab down, 6142:Tab up, 6192:Enter down, 6192:Enter up, "
-              "7203:Shift down, 7253:Tab down, 7253:Tab up, 7263:Shift up, "
-              "7273:Shift down, 7323:Tab down, 7323:Tab up, 7333:Shift up, "
-              "7343:Shift down, 7393:Tab down, 7393:Tab up, 7403:Shift up");
+    EXPECT_EQ(host.KeysText(), "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
+                               "2091:Enter down, 2091:Enter up, "
+                               "6142:Tab down, 6142:Tab up, 6192:Enter down, 6192:Enter up, "
+                               "7203:Shift down, 7253:Tab down, 7253:Tab up, 7263:Shift up, "
+                               "7273:Shift down, 7323:Tab down, 7323:Tab up, 7333:Shift up, "
+                               "7343:Shift down, 7393:Tab down, 7393:Tab up, 7403:Shift up");
     EXPECT_EQ(host.Clipboard, Names{"Ava Sample"});
     EXPECT_EQ(host.Actions, (Names{"0 minimize", "7403 sound alert_long"}));
 }
@@ -82,11 +81,10 @@ TEST(InviteRun, OldViewerPicksWithEnterAndWalksBackTwice) {
     options.OldViewer = true;
     options.SearchDelay = 0; // pick keys right after the search Enter
     RunInvite({"Ava Sample"}, options, host, nullptr);
-    EXPECT_EQ(host.KeysText(),
-              "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
-              "2091:Enter down, 2091:Enter up, 2141:Enter down, 2141:Enter up, "
-              "3152:Shift down, 3202:Tab down, 3202:Tab up, 3212:Shift up, "
-              "3222:Shift down, 3272:Tab down, 3272:Tab up, 3282:Shift up");
+    EXPECT_EQ(host.KeysText(), "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
+                               "2091:Enter down, 2091:Enter up, 2141:Enter down, 2141:Enter up, "
+                               "3152:Shift down, 3202:Tab down, 3202:Tab up, 3212:Shift up, "
+                               "3222:Shift down, 3272:Tab down, 3272:Tab up, 3282:Shift up");
 }
 
 TEST(InviteRun, TypesAndLogsOnlyAvatarNamesInOrderDuplicatesIncluded) {
@@ -99,8 +97,7 @@ TEST(InviteRun, TypesAndLogsOnlyAvatarNamesInOrderDuplicatesIncluded) {
     RunInvite({" Ava Sample ", "Ben", "", "Cid  Third", "Ava Sample"}, options, host, &log);
     log.CloseSentLog();
     EXPECT_EQ(host.Clipboard, (Names{"Ava Sample", "Cid  Third", "Ava Sample"}));
-    EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")),
-              "Ava Sample\r\nCid  Third\r\nAva Sample\r\n");
+    EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "Ava Sample\r\nCid  Third\r\nAva Sample\r\n");
     EXPECT_EQ(host.Actions, Names{"0 minimize"}) << "no sound, no message";
 }
 
@@ -123,10 +120,15 @@ TEST(InviteRun, WithoutNamesItEndsWithTheSoundThenTheMessageOrTheClose) {
         bool playSound;
         Names actions;
     } cases[] = {
-        {{}, false, true, {"0 minimize", "2001 sound alert_long", "2001 restore",
-                           "2001 inform " + std::string(NoNamesMessage)}},
-        {{"Ava", "Ben"}, false, false, {"0 minimize", "2001 restore",
-                                        "2001 inform " + std::string(NoNamesMessage)}},
+        {{},
+         false,
+         true,
+         {"0 minimize", "2001 sound alert_long", "2001 restore",
+          "2001 inform " + std::string(NoNamesMessage)}},
+        {{"Ava", "Ben"},
+         false,
+         false,
+         {"0 minimize", "2001 restore", "2001 inform " + std::string(NoNamesMessage)}},
         {{}, true, true, {"0 minimize", "2001 sound alert_long", "2001 close"}},
         {{"Ava Sample"}, true, false, {"0 minimize", "7403 close"}},
     };
@@ -141,9 +143,11 @@ TEST(InviteRun, WithoutNamesItEndsWithTheSoundThenTheMessageOrTheClose) {
 }
 
 TEST(InviteRun, PlaysTheChosenSoundOrLongAlertForAnUnknownName) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"Ta Da", "tada"}, {"Ding", "ding"}, {"Alert (short)", "alert_short"},
-        {"ta da", "alert_long"}, {"", "alert_long"}};
+    const std::pair<std::string, std::string> cases[] = {{"Ta Da", "tada"},
+                                                         {"Ding", "ding"},
+                                                         {"Alert (short)", "alert_short"},
+                                                         {"ta da", "alert_long"},
+                                                         {"", "alert_long"}};
     for (const auto& [display, resource] : cases) {
         TFakeHost host;
         TInviteOptions options;
@@ -160,8 +164,7 @@ TEST(InviteRun, ACancelDuringTheSearchWaitStopsBeforeThePickKeys) {
     TFakeHost host;
     host.CancelAt(3000); // inside the 4-second search wait of the first name
     TInviteOptions options;
-    EXPECT_EQ(RunInvite({"Ava Sample", "Ben Example"}, options, host, &log),
-              TInviteEnd::Cancelled);
+    EXPECT_EQ(RunInvite({"Ava Sample", "Ben Example"}, options, host, &log), TInviteEnd::Cancelled);
     log.CloseSentLog();
     EXPECT_EQ(host.KeysText(), "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
                                "2091:Enter down, 2091:Enter up");
@@ -219,11 +222,9 @@ TEST(WaitSeconds, WaitsInTenthsAndNeverLessThanAsked) {
         uint32_t expectedMs;
         int expectedPumps;
     } cases[] = {
-        {0, 0, 0, 0, 0},
-        {-3, 0, 0, 0, 0},
-        {1, 0, 0, 1001, 10},
-        {2, 0, 0xFFFFFF00u, 2001, 20}, // across the tick count's wrap
-        {1, 7, 0, 1008, 10},           // late sleeps do not add up
+        {0, 0, 0, 0, 0},     {-3, 0, 0, 0, 0},
+        {1, 0, 0, 1001, 10}, {2, 0, 0xFFFFFF00u, 2001, 20}, // across the tick count's wrap
+        {1, 7, 0, 1008, 10},                                // late sleeps do not add up
     };
     for (const auto& c : cases) {
         TFakeKeyClock clock(c.startMs);

@@ -37,8 +37,8 @@ TEST_F(StartButtonTest, TypesThePageOneNamesLogsThemAndStaysMinimized) {
     w.show();
     w.ui->mmSource->setPlainText("Ava Sample, Ben\nCid Third,\n\nDee Fourth");
     w.ui->btnStart->click();
-    EXPECT_EQ(Fakes.Clipboard->Written, (std::vector<std::string>{"Ava Sample", "Cid Third",
-                                                                  "Dee Fourth"}));
+    EXPECT_EQ(Fakes.Clipboard->Written,
+              (std::vector<std::string>{"Ava Sample", "Cid Third", "Dee Fourth"}));
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nCid Third\r\nDee Fourth\r\n");
     EXPECT_EQ(Enters(), 6u);
     EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
@@ -55,9 +55,9 @@ TEST_F(StartButtonTest, ControlsAreDisabledWhileTheRunGoesOn) {
     w.ui->mmSource->setPlainText("Ava Sample");
     bool sawDisabled = false;
     Clock.OnSleep = [&] {
-        sawDisabled = sawDisabled || (w.Busy && !w.ui->btnStart->isEnabled() &&
-                                      !w.ui->btnOptions->isEnabled() &&
-                                      !w.ui->mmSource->isEnabled());
+        sawDisabled =
+            sawDisabled || (w.Busy && !w.ui->btnStart->isEnabled() &&
+                            !w.ui->btnOptions->isEnabled() && !w.ui->mmSource->isEnabled());
         w.btnStartClick(); // a second click during the run does nothing
         w.btnPasteNamesClick();
     };

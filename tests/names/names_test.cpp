@@ -24,7 +24,9 @@ TEST(SplitNames, CutsAtTheSeparatorAndTrimsEachItem) {
         {"  Ava  Sample  ", ",", {"Ava  Sample"}},
         {"Ava\tSample", ",", {"Ava\tSample"}},
         {"a::b::", "::", {"a", "b", ""}},
-        {"UPDATE | 2.2 | http://x/y |  | note\r\n", "|", {"UPDATE", "2.2", "http://x/y", "", "note"}},
+        {"UPDATE | 2.2 | http://x/y |  | note\r\n",
+         "|",
+         {"UPDATE", "2.2", "http://x/y", "", "note"}},
         // Bytes above 127 are text, not blanks.
         {"\xC3\xA9t\xC3\xA9 Name", ",", {"\xC3\xA9t\xC3\xA9 Name"}},
     };
@@ -48,8 +50,10 @@ TEST(SplitNames, RefusesAnEmptySeparator) {
 
 TEST(IsAvatarName, NeedsAnInnerSpaceAfterTrimming) {
     const std::pair<std::string, bool> cases[] = {
-        {"Ava Sample", true}, {"  Ava  Sample  ", true}, {"Ava", false},  {" Ava ", false},
-        {"", false},          {"Ava\tSample", false},    {"A B C", true}, {"\tAva Sample\r\n", true},
+        {"Ava Sample", true}, {"  Ava  Sample  ", true},
+        {"Ava", false},       {" Ava ", false},
+        {"", false},          {"Ava\tSample", false},
+        {"A B C", true},      {"\tAva Sample\r\n", true},
     };
     for (const auto& [item, expected] : cases)
         EXPECT_EQ(IsAvatarName(item), expected) << "item: '" << item << "'";

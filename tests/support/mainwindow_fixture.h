@@ -29,8 +29,8 @@ protected:
 
     TfrmMain& Create(std::vector<std::string> arguments = {}) {
         static_cast<TApplication*>(qApp)->SetPrompts(&Prompts);
-        Window = std::make_unique<TfrmMain>(Fakes.Platform, Prompts, std::move(arguments),
-                                            ExePath());
+        Window =
+            std::make_unique<TfrmMain>(Fakes.Platform, Prompts, std::move(arguments), ExePath());
         return *Window;
     }
 
