@@ -1,0 +1,257 @@
+#include "workbookwriter.h"
+#include "xls/storage.h"
+#include "xlstestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::string OpenError(TXLSRead& reader) {
+    try {
+        reader.Open();
+        return "";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+std::vector<uint8_t> Record(uint16_t id, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),
+                                static_cast<uint8_t>(data.size()),
+                                static_cast<uint8_t>(data.size() >> 8)};
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+TEST(XLSRead, BlankFileNameIsMissing) {
+    for (const char* name : {"", "   ", "\t \r\n", "\x01\x1f "}) {
+        TXLSRead reader;
+        reader.FileName = name;
+        EXPECT_EQ("Filename is missing", OpenError(reader));
+        EXPECT_FALSE(reader.IsOpen());
+    }
+}
+
+TEST(XLSRead, FileNameIsUsedUntrimmed) {
+    const std::string path = "/tmp/ xlsread-spaced.xls";
+    const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("bare-biff3.xls"));
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+
+    TXLSRead reader;
+    reader.FileName = path;
+    EXPECT_EQ("", OpenError(reader));
+    reader.FileName = path + " ";
+    EXPECT_EQ("Cannot open file \"" + path + " \". No such file or directory", OpenError(reader));
+    std::remove(path.c_str());
+}
+
+TEST(XLSRead, MissingFileGivesTheSystemsError) {
+    TXLSRead reader;
+    reader.FileName = "/nonexistent/book.xls";
+    EXPECT_EQ("Cannot open file \"/nonexistent/book.xls\". No such file or directory",
+              OpenError(reader));
+    reader.FileName = "/tmp";
+    EXPECT_EQ("Cannot open file \"/tmp\". Is a directory", OpenError(reader));
+}
+
+TEST(XLSRead, LookupsNeedAnOpenFile) {
+    TXLSRead reader;
+    EXPECT_EQ("!File is not open", Outcome(reader, 0, 0, 0));
+    reader.Close(); // harmless when nothing is open
+    reader.FileName = FixturePath("hand-onesheet.xls");
+    reader.Open();
+    EXPECT_EQ("n:1", Outcome(reader, 0, 0, 0));
+    reader.Close();
+    EXPECT_EQ("!File is not open", Outcome(reader, 0, 0, 0));
+    EXPECT_EQ(6, reader.FormatLevel()); // kept after Close
+    reader.Close();
+
+    // A failed Open leaves the reader closed.
+    reader.FileName = FixturePath("bad-text.xls");
+    EXPECT_EQ("File is not a Excel file", OpenError(reader));
+    EXPECT_EQ("!File is not open", Outcome(reader, 0, 0, 0));
+}
+
+TEST(XLSRead, OpenOnAnOpenReaderSwitchesFiles) {
+    TXLSRead reader;
+    reader.FileName = FixturePath("hand-onesheet.xls");
+    reader.Open();
+    reader.FileName = FixturePath("hand-both.xls");
+    reader.Open();
+    EXPECT_EQ("t:from Workbook", Outcome(reader, 0, 0, 0));
+}
+
+TEST(XLSRead, NotFoundLeavesTheValueAlone) {
+    TXLSRead reader;
+    reader.FileName = FixturePath("hand-cells8.xls");
+    reader.Open();
+    for (bool index : {true, false}) {
+        reader.UseIndex = index;
+        TCellValue value(5.0);
+        EXPECT_FALSE(reader.GetCellValue(1, 6, 2, value)); // beyond a MULRK
+        EXPECT_EQ(TCellValue(5.0), value);
+        value = TCellValue(std::string("kept"));
+        EXPECT_FALSE(reader.GetCellValue(1, 0, 5, value)); // a BLANK
+        EXPECT_EQ(TCellValue(std::string("kept")), value);
+        EXPECT_THROW(reader.GetCellValue(1, 6, 3, value), EXLSError); // bad SST index
+        EXPECT_EQ(TCellValue(std::string("kept")), value);
+        EXPECT_TRUE(reader.GetCellValue(1, 4, 2, value));
+        EXPECT_EQ(TCellValue(30.0), value);
+    }
+}
+
+TEST(XLSRead, BooleanResultsUseTheSettings) {
+    TXLSRead reader;
+    reader.FileName = FixturePath("hand-cells8.xls");
+    reader.Open();
+    EXPECT_EQ("t:TRUE", Outcome(reader, 1, 4, 4));
+    reader.StrTRUE = "Yes";
+    reader.StrFALSE = "No";
+    EXPECT_EQ("t:Yes", Outcome(reader, 1, 4, 4));
+    EXPECT_EQ("t:No", Outcome(reader, 1, 5, 4));
+}
+
+TEST(XLSRead, SharedStringsFollowTheCodepage) {
+    TXLSRead reader;
+    reader.FileName = FixturePath("hand-cells8.xls");
+    reader.Open();
+    struct TCase {
+        int Codepage;
+        int Col;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {0, 1, "t:Grüße"},
+        {0, 2, "t:日本語"},
+        // 8-bit shared strings go byte for byte into a single-byte code page.
+        {1252, 1,
+         "t:Gr\xFC\xDF"
+         "e"},
+        // One replacement byte per character the code page lacks.
+        {1252, 2, "t:???"},
+        {932, 2, "t:\x93\xFA\x96\x7B\x8C\xEA"},
+        {65001, 1, "t:Grüße"},
+        // LABEL text goes to the system's code page whatever the setting.
+        {1252, 4, "t:Wide ж"},
+        {-5, 2, "t:日本語"},
+        {12345, 2, "!Code page 12345 is not supported"},
+        {0, 1, "t:Grüße"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Codepage);
+        reader.SetCodepage(c.Codepage);
+        EXPECT_EQ(c.Codepage < 0 ? 0 : c.Codepage, reader.Codepage());
+        EXPECT_EQ(c.Expected, Outcome(reader, 1, c.Col, 3));
+    }
+
+    reader.FileName = FixturePath("hand-sst.xls");
+    reader.Open();
+    reader.SetCodepage(1251);
+    EXPECT_EQ("t:\xCF\xF0"
+              "ab",
+              Outcome(reader, 0, 0, 3));
+}
+
+TEST(XLSRead, RepeatedLookupsAgree) {
+    TXLSRead reader;
+    reader.FileName = FixturePath("hand-indexed8.xls");
+    reader.Open();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ("t:s3", Outcome(reader, 0, 1, 98));
+        EXPECT_EQ("n:93", Outcome(reader, 1, 0, 62));
+        EXPECT_EQ("-", Outcome(reader, 0, 2, 10));
+    }
+}
+
+// Levels 1 to 3: the first lookup after Open starts after the BOF, every
+// later one at the stream's start, also after a failed lookup.
+TEST(XLSRead, WorksheetFilesSkipTheirFirstRecords) {
+    for (bool index : {true, false}) {
+        SCOPED_TRACE(index);
+        TXLSRead reader;
+        reader.UseIndex = index;
+        reader.FileName = FixturePath("bare-biff2.xls");
+        reader.Open();
+        EXPECT_EQ("n:2.5", Outcome(reader, 0, 0, 1));
+        EXPECT_EQ("n:1", Outcome(reader, 0, 0, 0));
+        reader.Open();
+        EXPECT_EQ("-", Outcome(reader, 0, 0, 0));
+        EXPECT_EQ("n:1", Outcome(reader, 0, 0, 0));
+
+        reader.FileName = FixturePath("bare-biff4.xls");
+        reader.Open();
+        EXPECT_EQ("!List index out of bounds (0)", Outcome(reader, 0, 2, 0));
+        EXPECT_EQ("t:FALSE", Outcome(reader, 0, 0, 0));
+    }
+}
+
+// Records longer than the format's maximum are read whole.
+TEST(XLSRead, LongRecordsAreReadWhole) {
+    const std::string text(3000, 'x');
+    std::vector<uint8_t> label = {1,
+                                  0,
+                                  2,
+                                  0,
+                                  15,
+                                  0,
+                                  static_cast<uint8_t>(text.size() & 0xFF),
+                                  static_cast<uint8_t>(text.size() >> 8)};
+    label.insert(label.end(), text.begin(), text.end());
+    std::vector<uint8_t> bytes = Record(0x0209, {3, 0, 0x10, 0, 0, 0});
+    const auto index = Record(0x020B, std::vector<uint8_t>(12, 0));
+    const auto cell = Record(0x0204, label);
+    const auto eof = Record(0x000A, {});
+    for (const auto* part : {&index, &cell, &eof})
+        bytes.insert(bytes.end(), part->begin(), part->end());
+    TTempFile file(bytes);
+    TXLSRead reader;
+    reader.FileName = file.Name();
+    reader.Open();
+    EXPECT_EQ(2080, reader.MaxRecordSize());
+    EXPECT_EQ("t:" + text, Outcome(reader, 0, 2, 1));
+}
+
+// A cell record too short for its value fails; one too short to name a cell
+// is passed over.
+TEST(XLSRead, ShortRecords) {
+    std::vector<uint8_t> bytes = Record(0x0209, {3, 0, 0x10, 0, 0, 0});
+    for (const auto& part :
+         {Record(0x020B, std::vector<uint8_t>(12, 0)), Record(0x0203, {0, 0}), // no column
+          Record(0x0203, {0, 0, 1, 0, 0, 0, 0}),                               // no value
+          Record(0x0203, {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x29, 0x40}), Record(0x000A, {})})
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    TTempFile file(bytes);
+    TXLSRead reader;
+    reader.FileName = file.Name();
+    reader.Open();
+    EXPECT_EQ("n:12.5", Outcome(reader, 0, 2, 0));
+    EXPECT_EQ("!Record 0x0203 at offset 32 is too short", Outcome(reader, 0, 1, 0));
+    EXPECT_EQ("-", Outcome(reader, 0, 0, 1));
+}
+
+TEST(XLSRead, GeneratedWorkbookReadsBack) {
+    const TWorkbookWriter writer = MakeTransactionsWorkbook(500, true);
+    TTempFile file(writer.CompoundFile());
+    TXLSRead reader;
+    reader.FileName = file.Name();
+    reader.Open();
+    for (const auto& cell : writer.Sheets[0].Cells) {
+        TCellValue value;
+        ASSERT_TRUE(reader.GetCellValue(0, cell.Col, cell.Row, value));
+        if (cell.Kind == TWorkbookWriter::TCell::kText)
+            ASSERT_EQ(TCellValue(cell.Text), value);
+        else if (cell.Kind == TWorkbookWriter::TCell::kNumber)
+            ASSERT_EQ(TCellValue(cell.Value), value);
+        else
+            ASSERT_EQ(TCellValue(static_cast<double>(static_cast<int32_t>(cell.RkValue) >> 2)),
+                      value);
+    }
+    EXPECT_EQ("-", Outcome(reader, 0, 1, 500));
+}
+
+} // namespace

@@ -1,0 +1,499 @@
+#include "xls/xlsbiff.h"
+
+#include "xls/lebytes.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+const char* const kMsgCannotFindSheet = "Can not find the sheet";
+const char* const kMsgNoData = "File has no data";
+const char* const kMsgDbCellMissing = "DBCELL record is missing";
+const char* const kMsgRowMissing = "ROW record is missing";
+const char* const kMsgIndexDamaged = "Sheet index is damaged";
+
+namespace {
+
+const char* const kMsgSeekBeforeStart = "Seek before the start of the stream";
+const char* const kMsgStreamEnded = "Unexpected end of the workbook stream";
+
+// Windows-1252 characters 0x80 to 0x9F; the five holes map to the C1
+// controls, as the Windows conversion does.
+const char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::string Hex2(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "%.2X", value & 0xFF);
+    return text;
+}
+
+// The text fields of LABEL, RSTRING and STRING: a 16-bit count, at level 6 an
+// option byte, then the characters.
+std::string TextField(const TWalkContext& context, const TRecord& record, size_t offset) {
+    const uint16_t count = record.U16(offset);
+    std::string out;
+    TTextBuilder text(*context.System, out);
+    if (context.Level == 6) {
+        const uint8_t option = record.U8(offset + 2);
+        const size_t bytes = option == 0 ? count : size_t{2} * count;
+        if (!record.Has(offset + 3, bytes))
+            record.TooShort();
+        if (option == 0)
+            text.Add8(record.Data + offset + 3, count, false);
+        else
+            text.Add16(record.Data + offset + 3, count);
+    } else {
+        if (!record.Has(offset + 2, count))
+            record.TooShort();
+        text.Add8(record.Data + offset + 2, count, true);
+    }
+    text.Finish();
+    return out;
+}
+
+double RkNumber(uint32_t rk) {
+    double number;
+    if (rk & 2) {
+        // A 30-bit signed integer in the upper bits.
+        const int32_t integer = static_cast<int32_t>(rk & 0xFFFFFFFCu);
+        number = static_cast<double>(integer / 4);
+    } else {
+        // The upper 32 bits of a double, the lower ones zero.
+        const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
+        std::memcpy(&number, &bits, sizeof(number));
+    }
+    if (rk & 1)
+        number /= 100.0;
+    return number;
+}
+
+const char* FormulaErrorText(uint8_t code) {
+    switch (code) {
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0F:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1D:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    case 0x2A:
+        return "#N/A";
+    default:
+        return "#???";
+    }
+}
+
+// Reads the SST and its CONTINUE records. "Takes" count against the current
+// record's length, as the format's string layout is only valid within it.
+class TSharedStringReader {
+public:
+    TSharedStringReader(const TWalkContext& context, TStreamCursor& cursor, uint16_t length)
+        : Context(context), Cursor(cursor), RecordLength(length) {}
+
+    std::shared_ptr<const TStringTable> Read() {
+        auto table = std::make_shared<TStringTable>();
+        uint32_t count = 0;
+        LoadLE(Take(8), 8, 4, count);
+        // Each string needs at least 3 bytes, so the stream bounds the count.
+        table->Reserve(std::min<size_t>(count, Cursor.Size() / 3), Cursor.Size());
+        for (uint32_t i = 0; i < count; ++i) {
+            // A string's header never begins with a repeated option byte.
+            if (Remaining() < 3)
+                NextContinue();
+            const uint8_t* header = Take(3);
+            uint16_t chars = 0;
+            LoadLE(header, 3, 0, chars);
+            const uint8_t option = header[2];
+            if (!Text)
+                Text = std::make_unique<TTextBuilder>(Target(), Scratch);
+            TTextBuilder& text = *Text;
+            if (option == 0x00) {
+                Characters(text, chars, false);
+            } else if (option == 0x01) {
+                Characters(text, size_t{2} * chars, true);
+            } else if (option & 0x04) {
+                // Phonetic block; the run count and the block size are taken
+                // without moving to a CONTINUE record.
+                uint16_t runs = 0;
+                if (option & 0x08)
+                    LoadLE(Take(2), 2, 0, runs);
+                uint32_t phoneticBytes = 0;
+                LoadLE(Take(4), 4, 0, phoneticBytes);
+                const bool wide = option & 0x01;
+                Characters(text, wide ? size_t{2} * chars : chars, wide);
+                Skip(uint64_t{4} * runs);
+                Skip(phoneticBytes);
+            } else if (option & 0x08) {
+                if (Remaining() < 2)
+                    NextContinue();
+                uint16_t runs = 0;
+                LoadLE(Take(2), 2, 0, runs);
+                const bool wide = option & 0x01;
+                Characters(text, wide ? size_t{2} * chars : chars, wide);
+                Skip(uint64_t{4} * runs);
+            } else {
+                throw EXLSError("Unhandled string in SST [" + Hex2(option) + "]");
+            }
+            text.Finish();
+            table->Add(Scratch);
+            Scratch.clear();
+        }
+        return table;
+    }
+
+private:
+    const TCodePageConverter& Target() {
+        if (!TargetConverter)
+            TargetConverter = &Context.SharedStringTarget->Get();
+        return *TargetConverter;
+    }
+
+    uint64_t Remaining() const { return RecordLength - Consumed; }
+
+    const uint8_t* Take(uint64_t count) {
+        if (Consumed + count > RecordLength)
+            throw EXLSError("SST Buffer owerflow (" + std::to_string(count) + ")");
+        const uint8_t* bytes = Cursor.Take(static_cast<size_t>(count));
+        if (!bytes)
+            throw EXLSError(kMsgStreamEnded);
+        Consumed += count;
+        return bytes;
+    }
+
+    void NextContinue() {
+        TRecord header;
+        if (!Cursor.ReadHeader(header) || header.Id != kIdContinue)
+            throw EXLSError("CONTINUE record missing");
+        RecordLength = header.Length;
+        Consumed = 0;
+    }
+
+    void Add(TTextBuilder& text, const uint8_t* bytes, uint64_t count, bool wide) {
+        if (wide)
+            text.Add16(bytes, static_cast<size_t>(count / 2));
+        else
+            text.Add8(bytes, static_cast<size_t>(count), false);
+    }
+
+    // `bytes` bytes of characters that may go on in CONTINUE records, each
+    // continuation starting with an option byte that says whether the rest is
+    // 8-bit or UTF-16.
+    void Characters(TTextBuilder& text, uint64_t bytes, bool wide) {
+        for (;;) {
+            if (Remaining() >= bytes) {
+                Add(text, Take(bytes), bytes, wide);
+                return;
+            }
+            const uint64_t part = Remaining();
+            Add(text, Take(part), part, wide);
+            NextContinue();
+            const uint8_t option = *Take(1);
+            const uint64_t rest = bytes - part;
+            if (option == 0) {
+                bytes = wide ? rest / 2 : rest;
+                wide = false;
+            } else if (option == 1) {
+                bytes = wide ? rest : 2 * rest;
+                wide = true;
+            } else {
+                throw EXLSError("Unknown string [" + Hex2(option) + "] in SST");
+            }
+        }
+    }
+
+    // Formatting runs and phonetic data: no option byte at a CONTINUE.
+    void Skip(uint64_t bytes) {
+        for (;;) {
+            const uint64_t part = std::min(Remaining(), bytes);
+            Take(part);
+            bytes -= part;
+            if (bytes == 0)
+                return;
+            NextContinue();
+        }
+    }
+
+    const TWalkContext& Context;
+    TStreamCursor& Cursor;
+    const TCodePageConverter* TargetConverter = nullptr;
+    std::unique_ptr<TTextBuilder> Text;
+    std::string Scratch; // one string's text, reused
+    uint64_t RecordLength;
+    uint64_t Consumed = 0;
+};
+
+} // namespace
+
+void TRecord::TooShort() const {
+    char text[80];
+    std::snprintf(text, sizeof(text), "Record 0x%04X at offset %" PRId64 " is too short", Id,
+                  Offset);
+    throw EXLSError(text);
+}
+
+void TStreamCursor::Seek(int64_t offset, int origin) {
+    const int64_t base = origin == 1 ? Pos : 0;
+    // Positions stay far below the int64 range: streams are under 2 GB and
+    // offsets come from 32-bit fields.
+    if (base + offset < 0)
+        throw EXLSError(kMsgSeekBeforeStart);
+    Pos = base + offset;
+}
+
+void TTextBuilder::Add8(const uint8_t* bytes, size_t count, bool windows1252) {
+    Finish();
+    if (!Target.TargetIsUtf8()) {
+        Out.append(reinterpret_cast<const char*>(bytes), count);
+        return;
+    }
+    size_t i = 0;
+    while (i < count) {
+        // Runs of ASCII go in whole; eight bytes are tested at a time.
+        size_t run = i;
+        uint64_t word;
+        while (LoadLE(bytes, count, run, word) && (word & 0x8080808080808080u) == 0)
+            run += 8;
+        while (run < count && bytes[run] < 0x80)
+            ++run;
+        Out.append(reinterpret_cast<const char*>(bytes + i), run - i);
+        if (run == count)
+            break;
+        const uint8_t b = bytes[run];
+        AppendCodePointAsUtf8(Out, windows1252 && b < 0xA0 ? kWindows1252High[b - 0x80] : b);
+        i = run + 1;
+    }
+}
+
+void TTextBuilder::Add16(const uint8_t* bytes, size_t units) {
+    for (size_t i = 0; i < units; ++i) {
+        uint16_t unit = 0;
+        LoadLE(bytes, 2 * units, 2 * i, unit);
+        Pending += static_cast<char16_t>(unit);
+    }
+}
+
+void TTextBuilder::Finish() {
+    if (Pending.empty())
+        return;
+    Target.AppendUtf16(Out, Pending.data(), Pending.size());
+    Pending.clear();
+}
+
+std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& context,
+                                                       TStreamCursor& cursor, uint16_t length) {
+    return TSharedStringReader(context, cursor, length).Read();
+}
+
+bool CellMatches(const TRecord& record, int col, int row) {
+    uint16_t cellRow;
+    int64_t firstCol, lastCol;
+    return CellSpan(record, cellRow, firstCol, lastCol) && cellRow == row && col >= firstCol &&
+           col <= lastCol;
+}
+
+TCellValue CellValue(const TWalkContext& context, const TRecord& record, int col,
+                     TStreamCursor& cursor, const TStringTable* strings) {
+    switch (record.Id) {
+    case kIdNumber:
+        return TCellValue(record.F64(6));
+    case kIdRk:
+    case kIdRkB3:
+        return TCellValue(RkNumber(record.U32(6)));
+    case kIdMulRk: {
+        const size_t entry = static_cast<size_t>(col - record.U16(2));
+        return TCellValue(RkNumber(record.U32(6 + 6 * entry)));
+    }
+    case kIdLabel:
+    case kIdRString:
+        return TCellValue(TextField(context, record, 6));
+    case kIdLabelSst: {
+        const uint32_t index = record.U32(6);
+        // A LABELSST without a table behaves as one with an empty table.
+        if (!strings || index >= strings->size())
+            throw EXLSError("List index out of bounds (" + std::to_string(index) + ")");
+        return TCellValue(std::string((*strings)[index]));
+    }
+    default: // the three FORMULA ids
+        if (!record.Has(6, 8))
+            record.TooShort();
+        if (record.U8(12) != 0xFF || record.U8(13) != 0xFF)
+            return TCellValue(record.F64(6));
+        switch (record.U8(6)) {
+        case 0: {
+            // The string result follows in a STRING record, when there is one.
+            TRecord next;
+            if (cursor.ReadHeader(next) && next.Id == kIdString && cursor.ReadData(next))
+                return TCellValue(TextField(context, next, 0));
+            return TCellValue(std::string());
+        }
+        case 1:
+            return TCellValue(record.U8(8) ? *context.StrTRUE : *context.StrFALSE);
+        case 2:
+            return TCellValue(FormulaErrorText(record.U8(8)));
+        default:
+            return TCellValue(std::string());
+        }
+    }
+}
+
+TGlobals WalkGlobals(const TWalkContext& context, TStreamCursor& cursor, int sheet,
+                     TSharedStringCache* cache) {
+    // A negative sheet would walk the globals as if they were a sheet.
+    if (sheet < 0)
+        throw EXLSError(kMsgCannotFindSheet);
+    TGlobals globals;
+    int countdown = sheet;
+    TRecord record;
+    for (;;) {
+        if (!cursor.ReadHeader(record))
+            return globals;
+        if (record.Id == kIdBoundSheet && countdown >= 0) {
+            --countdown;
+            if (countdown >= 0) {
+                cursor.SkipData(record);
+                continue;
+            }
+            if (!cursor.ReadData(record))
+                return globals;
+            globals.SheetPos = record.U32(0);
+            // In BIFF8 the SST follows the BOUNDSHEET records.
+            if (context.Level == 6 && !globals.Strings)
+                continue;
+            break;
+        }
+        if (record.Id == kIdSst) {
+            if (cache) {
+                auto it = cache->Tables.find(record.Offset);
+                if (it == cache->Tables.end()) {
+                    TSharedStringCache::TEntry entry;
+                    entry.Table = BuildSharedStrings(context, cursor, record.Length);
+                    entry.End = cursor.Position();
+                    it = cache->Tables.emplace(record.Offset, entry).first;
+                }
+                globals.Strings = it->second.Table;
+                cursor.Seek(it->second.End, 0);
+            } else {
+                globals.Strings = BuildSharedStrings(context, cursor, record.Length);
+            }
+            if (countdown < 0)
+                break;
+            continue;
+        }
+        if (record.Id == kIdEof) {
+            if (countdown >= 0)
+                throw EXLSError(kMsgCannotFindSheet);
+            // Level 6 after the sheet's BOUNDSHEET, and no SST in the globals:
+            // read the sheet with an empty table.
+            globals.Strings = std::make_shared<TStringTable>();
+            break;
+        }
+        cursor.SkipData(record);
+    }
+    globals.Found = true;
+    return globals;
+}
+
+bool SequentialScan(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
+                    int col, int row, TCellValue& value) {
+    TRecord record;
+    for (;;) {
+        if (!cursor.ReadHeader(record) || record.Id == kIdEof)
+            return false;
+        if (!IsCellRecord(record.Id)) {
+            cursor.SkipData(record);
+            continue;
+        }
+        if (!cursor.ReadData(record))
+            return false;
+        if (CellMatches(record, col, row)) {
+            value = CellValue(context, record, col, cursor, strings);
+            return true;
+        }
+    }
+}
+
+bool WalkRowCells(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
+                  int64_t cellPos, int col, int row, TCellValue& value) {
+    cursor.Seek(cellPos, 0);
+    TRecord record;
+    for (;;) {
+        if (!cursor.ReadRecord(record))
+            return false;
+        if (CellMatches(record, col, row)) {
+            value = CellValue(context, record, col, cursor, strings);
+            return true;
+        }
+        if (record.Id == kIdEof || record.Id == kIdDbCell)
+            return false;
+    }
+}
+
+bool WalkSheet(const TWalkContext& context, TStreamCursor& cursor, const TGlobals& globals, int col,
+               int row, TCellValue& value) {
+    const TStringTable* strings = globals.Strings.get();
+    cursor.Seek(globals.SheetPos, 0);
+    TRecord record;
+    if (!cursor.ReadHeader(record) || (record.Id & 0xFF) != 0x09)
+        throw EXLSError(kMsgNoData);
+    cursor.SkipData(record);
+    // The record after the BOF is never examined as a cell.
+    if (!cursor.ReadRecord(record) || record.Id != kIdIndex)
+        return SequentialScan(context, cursor, strings, col, row, value);
+
+    const TRecord index = record;
+    const bool biff8 = context.Level == 6;
+    const int64_t firstRow = biff8 ? index.U32(4) : index.U16(4);
+    const int64_t lastRow = (biff8 ? int64_t{index.U32(8)} : int64_t{index.U16(6)}) - 1;
+    const size_t blocksAt = biff8 ? 16 : 12;
+    const int blocks = (static_cast<int>(index.Length) - static_cast<int>(blocksAt)) / 4;
+    if (row < firstRow || row > lastRow)
+        return false;
+    uint64_t rowReads = 0;
+    for (int block = 0; block < blocks; ++block) {
+        cursor.Seek(index.U32(blocksAt + 4 * static_cast<size_t>(block)), 0);
+        TRecord dbCell;
+        if (!cursor.ReadRecord(dbCell) || dbCell.Id != kIdDbCell)
+            throw EXLSError(kMsgDbCellMissing);
+        const int rowOffsets = (static_cast<int>(dbCell.Length) - 4) / 2;
+        // The DBCELL's first field leads back to the block's first ROW.
+        cursor.Seek(dbCell.Offset - int64_t{dbCell.U32(0)}, 0);
+        int64_t cellPos = 0;
+        for (int j = 0; j < rowOffsets; ++j) {
+            if (++rowReads > MaxRowReads(context.Size))
+                throw EXLSError(kMsgIndexDamaged);
+            TRecord rowRecord;
+            if (!cursor.ReadRecord(rowRecord) || rowRecord.Id != kIdRow)
+                throw EXLSError(kMsgRowMissing);
+            if (j == 0)
+                cellPos = cursor.Position();
+            cellPos += dbCell.I16(4 + 2 * static_cast<size_t>(j));
+            if (rowRecord.U16(0) == row && col >= rowRecord.U16(2) &&
+                col <= int{rowRecord.U16(4)} - 1)
+                return WalkRowCells(context, cursor, strings, cellPos, col, row, value);
+        }
+    }
+    return false;
+}
+
+bool WalkLookup(const TWalkContext& context, TStreamCursor& cursor, int sheet, int col, int row,
+                TCellValue& value) {
+    if (context.Level >= 4) {
+        const TGlobals globals = WalkGlobals(context, cursor, sheet, nullptr);
+        return globals.Found && WalkSheet(context, cursor, globals, col, row, value);
+    }
+    // Worksheet files: the first 11 records are read past (fewer when an
+    // INDEX comes first) and never taken as cells.
+    TRecord record;
+    for (int i = 0; i < 11; ++i)
+        if (cursor.ReadRecord(record) && record.Id == kIdIndex)
+            break;
+    return SequentialScan(context, cursor, nullptr, col, row, value);
+}

@@ -1,0 +1,269 @@
+// Inside the workbook reader: the stream held in memory, BIFF records, text
+// fields, the shared-string table, the cell matcher and the lookup walk done
+// record by record from the stream's start. xlsindex.h answers the same
+// questions faster; both share everything below that decides a value.
+#pragma once
+
+#include "xls/codepage.h"
+#include "xls/largealloc.h"
+#include "xls/lebytes.h"
+#include "xls/xlsread.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Record ids as the BIFF formats define them.
+constexpr uint16_t kIdFormulaB3 = 0x0006;
+constexpr uint16_t kIdEof = 0x000A;
+constexpr uint16_t kIdContinue = 0x003C;
+constexpr uint16_t kIdRkB3 = 0x007E;
+constexpr uint16_t kIdBoundSheet = 0x0085;
+constexpr uint16_t kIdMulRk = 0x00BD;
+constexpr uint16_t kIdRString = 0x00D6;
+constexpr uint16_t kIdDbCell = 0x00D7;
+constexpr uint16_t kIdSst = 0x00FC;
+constexpr uint16_t kIdLabelSst = 0x00FD;
+constexpr uint16_t kIdNumber = 0x0203;
+constexpr uint16_t kIdLabel = 0x0204;
+constexpr uint16_t kIdFormula = 0x0206;
+constexpr uint16_t kIdString = 0x0207;
+constexpr uint16_t kIdRow = 0x0208;
+constexpr uint16_t kIdIndex = 0x020B;
+constexpr uint16_t kIdRk = 0x027E;
+constexpr uint16_t kIdFormulaB4 = 0x0406;
+
+// The records the walks hand to the cell matcher.
+inline bool IsCellRecord(uint16_t id) {
+    switch (id) {
+    case kIdFormulaB3:
+    case kIdRkB3:
+    case kIdMulRk:
+    case kIdRString:
+    case kIdLabelSst:
+    case kIdNumber:
+    case kIdLabel:
+    case kIdFormula:
+    case kIdRk:
+    case kIdFormulaB4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One record: header fields, where it starts in the stream, and its data.
+// Fields are read through the bounds-checked helpers; a field that lies
+// outside the data fails the lookup.
+struct TRecord {
+    uint16_t Id = 0;
+    uint16_t Length = 0;
+    int64_t Offset = 0; // of the header
+    const uint8_t* Data = nullptr;
+
+    bool Has(size_t offset, size_t count) const { return RangeInside(Length, offset, count); }
+    uint8_t U8(size_t offset) const { return Field<uint8_t>(offset); }
+    uint16_t U16(size_t offset) const { return Field<uint16_t>(offset); }
+    int16_t I16(size_t offset) const { return Field<int16_t>(offset); }
+    uint32_t U32(size_t offset) const { return Field<uint32_t>(offset); }
+    double F64(size_t offset) const { return Field<double>(offset); }
+    [[noreturn]] void TooShort() const;
+
+private:
+    template <class T> T Field(size_t offset) const {
+        T value{};
+        if (!LoadLE(Data, Length, offset, value))
+            TooShort();
+        return value;
+    }
+};
+
+// The workbook stream, held in memory and read like the stream it came from.
+class TStreamCursor {
+public:
+    TStreamCursor(const uint8_t* data, size_t size, int64_t position)
+        : Data(data), SizeBytes(size), Pos(position) {}
+    int64_t Position() const { return Pos; }
+    size_t Size() const { return SizeBytes; }
+    // Origin 0 from the start, 1 from the current position. A position before
+    // the start fails; one past the end reads nothing.
+    void Seek(int64_t offset, int origin);
+    // Reads a record header into `record`; false when fewer than 4 bytes remain.
+    bool ReadHeader(TRecord& record) {
+        const int64_t start = Pos;
+        const uint8_t* header = Take(4);
+        if (!header)
+            return false;
+        record.Offset = start;
+        LoadLE(header, 4, 0, record.Id);
+        LoadLE(header, 4, 2, record.Length);
+        record.Data = nullptr;
+        return true;
+    }
+    // Reads the data of the header just read; false when the stream ends
+    // before the record does. A record cut short counts as the stream's end.
+    bool ReadData(TRecord& record) {
+        record.Data = Take(record.Length);
+        return record.Data != nullptr;
+    }
+    bool ReadRecord(TRecord& record) { return ReadHeader(record) && ReadData(record); }
+    void SkipData(const TRecord& record) { Seek(record.Length, 1); }
+    // Points at `count` bytes at the position and moves past them; nullptr
+    // (and the position at the end) when fewer remain.
+    const uint8_t* Take(size_t count) {
+        if (Pos < 0 || !RangeInside(SizeBytes, static_cast<size_t>(Pos), count)) {
+            if (Pos < static_cast<int64_t>(SizeBytes))
+                Pos = static_cast<int64_t>(SizeBytes);
+            return nullptr;
+        }
+        const uint8_t* bytes = Data + Pos;
+        Pos += static_cast<int64_t>(count);
+        return bytes;
+    }
+
+private:
+    const uint8_t* Data;
+    size_t SizeBytes;
+    int64_t Pos;
+};
+
+// The shared strings, in one buffer: tables of 100,000 strings are common.
+class TStringTable {
+public:
+    size_t size() const { return Ends.size(); }
+    std::string_view operator[](size_t i) const {
+        const size_t begin = i ? Ends[i - 1] : 0;
+        return std::string_view(Chars.data() + begin, Ends[i] - begin);
+    }
+    void Add(const std::string& text) {
+        Chars.insert(Chars.end(), text.begin(), text.end());
+        Ends.push_back(Chars.size());
+    }
+    void Reserve(size_t strings, size_t chars) {
+        Ends.reserve(strings);
+        Chars.reserve(chars);
+    }
+
+private:
+    TLargeVector<char> Chars;
+    TLargeVector<size_t> Ends;
+};
+
+// Appends 8-bit text in a target code page, made of workbook characters, to
+// `out`.
+class TTextBuilder {
+public:
+    TTextBuilder(const TCodePageConverter& target, std::string& out) : Target(target), Out(out) {}
+    // 8-bit characters: Latin-1 in BIFF8, Windows-1252 in older formats.
+    // Converted when the target is UTF-8, taken byte for byte otherwise.
+    void Add8(const uint8_t* bytes, size_t count, bool windows1252);
+    // UTF-16LE characters, `units` of them.
+    void Add16(const uint8_t* bytes, size_t units);
+    // Ends one text: converts what UTF-16 is still pending.
+    void Finish();
+
+private:
+    const TCodePageConverter& Target;
+    std::string& Out;
+    std::u16string Pending; // kept whole so surrogate pairs survive splits
+};
+
+// Gives the converter for shared strings, made when first needed so that a
+// workbook without shared strings never asks for the code page.
+class TConverterSource {
+public:
+    virtual ~TConverterSource() = default;
+    virtual const TCodePageConverter& Get() const = 0;
+};
+
+// What the walks need besides the stream.
+struct TWalkContext {
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+    int Level = 0;
+    const std::string* StrTRUE = nullptr;
+    const std::string* StrFALSE = nullptr;
+    // The system's code page, for text stored in cells.
+    const TCodePageConverter* System = nullptr;
+    // The `Codepage` setting's converter, for shared strings.
+    const TConverterSource* SharedStringTarget = nullptr;
+};
+
+// Reads the shared-string table whose SST header `cursor` has just read,
+// leaving the cursor just after the last string.
+std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& context,
+                                                       TStreamCursor& cursor, uint16_t length);
+
+// Remembers tables by the SST record's offset, with where each ended.
+struct TSharedStringCache {
+    struct TEntry {
+        std::shared_ptr<const TStringTable> Table;
+        int64_t End = 0;
+    };
+    std::map<int64_t, TEntry> Tables;
+};
+
+// The cells a record holds: its row and an inclusive column range. False for
+// records that are not cell records or too short to name a cell.
+inline bool CellSpan(const TRecord& record, uint16_t& row, int64_t& firstCol, int64_t& lastCol) {
+    if (!IsCellRecord(record.Id) || !record.Has(0, 4))
+        return false;
+    row = record.U16(0);
+    firstCol = record.U16(2);
+    lastCol = firstCol;
+    if (record.Id == kIdMulRk) {
+        // k entries of 6 bytes after the first column; the last column field
+        // at the end is not read.
+        const int entries = (static_cast<int>(record.Length) - 6) / 6;
+        if (entries <= 0)
+            return false;
+        lastCol = firstCol + entries - 1;
+    }
+    return true;
+}
+bool CellMatches(const TRecord& record, int col, int row);
+// The value of a record that holds the cell (row, col). A string-result
+// formula reads the record after it from `cursor`, which stands just after
+// `record`. Throws for a record too short for its value or a shared-string
+// index outside `strings`.
+TCellValue CellValue(const TWalkContext& context, const TRecord& record, int col,
+                     TStreamCursor& cursor, const TStringTable* strings);
+
+// Where the workbook globals lead for one sheet.
+struct TGlobals {
+    bool Found = false; // false: the stream ended first, the cell is not found
+    int64_t SheetPos = 0;
+    std::shared_ptr<const TStringTable> Strings;
+};
+
+TGlobals WalkGlobals(const TWalkContext& context, TStreamCursor& cursor, int sheet,
+                     TSharedStringCache* cache);
+// The sheet part of the workbook walk, from the sheet's BOF on.
+bool WalkSheet(const TWalkContext& context, TStreamCursor& cursor, const TGlobals& globals, int col,
+               int row, TCellValue& value);
+// From a cell position that an INDEX block gave: up to the block's DBCELL.
+bool WalkRowCells(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
+                  int64_t cellPos, int col, int row, TCellValue& value);
+// Cell records in order until EOF.
+bool SequentialScan(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
+                    int col, int row, TCellValue& value);
+// A whole lookup, starting at the cursor's position.
+bool WalkLookup(const TWalkContext& context, TStreamCursor& cursor, int sheet, int col, int row,
+                TCellValue& value);
+
+// Messages shared by the walk and the index.
+extern const char* const kMsgCannotFindSheet;
+extern const char* const kMsgNoData;
+extern const char* const kMsgDbCellMissing;
+extern const char* const kMsgRowMissing;
+extern const char* const kMsgIndexDamaged;
+
+// A sound sheet lists each ROW record once, so a lookup that reads more ROW
+// records than the stream can hold (overlapping INDEX blocks) stops with
+// kMsgIndexDamaged instead of reading the same records again and again.
+inline uint64_t MaxRowReads(size_t streamSize) {
+    return streamSize / 4 + 1;
+}

@@ -1,0 +1,90 @@
+// TXLSRead: single cell values out of Excel workbooks in the binary BIFF
+// formats, from Excel 2.x worksheets (bare BIFF2 to BIFF5 streams) to
+// Excel 97-2003 workbooks (a "Workbook" or "Book" stream in a compound file).
+//
+// Usage: set FileName, Open, any number of GetCellValue calls, Close.
+// Every lookup gives the value that a walk of the stream from its start gives;
+// to make many lookups cheap the reader keeps, per Open, the shared-string
+// table and an index of the sheets' records (see xlsindex.h).
+#pragma once
+
+#include "xls/xlserror.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+
+// What a lookup gives: a number, a text (8-bit, in the system's code page), or
+// nothing (the cell was not found, or the caller left it empty).
+class TCellValue {
+public:
+    enum TKind { ckEmpty, ckNumber, ckText };
+
+    TCellValue() = default;
+    TCellValue(double number) : Data(number) {}
+    TCellValue(std::string text) : Data(std::move(text)) {}
+    TCellValue(const char* text) : Data(std::string(text)) {}
+
+    TKind Kind() const { return static_cast<TKind>(Data.index()); }
+    bool IsEmpty() const { return Kind() == ckEmpty; }
+    bool IsNumber() const { return Kind() == ckNumber; }
+    bool IsText() const { return Kind() == ckText; }
+    // Only valid for the matching kind.
+    double Number() const { return std::get<double>(Data); }
+    const std::string& Text() const { return std::get<std::string>(Data); }
+    void Clear() { Data = std::monostate(); }
+
+    bool operator==(const TCellValue& other) const { return Data == other.Data; }
+    bool operator!=(const TCellValue& other) const { return !(*this == other); }
+
+private:
+    std::variant<std::monostate, double, std::string> Data;
+};
+
+class TXLSReadState;
+
+class TXLSRead {
+public:
+    TXLSRead();
+    ~TXLSRead();
+    TXLSRead(const TXLSRead&) = delete;
+    TXLSRead& operator=(const TXLSRead&) = delete;
+
+    // Settings.
+    std::string FileName;
+    std::string StrTRUE = "TRUE";   // a formula's cached boolean true
+    std::string StrFALSE = "FALSE"; // a formula's cached boolean false
+    // Windows code page for shared strings; 0 is the system's code page.
+    int Codepage() const { return CodepageValue; }
+    void SetCodepage(int codePage) { CodepageValue = codePage < 0 ? 0 : codePage; }
+
+    // Opens FileName (closing a file still open first). Throws EXLSError, or
+    // EStorageError when the file cannot be opened or read.
+    void Open();
+    // Releases the file; harmless when nothing is open.
+    void Close();
+    bool IsOpen() const;
+
+    // Looks up one cell: Sheet is the 0-based sheet position in the workbook
+    // (unused in a worksheet file), Col and Row are 0-based. True with Value
+    // set when found; false with Value untouched when not. Throws EXLSError.
+    bool GetCellValue(int Sheet, int Col, int Row, TCellValue& Value);
+
+    // 0 before the first Open; 1 to 3 for BIFF2, BIFF3 and BIFF4 streams (and
+    // streams that pass for them), 4 for a bare BIFF5 stream, 5 for a "Book"
+    // and 6 for a "Workbook" compound file. Kept after Close.
+    int FormatLevel() const { return Level; }
+    // The largest record data the format level expects: 8224 or 2080 bytes.
+    int MaxRecordSize() const { return Level == 6 ? 8224 : 2080; }
+
+    // When false, every lookup walks the stream from its start without the
+    // index, as the format's own lookup does. For tests and debugging: results
+    // are the same either way.
+    bool UseIndex = true;
+
+private:
+    int CodepageValue = 0;
+    int Level = 0;
+    std::unique_ptr<TXLSReadState> State;
+};
