@@ -1,0 +1,120 @@
+// The rules of a transactions load, free of any window: the sent-names log
+// into KnownNames, the counting pass, the reading pass with its
+// classification, dupes, batching, and the progress and summary lines. The
+// load dialog and the quillane-batches tool both run it.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "spreadsheet/cellsource.h"
+
+// Columns of the first sheet that the load reads (0-based; B, D, E and G).
+constexpr int ColType = 1;
+constexpr int ColRefund = 3;
+constexpr int ColPayment = 4;
+constexpr int ColName = 6;
+
+// A batch size of 0 or less means this.
+constexpr int DefaultBatchSize = 20;
+
+// Receives the load's progress and answers whether to stop.
+class ILoadProgress {
+public:
+    virtual ~ILoadProgress() = default;
+    // One line of the progress memo, in order.
+    virtual void AddLine(const std::string& line) = 0;
+    // The progress bar: its maximum (minimum 0), then the row being read.
+    virtual void SetMaximum(int maximum) = 0;
+    virtual void SetPosition(int position) = 0;
+    // Lets pending window messages run, then tells whether the user cancelled.
+    virtual bool CheckLoadCancel() = 0;
+};
+
+// The names already handled: every line of the sent-names log, then every
+// name the load takes. Answers by exact, case-sensitive comparison of
+// trimmed names, from a hash set, so a log of years stays quick.
+class TKnownNames {
+public:
+    // Adds every line of the file, blank lines included (CR LF, LF or CR end
+    // a line; a last line without an end counts). Returns the number of lines
+    // read; 0 when the file does not exist. Throws std::runtime_error when it
+    // exists but cannot be read.
+    int LoadFromFile(const std::string& path);
+    void Add(const std::string& name);
+    bool IsKnownName(const std::string& name) const;
+    // Entries added, duplicates included.
+    int Count() const { return Entries; }
+    void Clear();
+
+private:
+    std::unordered_set<std::string> Trimmed;
+    int Entries = 0;
+};
+
+// A cell value as text: a number in general notation with up to 15
+// significant digits ("100", "12.5", "1E20"), a text as it is, an empty value
+// as the empty text. Not trimmed.
+std::string CellValueText(const TCellValue& value);
+// A decimal whole number with an optional sign, in the 32-bit range; any
+// other text gives 0.
+int TextToInteger(const std::string& text);
+
+// Counts of one load.
+struct TLoadCounts {
+    int LogEntries = 0;
+    int Transactions = 0; // rows counted by the counting pass
+    int Refunds = 0;
+    int NonSales = 0;
+    int Dupes = 0;
+    int Taken = 0; // names added to batches, an unfinished batch included
+    int Total = 0; // names in finished batches
+};
+
+// The five summary lines, in order.
+std::vector<std::string> SummaryLines(const TLoadCounts& counts, size_t batchCount, int batchSize);
+
+enum class TLoadEnd { Completed, Cancelled };
+
+class TTransactionsLoad {
+public:
+    // `batches` is the caller's list: the load clears it and appends one item
+    // per finished batch, so a stopped load leaves the batches it finished.
+    TTransactionsLoad(ICellSource& cells, ILoadProgress& progress,
+                      std::vector<std::string>& batches)
+        : Cells(cells), Progress(progress), Batches(batches) {}
+
+    std::string SpreadsheetFile;
+    std::string LogFile;
+    int BatchSize = DefaultBatchSize; // 0 or less behaves as DefaultBatchSize
+
+    // Runs the whole load. Returns Cancelled when CheckLoadCancel said so,
+    // without further lines. Exceptions (an unreadable log, the reader's
+    // errors) leave after the workbook has been closed; the lines and batches
+    // so far stay.
+    TLoadEnd Run();
+
+    const TLoadCounts& Counts() const { return LoadCounts; }
+
+private:
+    enum class TRowClass { Taken, Refund, NonSale };
+
+    std::string ReadCellText(int col, int row);
+    int ReadCellInteger(int col, int row) { return TextToInteger(ReadCellText(col, row)); }
+    TRowClass Classify(const std::string& type, int payment, const std::string& name);
+    void AddToBatch(const std::string& name);
+    int EffectiveBatchSize() const { return BatchSize > 0 ? BatchSize : DefaultBatchSize; }
+
+    ICellSource& Cells;
+    ILoadProgress& Progress;
+    std::vector<std::string>& Batches;
+
+    TLoadCounts LoadCounts;
+    TKnownNames KnownNames;
+    std::string CurrentBatch;
+    int BatchNames = 0;
+    // The last "Object Pays" row with a positive amount.
+    int RefundAmount = 0;
+    std::string RefundName;
+};

@@ -1,0 +1,243 @@
+// The load dialog on Qt's offscreen platform, run modally as the page runs it.
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/agreement.h"
+#include "spreadsheet/loadspreadsheet.h"
+#include "support/fakes.h"
+#include "support/tempdir.h"
+#include "ui_loadspreadsheet.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(SPREADSHEET_FIXTURES "/") + name;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(path));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> MemoLines(const TfrmLoadSpreadsheet& d) {
+    std::vector<std::string> lines;
+    for (const QString& line : d.ui->mmProgress->toPlainText().split('\n'))
+        if (!line.isEmpty())
+            lines.push_back(line.toStdString());
+    return lines;
+}
+
+bool HourglassShown() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+class LoadDialogTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TFakeSound Sound;
+    TFakePrompts Prompts;
+    std::vector<std::string> Batches{"left from an earlier load"};
+    // Lines and batches of the realistic workbook, as make-fixtures.py worked them out.
+    std::vector<std::string> Expected = ReadLines(Fixture("transactions.expected.txt"));
+
+    // The first n progress lines (all 12 by default).
+    std::vector<std::string> ExpectedLines(size_t n = 12) const {
+        return {Expected.begin(), Expected.begin() + static_cast<long>(n)};
+    }
+    std::vector<std::string> ExpectedBatches() const {
+        return {Expected.begin() + 12, Expected.end()};
+    }
+
+    std::unique_ptr<TfrmLoadSpreadsheet> Make(const std::string& file) {
+        auto d = std::make_unique<TfrmLoadSpreadsheet>(Sound, Prompts);
+        d->SpreadsheetFile = file;
+        d->LogFile = Fixture("transactions-log.txt");
+        d->Batches = &Batches;
+        d->BatchSize = 20;
+        d->SoundResource = "ding";
+        return d;
+    }
+
+    // Runs the dialog modally; `each` runs every 10 ms meanwhile, also while
+    // the load lets messages through. Gives up after ten seconds.
+    int Exec(TfrmLoadSpreadsheet& d, std::function<void()> each = {}) {
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (each)
+                each();
+        });
+        poll.start();
+        QTimer::singleShot(10000, &d, [&d] {
+            ADD_FAILURE() << "the dialog did not close";
+            d.done(99);
+        });
+        return d.exec();
+    }
+};
+
+TEST_F(LoadDialogTest, LayoutAndTheOptionsStrip) {
+    auto d = Make(Fixture("one-name.xls"));
+    EXPECT_EQ(d->windowTitle(), "Load Spreadsheet");
+    EXPECT_EQ(d->size(), QSize(267, 239));
+    EXPECT_EQ(d->ui->Label1->text(), "Progress:");
+    EXPECT_EQ(d->ui->Label1->pos(), QPoint(12, 10));
+    EXPECT_EQ(d->ui->mmProgress->geometry(), QRect(7, 28, 253, 100));
+    EXPECT_TRUE(d->ui->mmProgress->isReadOnly());
+    EXPECT_EQ(d->ui->oProgress->geometry(), QRect(7, 133, 253, 17));
+    EXPECT_EQ(d->ui->btnClose->geometry(), QRect(100, 157, 75, 25));
+    // Places as drawn; the widths leave room for the substitute fonts.
+    EXPECT_EQ(d->ui->lbOptions->pos(), QPoint(208, 162));
+    EXPECT_EQ(d->ui->cbAutoClose->pos(), QPoint(10, 194));
+    EXPECT_EQ(d->ui->cbAutoClose->text(), "Close this dialog when spreadsheet has loaded.");
+    EXPECT_EQ(d->ui->cbPlaySound->pos(), QPoint(10, 214));
+    EXPECT_EQ(d->ui->cbPlaySound->text(), "Play sound when spreadsheet has loaded.");
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(d->oTimer.isActive()) << "disabled until shown";
+
+    // The two properties are the check boxes themselves.
+    d->SetCloseWhenLoaded(true);
+    EXPECT_TRUE(d->ui->cbAutoClose->isChecked());
+    d->ui->cbPlaySound->setChecked(true);
+    EXPECT_TRUE(d->PlaySoundWhenLoaded());
+    d->ui->cbAutoClose->setChecked(false);
+    EXPECT_FALSE(d->CloseWhenLoaded());
+
+    d->BatchSize = -1;
+    d->show();
+    d->oTimer.stop(); // no load here
+    EXPECT_EQ(d->FullHeight, 239);
+    EXPECT_FALSE(d->OptionsShown);
+    EXPECT_EQ(d->height(), 191);
+    EXPECT_EQ(d->ui->lbOptions->text(), "Options >>");
+    EXPECT_EQ(d->ui->btnClose->text(), "&Cancel");
+    EXPECT_EQ(d->BatchSize, 20) << "0 or less becomes 20 when shown";
+    EXPECT_EQ(d->oTimer.interval(), 500);
+    EXPECT_TRUE(d->oTimer.isSingleShot());
+    EXPECT_TRUE(d->ui->mmProgress->toPlainText().isEmpty());
+
+    QTest::mouseClick(d->ui->lbOptions, Qt::LeftButton);
+    EXPECT_TRUE(d->OptionsShown);
+    EXPECT_EQ(d->height(), 239);
+    EXPECT_EQ(d->ui->lbOptions->text(), "Options <<");
+    QTest::mouseClick(d->ui->lbOptions, Qt::LeftButton);
+    EXPECT_EQ(d->height(), 191);
+    EXPECT_EQ(d->ui->lbOptions->text(), "Options >>");
+}
+
+TEST_F(LoadDialogTest, ACompletedLoadWaitsForCloseAndEndsWithOk) {
+    auto d = Make(Fixture("transactions.xls"));
+    int positions = 0;
+    QObject::connect(d->ui->oProgress, &QProgressBar::valueChanged, [&] { ++positions; });
+    bool escapeIgnored = false;
+    const int result = Exec(*d, [&] {
+        if (d->ui->btnClose->text() != "&Close")
+            return;
+        // Escape and the window's close do not end it; the button does.
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+        d->close();
+        escapeIgnored = d->isVisible();
+        d->ui->btnClose->click();
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_TRUE(escapeIgnored);
+    EXPECT_EQ(MemoLines(*d), ExpectedLines());
+    EXPECT_EQ(Batches, ExpectedBatches());
+    EXPECT_EQ(d->ui->oProgress->maximum(), 425);
+    EXPECT_EQ(d->ui->oProgress->value(), 425) << "the ending row";
+    EXPECT_GT(positions, 400) << "the bar moved row by row";
+    EXPECT_TRUE(Sound.Played.empty());
+    EXPECT_FALSE(HourglassShown());
+    EXPECT_TRUE(Prompts.Log.empty());
+}
+
+TEST_F(LoadDialogTest, WithBothOptionsTheSoundPlaysToItsEndThenTheDialogCloses) {
+    auto d = Make(Fixture("forty-five.xls"));
+    d->LogFile = Dir.File("no log");
+    d->SetCloseWhenLoaded(true);
+    d->SetPlaySoundWhenLoaded(true);
+    bool checkedWhilePlaying = false;
+    Sound.OnPlay = [&] {
+        EXPECT_EQ(MemoLines(*d).back(), "Completed.");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(HourglassShown());
+        checkedWhilePlaying = true;
+    };
+    bool hourglassDuringLoad = false;
+    QObject::connect(d->ui->oProgress, &QProgressBar::valueChanged,
+                     [&] { hourglassDuringLoad = hourglassDuringLoad || HourglassShown(); });
+    EXPECT_EQ(Exec(*d), mrOk) << "closed by itself";
+    EXPECT_TRUE(checkedWhilePlaying);
+    EXPECT_TRUE(hourglassDuringLoad);
+    EXPECT_EQ(Sound.Played, (std::vector<std::string>{"ding"}));
+    EXPECT_EQ(Batches.size(), 3u);
+    EXPECT_FALSE(HourglassShown());
+}
+
+TEST_F(LoadDialogTest, CancelDuringTheReadingPassKeepsTheFinishedBatches) {
+    auto d = Make(Fixture("transactions.xls"));
+    d->SetPlaySoundWhenLoaded(true);
+    // A click that arrives as a message while row 200 is being read.
+    QObject::connect(d->ui->oProgress, &QProgressBar::valueChanged, [&](int value) {
+        if (value == 200)
+            QMetaObject::invokeMethod(d->ui->btnClose, "click", Qt::QueuedConnection);
+    });
+    const int result = Exec(*d);
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_TRUE(d->Cancelled);
+    EXPECT_EQ(d->ui->oProgress->value(), 200) << "stopped at the next check";
+    const std::vector<std::string> lines = MemoLines(*d);
+    EXPECT_EQ(lines, ExpectedLines(6));
+    // Some but not all batches, each one as the whole load makes it.
+    const std::vector<std::string> all = ExpectedBatches();
+    ASSERT_GT(Batches.size(), 0u);
+    ASSERT_LT(Batches.size(), all.size());
+    EXPECT_EQ(Batches, std::vector<std::string>(all.begin(), all.begin() + Batches.size()));
+    EXPECT_TRUE(Sound.Played.empty());
+    EXPECT_EQ(d->ui->btnClose->text(), "&Cancel");
+    EXPECT_FALSE(HourglassShown());
+    EXPECT_FALSE(d->oExcel.IsOpen());
+}
+
+TEST_F(LoadDialogTest, CancelBeforeTheLoadBeginsEndsWithCancel) {
+    auto d = Make(Fixture("transactions.xls"));
+    EXPECT_EQ(Exec(*d, [&] { d->ui->btnClose->click(); }), mrCancel);
+    EXPECT_FALSE(d->oTimer.isActive());
+    QTest::qWait(600);
+    EXPECT_TRUE(d->ui->mmProgress->toPlainText().isEmpty()) << "the load never ran";
+    EXPECT_EQ(Batches, std::vector<std::string>{"left from an earlier load"});
+}
+
+TEST_F(LoadDialogTest, AFailedLoadShowsTheErrorAndStaysOpenWithCancel) {
+    WriteFile(Dir.File("notes.xls"), "Date,Type,Description\r\n");
+    auto d = Make(Dir.File("notes.xls"));
+    d->SetCloseWhenLoaded(true);
+    bool openAfterError = false;
+    const int result = Exec(*d, [&] {
+        if (Prompts.Log.empty() || d->btnCloseModalResult() != mrCancel)
+            return;
+        openAfterError =
+            d->isVisible() && d->ui->btnClose->text() == "&Cancel" && !HourglassShown();
+        d->ui->btnClose->click();
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_TRUE(openAfterError);
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].kind, "error");
+    EXPECT_FALSE(Prompts.Log[0].text.empty());
+    EXPECT_EQ(MemoLines(*d), ExpectedLines(3));
+    EXPECT_TRUE(Batches.empty()) << "cleared at the start of the load";
+    EXPECT_FALSE(d->oExcel.IsOpen());
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+#!/usr/bin/python3
+"""Writes the transactions loader's fixtures into tests/spreadsheet/fixtures/.
+
+The fixtures are committed; run this only to change them:
+    /usr/bin/python3 tests/spreadsheet/make-fixtures.py
+Needs python3-xlwt and python3-xlrd (Debian packages).
+
+Workbooks look like the account page's transactions download: the first
+sheet, a header row, columns A to G (date and time, type, description, refund
+amount, payment amount, region, name), newest transaction first.
+
+- transactions.xls with transactions-log.txt (a sent-names log) and
+  transactions.expected.txt: what `quillane-batches transactions.xls --log
+  transactions-log.txt --batch-size 20` prints. The expectation is computed
+  here, by a second implementation of the load's rules over the workbook as
+  xlrd reads it back, so the tool and this script check each other.
+- small cases, each built to show one rule; their expected counts and batches
+  are written out in the unit tests (loader_fixtures_test.cpp).
+
+    /usr/bin/python3 tests/spreadsheet/make-fixtures.py --bench DIR ROWS LOGLINES
+writes DIR/bench.xls (ROWS rows, no header) and DIR/bench-log.txt for the
+benchmark.
+"""
+import datetime
+import os
+import random
+import re
+import sys
+
+import xlwt
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "fixtures")
+
+HEADER = ["Date", "Type", "Description", "Debit", "Credit", "Region", "Resident"]
+REGIONS = ["Harrowmere", "Saltfen Cove", "Oriel Heights", "Brackwater", "Lumen Sands"]
+ITEMS = ["Lantern (boxed)", "Oak Bench v2", "Rain Kiosk", "Tea Set - copy/mod",
+         "Garden Gnome HUD", "Driftwood Sign", "Copper Kettle", "Moss Rug"]
+FIRST = ["Ava", "Ben", "Cid", "Dara", "Eli", "Fenna", "Gus", "Hale", "Ines", "Jory",
+         "Kit", "Lio", "Mira", "Nell", "Otto", "Pim", "Quin", "Rhea", "Sol", "Tova"]
+LAST = ["Sample", "Example", "Quenby", "Marsh", "Holloway", "Brightwater", "Fenwick",
+        "Lark", "Resident", "Vantongeren"]
+
+DATE_STYLE = xlwt.easyxf(num_format_str="YYYY-MM-DD HH:MM:SS")
+
+
+# ------------------------------------------------------------------ writing
+
+def save(name, rows, header=True, folder=OUT, extra_sheet=None):
+    """rows: lists of 7 values (None leaves the cell out); a datetime becomes a
+    date cell, a number a number cell, a str a text cell."""
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("Transactions")
+    r0 = 0
+    if header:
+        for c, title in enumerate(HEADER):
+            ws.write(0, c, title)
+        r0 = 1
+    for i, row in enumerate(rows):
+        for c, value in enumerate(row):
+            if value is None:
+                continue
+            if isinstance(value, datetime.datetime):
+                ws.write(r0 + i, c, value, DATE_STYLE)
+            else:
+                ws.write(r0 + i, c, value)
+    if extra_sheet:
+        ws2 = wb.add_sheet("Notes")
+        for i, row in enumerate(extra_sheet):
+            for c, value in enumerate(row):
+                ws2.write(i, c, value)
+    path = os.path.join(folder, name)
+    wb.save(path)
+    return path
+
+
+class Clock:
+    """Newest first: every row a little earlier than the one above."""
+
+    def __init__(self, start=datetime.datetime(2009, 11, 30, 22, 15, 0)):
+        self.t = start
+
+    def next(self, rng=None):
+        step = rng.randint(3, 400) if rng else 7
+        self.t -= datetime.timedelta(minutes=step)
+        return self.t
+
+
+def sale(clock, name, amount=150, item="Lantern (boxed)", region="Harrowmere"):
+    return [clock.next(), "Object Sale", item, None, amount, region, name]
+
+
+def payment(clock, name, amount):
+    return [clock.next(), "Payment", "Payment from " + str(name).strip(), None, amount, None, name]
+
+
+def object_pays(clock, name, amount):
+    return [clock.next(), "Object Pays", "Refund", amount, None, "Harrowmere", name]
+
+
+def other(clock, kind, amount=0):
+    return [clock.next(), kind, kind, amount, None, None, None]
+
+
+def avatar(i):
+    return "%s %s" % (FIRST[i % len(FIRST)], LAST[(i // len(FIRST)) % len(LAST)])
+
+
+# ------------------------------------------------------------------ the rules, again
+
+def cell_text(sheet, row, col):
+    if row >= sheet.nrows or col >= sheet.ncols:
+        return ""
+    cell = sheet.cell(row, col)
+    if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+        text = ""
+    elif cell.ctype in (xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_DATE):
+        text = ("%.15G" % cell.value)
+        text = re.sub(r"E([+-])0*(\d)", lambda m: "E" + ("-" if m.group(1) == "-" else "") + m.group(2), text)
+        if cell.value == 0:
+            text = "0"
+    else:
+        text = str(cell.value)
+    return text.strip("".join(chr(c) for c in range(33)))
+
+
+def to_int(text):
+    if not re.fullmatch(r"[+-]?[0-9]+", text):
+        return 0
+    value = int(text)
+    return value if -2**31 <= value < 2**31 else 0
+
+
+def expected_output(xls_path, log_path, batch_size):
+    """The lines quillane-batches prints for the workbook and log."""
+    book = xlrd.open_workbook(xls_path)
+    sheet = book.sheet_by_index(0)
+    blanks = "".join(chr(c) for c in range(33))
+    with open(log_path, "rb") as f:
+        log = f.read().decode("utf-8")
+    entries = log.replace("\r\n", "\n").replace("\r", "\n").split("\n")
+    if entries and entries[-1] == "":
+        entries.pop()
+    known = set(e.strip(blanks) for e in entries)
+    lines = ["Loading previously sent invites...",
+             "%d previously sent invites found." % len(entries),
+             "Loading spreadsheet...", "Counting transactions..."]
+    count = 0
+    while cell_text(sheet, count, 1):
+        count += 1
+    lines += ["%d transactions found." % count, "Reading spreadsheet..."]
+    refunds = nonsales = dupes = 0
+    r_amount, r_name = 0, ""
+    taken = []
+    for row in range(count):
+        kind = cell_text(sheet, row, 1)
+        refund = to_int(cell_text(sheet, row, 3))
+        pay = to_int(cell_text(sheet, row, 4))
+        name = cell_text(sheet, row, 6)
+        cls = "non-sale"
+        if kind == "Object Sale":
+            cls = "taken"
+        elif kind == "Payment" and pay >= 1:
+            if pay == r_amount and name == r_name:
+                cls = "refund"
+                r_name = ""
+            else:
+                cls = "taken"
+        if cls == "refund":
+            refunds += 1
+        elif cls == "non-sale":
+            nonsales += 1
+        if kind == "Object Pays" and refund > 0:
+            r_amount, r_name = refund, name
+        if cls == "taken":
+            if name in known:
+                dupes += 1
+            else:
+                taken.append(name)
+                known.add(name)
+    batches = [",".join(taken[i:i + batch_size]) for i in range(0, len(taken), batch_size)]
+    assert refunds + nonsales + dupes + len(taken) == count
+    total = len(taken)
+    lines += ["%d refunded items (excluded)" % refunds,
+              "%d non-sales (excluded)" % nonsales,
+              "%d dupes/already sent (excluded)" % dupes,
+              "1 avatar name found." if total == 1 else "%d avatar names found." % total,
+              ("1 batch of %d names created." % total) if len(batches) == 1
+              else "%d batches of %d names created." % (len(batches), batch_size),
+              "Completed."]
+    return lines + batches, dict(refunds=refunds, nonsales=nonsales, dupes=dupes, total=total,
+                                 count=count, batches=len(batches))
+
+
+# ------------------------------------------------------------------ the realistic workbook
+
+def realistic():
+    rng = random.Random(20091130)
+    clock = Clock()
+    buyers = [avatar(i) for i in range(200)]
+    rows = []
+    refunds_to_come = []  # (name, amount): their payments lie further down
+    while len(rows) < 420:
+        roll = rng.random()
+        if refunds_to_come and roll < 0.08:
+            name, amount = refunds_to_come.pop(0)
+            rows.append(payment(clock, name, amount))
+        elif roll < 0.72:
+            name = rng.choice(buyers)
+            if rng.random() < 0.05:
+                name = name + "  "  # blanks after a name do not matter
+            rows.append(sale(clock, name, rng.choice([50, 95, 150, 300, 1200]),
+                             rng.choice(ITEMS), rng.choice(REGIONS)))
+        elif roll < 0.84:
+            name = rng.choice(buyers)
+            amount = rng.choice([0, 25, 100, 250])
+            rows.append(payment(clock, name, amount))
+        elif roll < 0.90:
+            # A refund: the "Object Pays" row is newer, so it stands above the
+            # payment it gives back.
+            name = rng.choice(buyers)
+            amount = rng.choice([100, 250, 400])
+            rows.append(object_pays(clock, name, amount))
+            refunds_to_come.append((name, amount))
+        else:
+            rows.append(other(clock, rng.choice(["Land Fee", "Upload Fee", "Group Join",
+                                                 "Stipend"]), rng.choice([0, 10, 319])))
+    # A payment in fractions and one given as text: both are no sale.
+    rows.insert(17, payment(clock, buyers[3], 12.5))
+    rows.insert(40, payment(clock, buyers[9], "abc"))
+    # A refund whose "Object Pays" row lies below its payment: the payment stays.
+    rows.insert(60, payment(clock, "Tova Lark", 100))
+    rows.insert(61, object_pays(clock, "Tova Lark", 100))
+    dates = Clock()
+    for row in rows:
+        row[0] = dates.next(rng)
+    path = save("transactions.xls", rows, extra_sheet=[["not read"], ["Object Sale"]])
+
+    log_names = [buyers[i] for i in range(0, 160, 7)]
+    log_lines = log_names[:10] + ["", "  " + buyers[150] + " ", buyers[1].upper()] + log_names[10:]
+    log_path = os.path.join(OUT, "transactions-log.txt")
+    with open(log_path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in log_lines).encode("utf-8"))
+
+    lines, counts = expected_output(path, log_path, 20)
+    with open(os.path.join(OUT, "transactions.expected.txt"), "wb") as f:
+        f.write("".join(line + "\n" for line in lines).encode("utf-8"))
+    print("transactions.xls:", counts)
+
+
+# ------------------------------------------------------------------ small cases
+
+def small_cases():
+    c = Clock()
+    # An empty first sheet; the second sheet's rows are never read.
+    save("empty.xls", [], header=False, extra_sheet=[["", "Object Sale", "", "", "", "", "Ava Sample"]])
+    save("one-name.xls", [sale(c, "Ava Sample")])
+    save("twenty.xls", [sale(c, avatar(i)) for i in range(20)])
+    save("forty-five.xls", [sale(c, avatar(i)) for i in range(45)])
+    # "Object Pays" above its payment refunds it; below, the payment is taken.
+    save("refund-order.xls", [
+        object_pays(c, "Ava Sample", 100),
+        payment(c, "Ava Sample", 100),
+        payment(c, "Ben Example", 100),
+        object_pays(c, "Ben Example", 100),
+    ])
+    # One "Object Pays" refunds one payment: a second one of the same amount
+    # from the same name is a sale again; a refund of another amount matches
+    # nothing.
+    save("second-payment.xls", [
+        object_pays(c, "Ava Sample", 100),
+        payment(c, "Ava Sample", 100),
+        payment(c, "Ava Sample", 100),
+        object_pays(c, "Cid Third", 50),
+        payment(c, "Cid Third", 60),
+    ])
+    # Empty name cells: an empty name is taken once, then a dupe.
+    save("empty-names.xls", [
+        sale(c, None),
+        sale(c, "Ava Sample"),
+        sale(c, "   "),
+        sale(c, "Ben Example"),
+    ])
+    # Amounts that are no whole numbers, as numbers and as text.
+    save("fractional-amounts.xls", [
+        payment(c, "Ava Sample", 99.5),
+        payment(c, "Ben Example", "12.0"),
+        payment(c, "Cid Third", " 30 "),
+        payment(c, "Dara Marsh", 0),
+        payment(c, "Eli Lark", -40),
+        sale(c, "Fenna Quenby", 0.25),
+        object_pays(c, "Gus Holloway", 7.5),
+        payment(c, "Gus Holloway", 7),
+    ])
+    # Names that differ from a log entry only in case or inner blanks are new;
+    # blanks at the ends do not matter. The log is written by the test.
+    save("log-variants.xls", [
+        sale(c, "ava sample"),
+        sale(c, "Ava  Sample"),
+        sale(c, "  Ava Sample  "),
+        sale(c, "Ben Example"),
+    ])
+    # An empty type cell ends the table; a type of blanks only counts as empty.
+    save("ended-table.xls", [
+        sale(c, "Ava Sample"),
+        sale(c, "Ben Example"),
+        [c.next(), "   ", "", None, 100, None, "Cid Third"],
+        sale(c, "Dara Marsh"),
+        sale(c, "Eli Lark"),
+    ])
+
+
+# ------------------------------------------------------------------ benchmark input
+
+def bench(folder, rows, log_lines):
+    """A full sheet of sales, refunds and payments, and a long log: no header,
+    so every row is a transaction. Written row by row to keep it quick."""
+    rng = random.Random(65536)
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("Transactions")
+    names = ["%s %s%d" % (FIRST[i % 20], LAST[i % 10], i) for i in range(50000)]
+    refunded = None  # the name of the last "Object Pays" row
+    for r in range(rows):
+        roll = rng.random()
+        name = rng.choice(names)
+        if roll < 0.8:
+            kind, d, e = "Object Sale", None, 150
+        elif roll < 0.9:
+            kind, d, e = "Payment", None, rng.choice([0, 100])
+            if refunded and rng.random() < 0.5:
+                name, refunded = refunded, None
+        elif roll < 0.95:
+            kind, d, e = "Object Pays", 100, None
+            refunded = name
+        else:
+            kind, d, e = "Land Fee", None, None
+        ws.write(r, 0, 40000 + r / 1000.0)
+        ws.write(r, 1, kind)
+        ws.write(r, 2, "Item %d" % (r % 97))
+        if d is not None:
+            ws.write(r, 3, d)
+        if e is not None:
+            ws.write(r, 4, e)
+        ws.write(r, 5, REGIONS[r % len(REGIONS)])
+        ws.write(r, 6, name)
+    wb.save(os.path.join(folder, "bench.xls"))
+    with open(os.path.join(folder, "bench-log.txt"), "wb") as f:
+        f.write("".join(rng.choice(names) + "\r\n" for _ in range(log_lines)).encode("utf-8"))
+
+
+def main():
+    global xlrd
+    if len(sys.argv) == 5 and sys.argv[1] == "--bench":
+        bench(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+        return
+    import xlrd as xlrd_module
+    xlrd = xlrd_module
+    os.makedirs(OUT, exist_ok=True)
+    realistic()
+    small_cases()
+
+
+xlrd = None
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,288 @@
+// The spreadsheet page of the main window: loading through the open dialog
+// and the load dialog, the batch controls, copying and the confirmation.
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "spreadsheet/loadspreadsheet.h"
+#include "support/mainwindow_fixture.h"
+#include "ui_loadspreadsheet.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(SPREADSHEET_FIXTURES "/") + name;
+}
+
+QStringList Items(const QComboBox& combo) {
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
+    return items;
+}
+
+QStringList Numbers(int n) {
+    QStringList items;
+    for (int i = 1; i <= n; ++i)
+        items << QString::number(i);
+    return items;
+}
+
+class SpreadsheetPageTest : public MainWindowTest {
+protected:
+    // What the open dialog looked like, and what the load dialog was given.
+    QString Filter, Suffix;
+    std::string GivenFile, GivenLog, GivenSound;
+    int GivenBatchSize = 0;
+    bool GivenAutoClose = false, GivenPlaySound = false;
+    bool GivenOwnBatches = false;
+
+    // The next click on "Load Spreadsheet..." picks `file` (none: cancels the
+    // open dialog) and then runs the load dialog modally; `drive` runs in it
+    // every 10 ms until it closes.
+    void Answer(const std::string& file, std::function<void(TfrmLoadSpreadsheet&)> drive) {
+        Prompts.OnExec = [this, file, drive](QDialog& d) -> int {
+            if (auto* open = qobject_cast<QFileDialog*>(&d)) {
+                Filter = open->nameFilters().join(";;");
+                Suffix = open->defaultSuffix();
+                if (file.empty())
+                    return QDialog::Rejected;
+                open->selectFile(QString::fromStdString(file));
+                QMetaObject::invokeMethod(open, "accept"); // checks the file exists
+                return open->result();
+            }
+            auto& load = static_cast<TfrmLoadSpreadsheet&>(d);
+            GivenFile = load.SpreadsheetFile;
+            GivenLog = load.LogFile;
+            GivenSound = load.SoundResource;
+            GivenBatchSize = load.BatchSize;
+            GivenAutoClose = load.CloseWhenLoaded();
+            GivenPlaySound = load.PlaySoundWhenLoaded();
+            GivenOwnBatches = load.Batches == &Window->Batches;
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] { drive(load); });
+            poll.start();
+            QTimer::singleShot(10000, &load, [&load] {
+                ADD_FAILURE() << "the load dialog did not close";
+                load.done(99);
+            });
+            return load.exec();
+        };
+    }
+
+    // Presses "&Close" once the load has completed.
+    static void CloseWhenDone(TfrmLoadSpreadsheet& load) {
+        if (load.ui->btnClose->text() == "&Close")
+            load.ui->btnClose->click();
+    }
+
+    void ExpectReady(TfrmMain& w, int batches) {
+        EXPECT_TRUE(w.ui->cbBatch->isEnabled());
+        EXPECT_TRUE(w.ui->btnCopyBatch->isEnabled());
+        EXPECT_TRUE(w.ui->btnCopyAll->isEnabled());
+        EXPECT_EQ(Items(*w.ui->cbBatch), Numbers(batches));
+        EXPECT_EQ(w.ui->cbBatch->currentIndex(), 0);
+        EXPECT_EQ(w.ui->lbBatchTotal->text(), "of " + QString::number(batches));
+    }
+
+    void ExpectNotReady(TfrmMain& w) {
+        EXPECT_FALSE(w.ui->cbBatch->isEnabled());
+        EXPECT_FALSE(w.ui->btnCopyBatch->isEnabled());
+        EXPECT_FALSE(w.ui->btnCopyAll->isEnabled());
+    }
+};
+
+TEST_F(SpreadsheetPageTest, CancellingTheOpenDialogChangesNothing) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    Answer("", CloseWhenDone);
+    w.ui->btnLoadSpreadsheet->click();
+    EXPECT_EQ(Filter, "Excel files (*.xls *.XLS)");
+    EXPECT_EQ(Suffix, "xls");
+    ASSERT_EQ(Prompts.Log.size(), 1u) << "no load dialog";
+    EXPECT_EQ(Prompts.Log[0].text, "dlgOpen");
+    ExpectNotReady(w);
+    EXPECT_EQ(Items(*w.ui->cbBatch), QStringList{"0"});
+    EXPECT_EQ(w.ui->cbBatch->currentIndex(), -1);
+    EXPECT_EQ(w.ui->lbBatchTotal->text(), "of 0");
+}
+
+TEST_F(SpreadsheetPageTest, OneBatchFromTheSettingsInputs) {
+    WriteQuietSettings("[Spreadsheet]\r\nAuto Close=yes\r\nPlay Sound=yes\r\nSound Name=Ding\r\n"
+                       "Batch Size=20\r\n");
+    TfrmMain& w = Create();
+    Answer(Fixture("one-name.xls"), CloseWhenDone);
+    w.ui->btnLoadSpreadsheet->click();
+
+    EXPECT_EQ(GivenFile, Fixture("one-name.xls"));
+    EXPECT_EQ(GivenLog, LogPath());
+    EXPECT_EQ(GivenBatchSize, 20);
+    EXPECT_TRUE(GivenAutoClose);
+    EXPECT_TRUE(GivenPlaySound);
+    EXPECT_EQ(GivenSound, "ding");
+    EXPECT_TRUE(GivenOwnBatches) << "the window's own list, not a copy";
+    EXPECT_EQ(Fakes.Sound->Played, (std::vector<std::string>{"ding"}));
+
+    EXPECT_EQ(w.Batches, (std::vector<std::string>{"Ava Sample"}));
+    ExpectReady(w, 1);
+    w.ui->btnCopyAll->click();
+    EXPECT_EQ(Fakes.Clipboard->Text, "Ava Sample") << "no line break after the only batch";
+    w.ui->btnCopyBatch->click();
+    EXPECT_EQ(Fakes.Clipboard->Written, (std::vector<std::string>{"Ava Sample", "Ava Sample"}));
+    EXPECT_FALSE(std::filesystem::exists(LogPath())) << "loading never writes the log";
+}
+
+TEST_F(SpreadsheetPageTest, TwelveBatchesAndCopying) {
+    WriteQuietSettings("[Spreadsheet]\r\nBatch Size=12\r\nSound Name=Nothing known\r\n");
+    WriteFile(LogPath(), ReadFile(Fixture("transactions-log.txt")));
+    TfrmMain& w = Create();
+    Answer(Fixture("transactions.xls"), CloseWhenDone);
+    w.ui->btnLoadSpreadsheet->click();
+    EXPECT_EQ(GivenSound, "alert_long") << "an unknown sound name";
+    EXPECT_TRUE(Fakes.Sound->Played.empty());
+
+    ASSERT_EQ(w.Batches.size(), 12u); // 143 names
+    ExpectReady(w, 12);
+    std::string all;
+    for (const std::string& batch : w.Batches) {
+        EXPECT_EQ(batch.find('\n'), std::string::npos);
+        all += (all.empty() ? "" : "\r\n") + batch;
+    }
+    w.ui->btnCopyAll->click();
+    EXPECT_EQ(Fakes.Clipboard->Text, all);
+    EXPECT_EQ(Fakes.Clipboard->Text.substr(Fakes.Clipboard->Text.size() - 2).find('\n'),
+              std::string::npos)
+        << "no line break after the last batch";
+
+    w.ui->cbBatch->setCurrentIndex(4);
+    w.ui->btnCopyBatch->click();
+    EXPECT_EQ(Fakes.Clipboard->Text, w.Batches[4]);
+    w.ui->cbBatch->setCurrentIndex(11);
+    w.ui->btnCopyBatch->click();
+    EXPECT_EQ(Fakes.Clipboard->Text, w.Batches[11]);
+}
+
+TEST_F(SpreadsheetPageTest, LaterLoadsThatEndBadlyDisableTheControlsButKeepTheirItems) {
+    WriteQuietSettings("[Spreadsheet]\r\nBatch Size=20\r\n");
+    TfrmMain& w = Create();
+    // A good load: 45 names in 3 batches. The user ticks both boxes in it.
+    Answer(Fixture("forty-five.xls"), [](TfrmLoadSpreadsheet& load) {
+        load.ui->cbPlaySound->setChecked(true);
+        load.ui->cbAutoClose->setChecked(true);
+        CloseWhenDone(load);
+    });
+    w.ui->btnLoadSpreadsheet->click();
+    ExpectReady(w, 3);
+    EXPECT_TRUE(w.Settings.SpreadsheetAutoClose) << "taken back after OK";
+    EXPECT_TRUE(w.Settings.SpreadsheetPlaySound);
+    EXPECT_EQ(ReadFile(IniPath()).find("Auto Close"), std::string::npos) << "in memory only";
+
+    // A load cancelled in its reading pass, with both boxes cleared.
+    bool connected = false;
+    Answer(Fixture("transactions.xls"), [&connected](TfrmLoadSpreadsheet& load) {
+        if (connected)
+            return;
+        connected = true; // before the load starts, 500 ms after showing
+        load.ui->cbPlaySound->setChecked(false);
+        load.ui->cbAutoClose->setChecked(false);
+        QObject::connect(load.ui->oProgress, &QProgressBar::valueChanged, [&load](int row) {
+            if (row == 100)
+                QMetaObject::invokeMethod(load.ui->btnClose, "click", Qt::QueuedConnection);
+        });
+    });
+    w.ui->btnLoadSpreadsheet->click();
+    ExpectNotReady(w);
+    EXPECT_EQ(Items(*w.ui->cbBatch), Numbers(3)) << "the first load's items stay";
+    EXPECT_EQ(w.ui->lbBatchTotal->text(), "of 3");
+    EXPECT_TRUE(w.Settings.SpreadsheetAutoClose) << "a cancelled dialog's boxes are not taken";
+    EXPECT_TRUE(w.Settings.SpreadsheetPlaySound);
+    EXPECT_LT(w.Batches.size(), 8u) << "only what the second load finished";
+
+    // A good load again, then one that finds no names.
+    Answer(Fixture("forty-five.xls"), CloseWhenDone);
+    w.ui->btnLoadSpreadsheet->click();
+    ExpectReady(w, 3);
+    Answer(Fixture("empty.xls"), CloseWhenDone);
+    w.ui->btnLoadSpreadsheet->click();
+    EXPECT_TRUE(w.Batches.empty());
+    ExpectNotReady(w);
+    EXPECT_EQ(Items(*w.ui->cbBatch), Numbers(3));
+
+    // A load that fails: its error box, then Cancel.
+    WriteFile(Dir.File("notes.xls"), "not a workbook");
+    Answer(Dir.File("notes.xls"), [this](TfrmLoadSpreadsheet& load) {
+        if (!Prompts.Log.empty() && Prompts.Log.back().kind == "error")
+            load.ui->btnClose->click();
+    });
+    w.ui->btnLoadSpreadsheet->click();
+    EXPECT_EQ(Prompts.Log.back().kind, "error");
+    ExpectNotReady(w);
+}
+
+TEST_F(SpreadsheetPageTest, TheConfirmationStaysThreeSecondsAfterTheLatestCopy) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    w.Batches = {"Ava Sample,Ben Example", "Cid Third"};
+    w.ui->cbBatch->clear();
+    w.ui->cbBatch->addItems({"1", "2"});
+    w.ui->cbBatch->setCurrentIndex(1);
+
+    EXPECT_TRUE(w.ui->lbConfirmCopy->isHidden());
+    w.btnCopyBatchClick();
+    EXPECT_EQ(Fakes.Clipboard->Text, "Cid Third");
+    EXPECT_FALSE(w.ui->lbConfirmCopy->isHidden());
+    EXPECT_TRUE(w.oTimer.isActive());
+    EXPECT_EQ(w.oTimer.interval(), 3000);
+
+    // A coarse timer may be off by 5% of its interval, hence the margins.
+    QTest::qWait(600);
+    EXPECT_LT(w.oTimer.remainingTime(), 2600);
+    w.btnCopyAllClick();
+    EXPECT_EQ(Fakes.Clipboard->Text, "Ava Sample,Ben Example\r\nCid Third");
+    EXPECT_GT(w.oTimer.remainingTime(), 2700) << "restarted by the second copy";
+
+    w.oTimerTimer();
+    EXPECT_TRUE(w.ui->lbConfirmCopy->isHidden());
+    EXPECT_FALSE(w.oTimer.isActive());
+
+    // The timer is what hides it (shortened here so the test need not wait).
+    w.oTimer.setInterval(20);
+    w.btnCopyBatchClick();
+    EXPECT_FALSE(w.ui->lbConfirmCopy->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.ui->lbConfirmCopy->isHidden(); }, 2000));
+    EXPECT_FALSE(w.oTimer.isActive());
+}
+
+TEST_F(SpreadsheetPageTest, AClipboardFailureShowsTheErrorBoxAndNoConfirmation) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    w.Batches = {"Ava Sample"};
+    w.ui->cbBatch->clear();
+    w.ui->cbBatch->addItem("1");
+    w.ui->cbBatch->setCurrentIndex(0);
+    w.ui->cbBatch->setEnabled(true);
+    w.ui->btnCopyBatch->setEnabled(true);
+    w.ui->btnCopyAll->setEnabled(true);
+    w.ui->pcPages->setCurrentIndex(1);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Prompts.Log.clear();
+
+    Fakes.Clipboard->Fail = true;
+    for (QPushButton* button : {w.ui->btnCopyBatch, w.ui->btnCopyAll}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        Prompts.Log.clear();
+        // A real click, so the exception reaches the application's error box.
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(Prompts.Log.size(), 1u);
+        EXPECT_EQ(Prompts.Log[0].kind, "error");
+        EXPECT_EQ(Prompts.Log[0].text, "Cannot open clipboard.");
+        EXPECT_TRUE(w.ui->lbConfirmCopy->isHidden());
+        EXPECT_FALSE(w.oTimer.isActive());
+    }
+}
+
+} // namespace
