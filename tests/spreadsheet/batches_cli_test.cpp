@@ -6,12 +6,9 @@
 #include <sys/wait.h>
 
 #include "support/tempdir.h"
+#include "tests/spreadsheet/fixturefiles.h"
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-    return std::string(SPREADSHEET_FIXTURES "/") + name;
-}
 
 struct TRun {
     int Status;

@@ -12,21 +12,10 @@
 #include "spreadsheet/loadspreadsheet.h"
 #include "support/fakes.h"
 #include "support/tempdir.h"
+#include "tests/spreadsheet/fixturefiles.h"
 #include "ui_loadspreadsheet.h"
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-    return std::string(SPREADSHEET_FIXTURES "/") + name;
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile(path));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::vector<std::string> MemoLines(const TfrmLoadSpreadsheet& d) {
     std::vector<std::string> lines;

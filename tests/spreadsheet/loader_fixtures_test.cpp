@@ -3,21 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "support/tempdir.h"
+#include "tests/spreadsheet/fixturefiles.h"
 #include "tests/spreadsheet/loadtestutil.h"
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-    return std::string(SPREADSHEET_FIXTURES "/") + name;
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile(path));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::string JoinNames(std::initializer_list<const char*> first, const char* last) {
     std::string batch;
