@@ -26,12 +26,7 @@ TEST(CurlHttpClient, ReturnsTheBodyAndSendsTheHeaders) {
     EXPECT_EQ(http->Get(server.BaseUrl() + "/updates.php?product=quillane&version=2.1", Headers),
               "UPDATE|2.2|https://example.org/x|y|New things\r\n");
     const std::string log = server.RequestLog();
-    EXPECT_NE(log.find("GET /updates.php?product=quillane&version=2.1 HTTP/1.1\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Accept: text/html, */*\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("User-Agent: Mozilla/3.0 (compatible; Indy Library)\n"), std::string::npos)
-        << log;
+    ExpectUpdateQuery(log);
 }
 
 TEST(CurlHttpClient, AnErrorStatusFailsWithTheStatus) {

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,6 +32,16 @@ struct TServerReply {
     bool Silent = false; // reads the request and never answers
     bool Tls = false;
 };
+
+// The update query as the server saw it: path, query and the two headers.
+inline void ExpectUpdateQuery(const std::string& log) {
+    EXPECT_NE(log.find("GET /updates.php?product=quillane&version=2.1 HTTP/1.1\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Accept: text/html, */*\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("User-Agent: Mozilla/3.0 (compatible; Indy Library)\n"), std::string::npos)
+        << log;
+}
 
 inline TServerReply Answer(int status, const std::string& body) {
     TServerReply reply;

@@ -50,12 +50,7 @@ TEST_F(UpdateCheckTest, AnOfferAsksAndYesOpensTheDownloadAddress) {
     EXPECT_EQ(Fakes.Urls->Opened, std::vector<std::string>{"https://www.example.org/download"});
 
     const std::string log = server.RequestLog();
-    EXPECT_NE(log.find("GET /updates.php?product=quillane&version=2.1 HTTP/1.1\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Accept: text/html, */*\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("User-Agent: Mozilla/3.0 (compatible; Indy Library)\n"), std::string::npos)
-        << log;
+    ExpectUpdateQuery(log);
 
     // No leaves the browser alone; the offer comes again at the next check.
     Prompts.ConfirmAnswers = {false};
