@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,14 @@ class TRecordingKeySink : public IKeySink {
 public:
     explicit TRecordingKeySink(IKeyClock& clock) : Clock(clock) {}
     void SendKey(uint16_t virtualKey, bool down) override;
+    // Scripted by tests: FocusScript, when set, answers instead of Focus.
+    TWindowId FocusedWindow() override { return FocusScript ? FocusScript() : Focus; }
+    bool CanSendKey(uint16_t virtualKey) override { return Unavailable.count(virtualKey) == 0; }
 
     std::vector<TRecordedKeyEvent> Events;
+    TWindowId Focus = 1;
+    std::function<TWindowId()> FocusScript;
+    std::set<uint16_t> Unavailable;
 
     // The events as text, times relative to `originMs`, e.g.
     // "10:Ctrl down, 30:V down, 30:V up, 40:Ctrl up".

@@ -19,6 +19,11 @@ public:
         // window of higher integrity), so the result is not looked at.
         SendInput(1, &input, sizeof(INPUT));
     }
+    TWindowId FocusedWindow() override {
+        return static_cast<TWindowId>(reinterpret_cast<uintptr_t>(GetForegroundWindow()));
+    }
+    // SendInput takes any virtual key; the layout only decides what it types.
+    bool CanSendKey(uint16_t) override { return true; }
 };
 
 } // namespace

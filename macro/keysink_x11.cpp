@@ -118,6 +118,15 @@ public:
         Send(code, down);
     }
 
+    TWindowId FocusedWindow() override {
+        Window focus = 0; // None, which is undefined above
+        int revert = 0;
+        XGetInputFocus(Dpy, &focus, &revert);
+        return focus == 0L || focus == PointerRoot ? 0 : static_cast<TWindowId>(focus);
+    }
+
+    bool CanSendKey(uint16_t virtualKey) override { return KeycodeFor(virtualKey) != 0; }
+
     // 0 when the server's keyboard map has no key for the virtual key.
     KeyCode KeycodeFor(uint16_t virtualKey) {
         TakeMappingChanges();

@@ -57,6 +57,9 @@ public:
     };
     std::vector<Event> Events;
     void SendKey(uint16_t vk, bool down) override { Events.push_back({vk, down}); }
+    TWindowId FocusedWindow() override { return Focus; }
+    bool CanSendKey(uint16_t) override { return true; }
+    TWindowId Focus = 1;
 };
 
 // Answers every request with `Reply`, or throws `Failure` when it is set.
