@@ -12,16 +12,21 @@ std::unique_ptr<IKeySink> CreateWindowsKeySink();
 #else
 // XTest on the X display named by DISPLAY, through a connection of its own.
 // Returns null and sets `error` to a message for the user when there is no X
-// display, no XTEST extension, or no key for Ctrl, Shift, V, Enter or Tab.
+// display, no XTEST or XKEYBOARD extension, or no way to type Ctrl, Shift, V,
+// Enter or Tab.
 //
-// A virtual key becomes a keysym (VK 'V' is "v", VK_OEM_1 is "semicolon") and
-// then whichever key of the active keyboard map carries that keysym. Letters,
-// digits, Space, Enter, Tab and the modifiers therefore work on any Latin
-// layout; punctuation is right only on a United States map (on a German map
-// ";" lands on the comma key and comes out as ","). While a non-Latin group
-// is active, V is the key that carries "v" in the Latin group, so Ctrl+V
-// arrives as Ctrl plus a Cyrillic letter, say; Qt programs still paste, others
-// may not. A keysym the map lacks (the dead "grave" of a German map) is
-// dropped, with one line on stderr per key.
+// A virtual key stands for a key of a United States keyboard: the keysym it
+// types alone (VK 'V' is "v", VK_OEM_1 is "semicolon") and, where the module
+// may hold Shift over it, the keysym it types with Shift ("V", "colon"). The
+// sink sends the key that types both in the keyboard group active at that
+// moment, so Ctrl+V, Enter, Tab and Shift+Tab arrive as those keysyms on every
+// layout (with a Russian group active too). When no key of that group types
+// them, a spare keycode (one without symbols, outside the modifier map) is
+// mapped to them; it stays mapped while the sink lives, so a client that
+// reloads the map late still reads it right, and is emptied again when the
+// sink goes. Shift is never added by the sink: the module sends it for
+// capitals and shifted signs, and the chosen key gives the shifted keysym
+// with it. Modifier and lock keys must exist on the keyboard. A key that
+// cannot be typed (CanSendKey() false) is dropped with one line on stderr.
 std::unique_ptr<IKeySink> CreateX11KeySink(std::string& error);
 #endif

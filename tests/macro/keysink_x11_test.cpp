@@ -1,9 +1,13 @@
 // The XTest key sink against a real X server: a small Xlib window of the
-// test's own takes the focus and records the key events it receives.
+// test's own takes the focus and records the key events it receives. Some
+// tests switch the server's keyboard layout and put it back afterwards; they
+// run one at a time (see CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -13,6 +17,7 @@
 #include "macro/keysinks.h"
 
 // Last: Xlib's None, Bool and Status macros would break the headers above.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,8 +29,92 @@ using Clock = std::chrono::steady_clock;
 
 struct TReceivedKey {
     KeySym Sym;       // as the server's keyboard map and the state give it
-    unsigned State;   // modifier state before the event
+    unsigned State;   // modifier state before the event, without the group
+    int Group;        // the keyboard group the event was typed in
     std::string Text; // what the key types, empty for modifiers
+};
+
+// The keysym a key event stands for: keycode, modifiers and group of the
+// event, looked up in the map the server has now (as a toolkit does when it
+// has reloaded the map after a change), not in a cache of this connection.
+KeySym ServerKeysym(Display* display, const XKeyEvent& event) {
+    XkbDescPtr map = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (!map)
+        return NoSymbol;
+    unsigned consumed = 0;
+    KeySym sym = NoSymbol;
+    XkbTranslateKeyCode(map, event.keycode, event.state, &consumed, &sym);
+    XkbFreeKeyboard(map, 0, True);
+    return sym;
+}
+
+// Every keycode's symbols in the server's core map, to see that a sink left
+// the map as it found it.
+std::vector<KeySym> CoreKeyboardMap(Display* display) {
+    int minCode = 0, maxCode = 0, width = 0;
+    XDisplayKeycodes(display, &minCode, &maxCode);
+    KeySym* syms = XGetKeyboardMapping(display, minCode, maxCode - minCode + 1, &width);
+    std::vector<KeySym> all(syms, syms + (maxCode - minCode + 1) * width);
+    XFree(syms);
+    return all;
+}
+
+// Puts the server's keyboard layout (rules, model, layout, variant, options)
+// and group back as they were, however a test ends: the tests share one
+// X server.
+class TLayoutRestorer {
+public:
+    explicit TLayoutRestorer(Display* display) : Dpy(display) {
+        const Atom names = XInternAtom(Dpy, "_XKB_RULES_NAMES", True);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (names == None ||
+            XGetWindowProperty(Dpy, DefaultRootWindow(Dpy), names, 0, 1024, False, XA_STRING, &type,
+                               &format, &count, &remaining, &data) != Success ||
+            !data)
+            return;
+        const std::string all(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        // rules, model, layout, variant, options, each ended by a NUL
+        size_t start = 0;
+        for (int field = 0; field < 5 && start <= all.size(); ++field) {
+            const size_t end = std::min(all.find('\0', start), all.size());
+            Fields.push_back(all.substr(start, end - start));
+            start = end + 1;
+        }
+        while (Fields.size() < 5)
+            Fields.push_back("");
+    }
+    ~TLayoutRestorer() {
+        if (Known())
+            Run("setxkbmap -rules '" + Fields[0] + "' -model '" + Fields[1] + "' -layout '" +
+                Fields[2] + "' -variant '" + Fields[3] + "' -option '' -option '" + Fields[4] +
+                "'");
+        XkbLockGroup(Dpy, XkbUseCoreKbd, 0);
+        XSync(Dpy, False);
+    }
+    bool Known() const { return !Fields.empty() && !Fields[0].empty(); }
+
+    // Switches the server to `layouts` ("us,ru") with group `group` (0 is
+    // the first) locked; false when that did not take.
+    bool Use(const std::string& layouts, int group) {
+        if (!Run("setxkbmap -layout '" + layouts + "' -variant '' -option ''"))
+            return false;
+        XkbLockGroup(Dpy, XkbUseCoreKbd, group);
+        XSync(Dpy, False);
+        XkbStateRec state = {};
+        return XkbGetState(Dpy, XkbUseCoreKbd, &state) == Success && state.group == group;
+    }
+
+private:
+    Display* Dpy;
+    std::vector<std::string> Fields;
+
+    static bool Run(const std::string& command) {
+        return std::system((command + " 2>&1").c_str()) == 0;
+    }
 };
 
 // Restores DISPLAY however a test leaves it.
@@ -59,23 +148,44 @@ protected:
             GTEST_SKIP() << "DISPLAY is not set; scripts/test runs this under Xvfb";
         Dpy = XOpenDisplay(nullptr);
         ASSERT_NE(Dpy, nullptr) << "cannot open the X display";
+        Win = MakeWindow("key sink test", DefaultRootWindow(Dpy));
+        ASSERT_NE(Win, 0u) << "the window was never mapped";
+        ASSERT_TRUE(TakeFocus(Win)) << "the window did not get the keyboard focus";
+    }
+
+    // A mapped window that records its key events; 0 when it never showed.
+    Window MakeWindow(const char* name, Window parent, bool overrideRedirect = false) {
         const int screen = DefaultScreen(Dpy);
-        Win = XCreateSimpleWindow(Dpy, RootWindow(Dpy, screen), 20, 20, 240, 120, 0,
-                                  BlackPixel(Dpy, screen), WhitePixel(Dpy, screen));
-        XSelectInput(Dpy, Win,
+        const Window window = XCreateSimpleWindow(Dpy, parent, 20, 20, 240, 120, 0,
+                                                  BlackPixel(Dpy, screen), WhitePixel(Dpy, screen));
+        XSetWindowAttributes attributes = {};
+        attributes.override_redirect = overrideRedirect ? True : False;
+        XChangeWindowAttributes(Dpy, window, CWOverrideRedirect, &attributes);
+        XSelectInput(Dpy, window,
                      KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask |
                          ExposureMask);
-        XStoreName(Dpy, Win, "key sink test");
-        XMapRaised(Dpy, Win);
+        XStoreName(Dpy, window, name);
+        XMapRaised(Dpy, window);
+        // The window manager maps it, and may still be busy re-reading the
+        // keyboard map after a test that changed it many times.
         XEvent event;
-        ASSERT_TRUE(WaitFor(event, [](const XEvent& e) { return e.type == MapNotify; }))
-            << "the window was never mapped";
-        ASSERT_TRUE(TakeFocus()) << "the window did not get the keyboard focus";
+        if (!WaitFor(
+                event,
+                [window](const XEvent& e) {
+                    return e.type == MapNotify && e.xmap.window == window;
+                },
+                30))
+            return 0;
+        return window;
     }
 
     void TearDown() override {
         SetKeyboardOutput(nullptr, nullptr, nullptr);
         if (Dpy) {
+            // A window manager re-reads the keyboard map at each change; let it
+            // catch up here rather than slow down the tests that follow.
+            if (const Window last = MakeWindow("key sink test, settle", DefaultRootWindow(Dpy)))
+                XDestroyWindow(Dpy, last);
             if (Win)
                 XDestroyWindow(Dpy, Win);
             XCloseDisplay(Dpy);
@@ -83,9 +193,9 @@ protected:
     }
 
     // The next event that `match` accepts, other events dropped; false after
-    // two seconds without one.
-    template <typename Match> bool WaitFor(XEvent& event, Match match) {
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
+    // `seconds` without one.
+    template <typename Match> bool WaitFor(XEvent& event, Match match, int seconds = 2) {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < deadline) {
             while (XPending(Dpy) > 0) {
                 XNextEvent(Dpy, &event);
@@ -100,14 +210,14 @@ protected:
 
     // The window manager may still be busy with the new window, so ask until
     // the server confirms.
-    bool TakeFocus() {
+    bool TakeFocus(Window window) {
         for (int attempt = 0; attempt < 50; ++attempt) {
-            XSetInputFocus(Dpy, Win, RevertToParent, CurrentTime);
+            XSetInputFocus(Dpy, window, RevertToParent, CurrentTime);
             XSync(Dpy, False);
             Window focus = 0;
             int revert = 0;
             XGetInputFocus(Dpy, &focus, &revert);
-            if (focus == Win)
+            if (focus == window)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -128,40 +238,14 @@ protected:
                 continue;
             }
             char buffer[16];
-            KeySym sym = NoSymbol;
-            const int length = XLookupString(&event.xkey, buffer, sizeof buffer, &sym, nullptr);
-            keys.push_back({sym, event.xkey.state, std::string(buffer, length > 0 ? length : 0)});
+            KeySym cachedSym = NoSymbol;
+            const int length =
+                XLookupString(&event.xkey, buffer, sizeof buffer, &cachedSym, nullptr);
+            keys.push_back({ServerKeysym(Dpy, event.xkey), event.xkey.state & 0xff,
+                            XkbGroupForCoreState(event.xkey.state),
+                            std::string(buffer, length > 0 ? length : 0)});
         }
         return keys;
-    }
-
-    // The first layout of the server's keyboard rules ("us", "de", ...); the
-    // empty text when the server does not say.
-    std::string KeyboardLayout() {
-        const Atom names = XInternAtom(Dpy, "_XKB_RULES_NAMES", True);
-        if (names == None)
-            return "";
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(Dpy, DefaultRootWindow(Dpy), names, 0, 1024, False, XA_STRING, &type,
-                               &format, &count, &remaining, &data) != Success ||
-            !data)
-            return "";
-        // rules, model, layout, variant, options, each ended by a NUL
-        std::string all(reinterpret_cast<char*>(data), count);
-        XFree(data);
-        size_t start = 0;
-        for (int field = 0; field < 2 && start != std::string::npos; ++field) {
-            start = all.find('\0', start);
-            if (start != std::string::npos)
-                ++start;
-        }
-        if (start == std::string::npos)
-            return "";
-        std::string layout = all.substr(start, all.find('\0', start) - start);
-        return layout.substr(0, layout.find(','));
     }
 
     bool AnyKeyDown() {
@@ -205,27 +289,39 @@ TEST_F(X11KeySink, TypedTextArrivesWithTheRightKeysymsAndShiftState) {
     EXPECT_FALSE(AnyKeyDown());
 }
 
-TEST_F(X11KeySink, EveryPrintableCharacterTypesItselfOnAUnitedStatesMap) {
-    // Punctuation follows the active layout on X11 (see keysinks.h).
-    const std::string layout = KeyboardLayout();
-    if (layout != "us")
-        GTEST_SKIP() << "the X keyboard layout is \"" << layout << "\", not us";
-    std::string error;
-    std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
-    ASSERT_NE(sink, nullptr) << error;
-    SetKeyboardOutput(sink.get(), nullptr, nullptr);
-
+TEST_F(X11KeySink, EveryPrintableCharacterTypesItselfOnUnitedStatesAndGermanMaps) {
+    TLayoutRestorer layout(Dpy);
+    if (!layout.Known())
+        GTEST_SKIP() << "the X server does not name its keyboard layout";
     std::string printable;
     for (char c = 32; c <= 126; ++c)
         printable += c;
-    EXPECT_TRUE(TypeText(printable + "\r", 0));
 
-    int releases = 0;
-    std::string received;
-    for (const TReceivedKey& key : ReceiveUntilReturn(releases))
-        received += key.Text;
-    EXPECT_EQ(received, printable + "\r");
-    EXPECT_FALSE(AnyKeyDown());
+    // On a German map many signs sit elsewhere ("#" is not Shift+3, ";" is
+    // Shift+comma, "^" is a dead key): those go through spare keycodes.
+    for (const char* layouts : {"us", "de"}) {
+        SCOPED_TRACE(layouts);
+        ASSERT_TRUE(layout.Use(layouts, 0));
+        std::string error;
+        std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
+        ASSERT_NE(sink, nullptr) << error;
+        SetKeyboardOutput(sink.get(), nullptr, nullptr);
+        EXPECT_TRUE(TypeText(printable + "\r", 0));
+
+        int releases = 0;
+        std::string received;
+        for (const TReceivedKey& key : ReceiveUntilReturn(releases)) {
+            // Latin-1 keysyms are their character codes.
+            if (key.Sym >= 32 && key.Sym <= 126)
+                received += static_cast<char>(key.Sym);
+            else if (key.Sym == XK_Return)
+                received += '\r';
+        }
+        EXPECT_EQ(received, printable + "\r");
+        SetKeyboardOutput(nullptr, nullptr, nullptr);
+        sink.reset();
+        EXPECT_FALSE(AnyKeyDown());
+    }
 }
 
 TEST_F(X11KeySink, KeysStillDownAreReleasedWhenTheSinkGoes) {
@@ -240,6 +336,248 @@ TEST_F(X11KeySink, KeysStillDownAreReleasedWhenTheSinkGoes) {
     sink.reset();
     XSync(Dpy, False);
     EXPECT_FALSE(AnyKeyDown()) << "a modifier stayed down for the whole desktop";
+}
+
+TEST_F(X11KeySink, FocusedWindowIsTheTopLevelWindowWithTheFocusAndFollowsIt) {
+    std::string error;
+    std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
+    ASSERT_NE(sink, nullptr) << error;
+    EXPECT_EQ(sink->FocusedWindow(), Win);
+
+    const Window other = MakeWindow("key sink test, other", DefaultRootWindow(Dpy));
+    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(TakeFocus(other));
+    EXPECT_EQ(sink->FocusedWindow(), other);
+
+    // A child window with the focus (a toolkit's focus proxy) stands for its
+    // top-level window.
+    const Window child = MakeWindow("key sink test, child", Win);
+    ASSERT_NE(child, 0u);
+    ASSERT_TRUE(TakeFocus(child));
+    EXPECT_EQ(sink->FocusedWindow(), Win);
+
+    // So does the window manager's frame around it, where there is one.
+    Window root = 0, frame = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(Dpy, Win, &root, &frame, &children, &count));
+    if (children)
+        XFree(children);
+    if (frame != root) {
+        ASSERT_TRUE(TakeFocus(frame));
+        EXPECT_EQ(sink->FocusedWindow(), Win);
+    }
+
+    XSetInputFocus(Dpy, None, RevertToNone, CurrentTime);
+    XSync(Dpy, False);
+    EXPECT_EQ(sink->FocusedWindow(), 0u);
+}
+
+TEST_F(X11KeySink, FocusedWindowIsWhatTheWindowManagerCallsActive) {
+    if (XInternAtom(Dpy, "_NET_SUPPORTING_WM_CHECK", True) == None)
+        GTEST_SKIP() << "no window manager runs on this display";
+    std::string error;
+    std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
+    ASSERT_NE(sink, nullptr) << error;
+    const Window other = MakeWindow("key sink test, other", DefaultRootWindow(Dpy));
+    ASSERT_NE(other, 0u);
+
+    // Activated the way a user (or a pager) does it, through the window manager.
+    for (Window target : {other, Win}) {
+        const std::string id = std::to_string(target);
+        ASSERT_EQ(std::system(("xdotool windowactivate --sync " + id).c_str()), 0);
+        EXPECT_EQ(sink->FocusedWindow(), target);
+        FILE* pipe = popen("xdotool getactivewindow", "r");
+        ASSERT_NE(pipe, nullptr);
+        char line[64] = {};
+        const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+        pclose(pipe);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(std::strtoull(line, nullptr, 10), target);
+    }
+}
+
+TEST_F(X11KeySink, FocusedWindowSurvivesWindowsThatAreGone) {
+    std::string error;
+    std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
+    ASSERT_NE(sink, nullptr) << error;
+
+    // A window that no window manager manages (a popup) holds the focus, and
+    // the root's active-window property names a window that no longer
+    // exists: asking about it fails, which Xlib's default handler would
+    // answer by ending the program.
+    const Window popup = MakeWindow("key sink test, popup", DefaultRootWindow(Dpy), true);
+    ASSERT_NE(popup, 0u);
+    const Window gone = XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(Dpy, gone);
+    const Atom active = XInternAtom(Dpy, "_NET_ACTIVE_WINDOW", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* saved = nullptr;
+    XGetWindowProperty(Dpy, DefaultRootWindow(Dpy), active, 0, 1, False, XA_WINDOW, &type, &format,
+                       &count, &remaining, &saved);
+    XChangeProperty(Dpy, DefaultRootWindow(Dpy), active, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&gone), 1);
+    ASSERT_TRUE(TakeFocus(popup));
+
+    EXPECT_EQ(sink->FocusedWindow(), popup);
+
+    if (saved && type == XA_WINDOW && count == 1)
+        XChangeProperty(Dpy, DefaultRootWindow(Dpy), active, XA_WINDOW, 32, PropModeReplace, saved,
+                        1);
+    else
+        XDeleteProperty(Dpy, DefaultRootWindow(Dpy), active);
+    if (saved)
+        XFree(saved);
+    XSync(Dpy, False);
+}
+
+TEST_F(X11KeySink, KeysArriveAsTheSameKeysymsWithARussianGroupLocked) {
+    TLayoutRestorer layout(Dpy);
+    if (!layout.Known())
+        GTEST_SKIP() << "the X server does not name its keyboard layout";
+    ASSERT_TRUE(layout.Use("us,ru", 0));
+    const std::vector<KeySym> before = CoreKeyboardMap(Dpy);
+    std::string error;
+    std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
+    ASSERT_NE(sink, nullptr) << error;
+    SetKeyboardOutput(sink.get(), nullptr, nullptr);
+
+    // The user switches to the Russian group while the sink exists: the
+    // Latin letters and "#" are on no key of that group now.
+    XkbLockGroup(Dpy, XkbUseCoreKbd, 1);
+    XSync(Dpy, False);
+    for (uint16_t virtualKey : {vkControl, vkShift, uint16_t('V'), vkReturn, vkTab})
+        EXPECT_TRUE(sink->CanSendKey(virtualKey)) << virtualKey;
+
+    SendModifierKeys(mkCtrl, true, 0);
+    EXPECT_TRUE(TypeText("v", 0));
+    SendModifierKeys(mkCtrl, false, 0);
+    TapTab();
+    SendModifierKeys(mkShift, true, 0);
+    TapTab();
+    SendModifierKeys(mkShift, false, 0);
+    EXPECT_TRUE(TypeText("A#1!", 0));
+    TapEnter();
+
+    int releases = 0;
+    const std::vector<TReceivedKey> keys = ReceiveUntilReturn(releases);
+    const struct {
+        KeySym Sym;
+        unsigned State;
+    } expected[] = {
+        {XK_Control_L, 0},
+        {XK_v, ControlMask},
+        {XK_Tab, 0},
+        {XK_Shift_L, 0},
+        {XK_ISO_Left_Tab, ShiftMask},
+        {XK_Shift_L, 0},
+        {XK_A, ShiftMask},
+        {XK_Shift_L, 0},
+        {XK_numbersign, ShiftMask},
+        {XK_1, 0},
+        {XK_Shift_L, 0},
+        {XK_exclam, ShiftMask},
+        {XK_Return, 0},
+    };
+    ASSERT_EQ(keys.size(), std::size(expected));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(XKeysymToString(keys[i].Sym), XKeysymToString(expected[i].Sym));
+        EXPECT_EQ(keys[i].State, expected[i].State);
+        EXPECT_EQ(keys[i].Group, 1) << "the Russian group was not active";
+    }
+    EXPECT_EQ(releases, static_cast<int>(keys.size()));
+    EXPECT_NE(CoreKeyboardMap(Dpy), before) << "no spare keycode was mapped";
+
+    sink.reset();
+    EXPECT_EQ(CoreKeyboardMap(Dpy), before) << "a spare keycode kept its symbols";
+    EXPECT_FALSE(AnyKeyDown());
+}
+
+TEST_F(X11KeySink, AKeyHeldOnASpareKeycodeIsReleasedAndTheKeycodeEmptiedWhenTheSinkGoes) {
+    TLayoutRestorer layout(Dpy);
+    if (!layout.Known())
+        GTEST_SKIP() << "the X server does not name its keyboard layout";
+    ASSERT_TRUE(layout.Use("ru", 0));
+    const std::vector<KeySym> before = CoreKeyboardMap(Dpy);
+    std::string error;
+    std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
+    ASSERT_NE(sink, nullptr) << error;
+    sink->SendKey(vkControl, true);
+    sink->SendKey('V', true);
+    XSync(Dpy, False);
+    EXPECT_TRUE(AnyKeyDown());
+    EXPECT_NE(CoreKeyboardMap(Dpy), before);
+
+    sink.reset();
+    XSync(Dpy, False);
+    EXPECT_FALSE(AnyKeyDown()) << "a key stayed down for the whole desktop";
+    EXPECT_EQ(CoreKeyboardMap(Dpy), before);
+}
+
+TEST_F(X11KeySink, FollowsAKeyboardMapReplacedWhileItLives) {
+    TLayoutRestorer layout(Dpy);
+    if (!layout.Known())
+        GTEST_SKIP() << "the X server does not name its keyboard layout";
+    ASSERT_TRUE(layout.Use("us", 0));
+    std::string error;
+    std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
+    ASSERT_NE(sink, nullptr) << error;
+    SetKeyboardOutput(sink.get(), nullptr, nullptr);
+
+    for (const char* layouts : {"us", "ru", "us"}) {
+        SCOPED_TRACE(layouts);
+        ASSERT_TRUE(layout.Use(layouts, 0));
+        SendModifierKeys(mkCtrl, true, 0);
+        TypeText("v", 0);
+        SendModifierKeys(mkCtrl, false, 0);
+        TapEnter();
+        int releases = 0;
+        const std::vector<TReceivedKey> keys = ReceiveUntilReturn(releases);
+        ASSERT_EQ(keys.size(), 3u);
+        EXPECT_STREQ(XKeysymToString(keys[1].Sym), "v");
+        EXPECT_EQ(keys[1].State, unsigned(ControlMask));
+    }
+}
+
+TEST_F(X11KeySink, CanSendKeyIsFalseOnlyWhenNoKeyAndNoSpareKeycodeIsLeft) {
+    TLayoutRestorer layout(Dpy);
+    if (!layout.Known())
+        GTEST_SKIP() << "the X server does not name its keyboard layout";
+    ASSERT_TRUE(layout.Use("us,ru", 1));
+    std::string error;
+    std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
+    ASSERT_NE(sink, nullptr) << error;
+    EXPECT_FALSE(sink->CanSendKey(7)) << "a virtual key that stands for no key";
+
+    // Give every keycode without symbols one, so no spare is left.
+    int minCode = 0, maxCode = 0, width = 0;
+    XDisplayKeycodes(Dpy, &minCode, &maxCode);
+    KeySym* syms = XGetKeyboardMapping(Dpy, minCode, maxCode - minCode + 1, &width);
+    int filled = 0;
+    for (int code = minCode; code <= maxCode; ++code) {
+        const KeySym* row = syms + (code - minCode) * width;
+        if (std::all_of(row, row + width, [](KeySym sym) { return sym == NoSymbol; })) {
+            KeySym taken = XK_VoidSymbol;
+            XChangeKeyboardMapping(Dpy, code, 1, &taken, 1);
+            ++filled;
+        }
+    }
+    XFree(syms);
+    XSync(Dpy, False);
+    ASSERT_GT(filled, 0);
+
+    EXPECT_FALSE(sink->CanSendKey('V'));
+    EXPECT_TRUE(sink->CanSendKey('1')) << "the Russian group has its own 1";
+    EXPECT_TRUE(sink->CanSendKey(vkReturn));
+    EXPECT_TRUE(sink->CanSendKey(vkControl));
+    EXPECT_EQ(CreateX11KeySink(error), nullptr);
+    EXPECT_NE(error.find("no key for v and no spare keycode"), std::string::npos) << error;
+
+    XkbLockGroup(Dpy, XkbUseCoreKbd, 0);
+    XSync(Dpy, False);
+    EXPECT_TRUE(sink->CanSendKey('V')) << "the Latin group has a V";
 }
 
 TEST(X11KeySinkFactory, ExplainsAMissingDisplay) {
