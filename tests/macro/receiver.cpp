@@ -2,7 +2,7 @@
 // "Receiver" with a search box (focused at start), a results list, "Select"
 // and "Close". Tab from the search box goes to the list.
 //
-//   quillane_receiver LOGFILE [old]
+//   quillane_receiver LOGFILE [old] [--keysyms=FILE]
 //
 // Appends to LOGFILE, one line each, flushed at once:
 //   Ready                  when the window is shown and the search box focused
@@ -12,10 +12,19 @@
 //   Search: <text>         at each Enter in the search box, its text
 //   Picked: <text>         when Enter (or Select) picks the found entry
 //
+// With --keysyms, also appends to FILE one line per key press as the X server
+// delivered it, before Qt interprets it:
+//   <keysym> state=<Shift+Control+...|none> group=<1..4> keycode=<n>
+// The keysym comes from the event's keycode, modifiers and keyboard group,
+// looked up in the map the server holds when the event is handled (as a
+// toolkit does that reloads the map on a change); Qt's own reading falls back
+// to Latin letters for shortcuts and would hide a wrong keysym.
+//
 // Enter in the search box puts its text in the list as the one found entry. A
 // pick moves the focus where the invite run's Shift+Tab walk expects it: three
 // steps before the search box, or two with "old" (old viewers also move the
 // focus into the list on the search Enter, so Enter alone picks).
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -23,12 +32,76 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
+
+#if !defined(_WIN32)
+#include <xcb/xcb.h>
+// Last: Xlib's macros (None, Bool, KeyPress) would break the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef None
+#undef Bool
+#undef Status
+#endif
 
 namespace {
+
+#if !defined(_WIN32)
+
+class TRawKeyLog : public QAbstractNativeEventFilter {
+public:
+    TRawKeyLog(const QString& fileName, Display* display) : File(fileName), Dpy(display) {}
+    bool Open() { return File.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+            return false;
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        KeySym sym = 0;
+        if (XkbDescPtr map = XkbGetMap(Dpy, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd)) {
+            unsigned consumed = 0;
+            XkbTranslateKeyCode(map, key->detail, key->state, &consumed, &sym);
+            XkbFreeKeyboard(map, 0, True);
+        }
+        const char* name = sym ? XKeysymToString(sym) : nullptr;
+        QStringList modifiers;
+        const struct {
+            unsigned Mask;
+            const char* Name;
+        } known[] = {{ShiftMask, "Shift"}, {LockMask, "Lock"}, {ControlMask, "Control"},
+                     {Mod1Mask, "Mod1"},   {Mod2Mask, "Mod2"}, {Mod3Mask, "Mod3"},
+                     {Mod4Mask, "Mod4"},   {Mod5Mask, "Mod5"}};
+        for (const auto& modifier : known) {
+            if (key->state & modifier.Mask)
+                modifiers << modifier.Name;
+        }
+        const QString line = QString("%1 state=%2 group=%3 keycode=%4\n")
+                                 .arg(name ? name : "NoSymbol")
+                                 .arg(modifiers.isEmpty() ? "none" : modifiers.join('+'))
+                                 .arg(XkbGroupForCoreState(key->state) + 1)
+                                 .arg(key->detail);
+        File.write(line.toUtf8());
+        File.flush();
+        return false;
+    }
+
+private:
+    QFile File;
+    Display* Dpy;
+};
+#endif
 
 class TLog : public QObject {
 public:
@@ -78,15 +151,37 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: quillane_receiver LOGFILE [old]\n");
+        std::fprintf(stderr, "usage: quillane_receiver LOGFILE [old] [--keysyms=FILE]\n");
         return 2;
     }
-    const bool oldViewer = argc > 2 && QString(argv[2]) == "old";
+    bool oldViewer = false;
+    QString keysymFile;
+    for (int i = 2; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == "old")
+            oldViewer = true;
+        else if (argument.startsWith("--keysyms="))
+            keysymFile = argument.mid(10);
+    }
     TLog log(QString::fromLocal8Bit(argv[1]));
     if (!log.Open()) {
         std::fprintf(stderr, "quillane_receiver: cannot open %s\n", argv[1]);
         return 1;
     }
+#if !defined(_WIN32)
+    // Its own connection, only to read the server's keyboard map.
+    Display* display = keysymFile.isEmpty() ? nullptr : XOpenDisplay(nullptr);
+    std::unique_ptr<TRawKeyLog> rawKeys;
+    if (!keysymFile.isEmpty()) {
+        rawKeys = std::make_unique<TRawKeyLog>(keysymFile, display);
+        if (!display || !rawKeys->Open()) {
+            std::fprintf(stderr, "quillane_receiver: cannot log keysyms to %s\n",
+                         keysymFile.toLocal8Bit().constData());
+            return 1;
+        }
+        app.installNativeEventFilter(rawKeys.get());
+    }
+#endif
 
     QWidget window;
     window.setWindowTitle("Receiver");
@@ -132,5 +227,12 @@ int main(int argc, char** argv) {
     window.activateWindow();
     search->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, [&] { log.Write("Ready"); });
-    return app.exec();
+    const int status = app.exec();
+#if !defined(_WIN32)
+    if (rawKeys)
+        app.removeNativeEventFilter(rawKeys.get());
+    if (display)
+        XCloseDisplay(display);
+#endif
+    return status;
 }
