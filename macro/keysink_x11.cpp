@@ -209,6 +209,22 @@ public:
         return 0;
     }
 
+private:
+    struct TSpare {
+        TKeyMeaning Meaning;
+        uint64_t LastUse = 0;
+    };
+
+    Display* Dpy;
+    int XkbEventBase = 0;
+    XkbDescPtr Map = nullptr; // the server's keyboard map, refetched when stale
+    bool MapStale = true;
+    std::map<uint16_t, KeyCode> HeldKeys; // virtual key -> keycode it went down on
+    std::map<KeyCode, TSpare> Spares;     // spare keycodes we have mapped
+    uint64_t UseCounter = 0;
+    std::set<uint16_t> Reported;
+    Atom WmState, NetActiveWindow, NetSupportingWmCheck;
+
     // The keycode that types the virtual key in the active group; 0 when the
     // map has none and, with `mapSpare` false, when no spare keycode could
     // take it either. With `mapSpare` a spare keycode is mapped when needed.
@@ -234,22 +250,6 @@ public:
             return spare;
         return MapSpare(spare, meaning, group) ? spare : 0;
     }
-
-private:
-    struct TSpare {
-        TKeyMeaning Meaning;
-        uint64_t LastUse = 0;
-    };
-
-    Display* Dpy;
-    int XkbEventBase = 0;
-    XkbDescPtr Map = nullptr; // the server's keyboard map, refetched when stale
-    bool MapStale = true;
-    std::map<uint16_t, KeyCode> HeldKeys; // virtual key -> keycode it went down on
-    std::map<KeyCode, TSpare> Spares;     // spare keycodes we have mapped
-    uint64_t UseCounter = 0;
-    std::set<uint16_t> Reported;
-    Atom WmState, NetActiveWindow, NetSupportingWmCheck;
 
     void Send(KeyCode code, bool down) {
         TXErrorTrap trap(Dpy);
