@@ -158,10 +158,14 @@ private:
 };
 
 std::string LeftoverText(size_t left, const TInviteOptions& options) {
-    std::string text = Count(left, "item") + (left == 1 ? " was" : " were") + " not typed.";
-    if (options.LeftoverStaysInList)
-        text += " They are now in the names box: press \"Start Macro\" to type them.";
-    return text;
+    if (left == 0)
+        return "No item is left to type.";
+    std::string text = Count(left, "item") + (left == 1 ? " was" : " were") + " not typed";
+    if (!options.LeftoverStaysInList)
+        return text + ".";
+    return text + (left == 1 ? "; it is now in the names box: press \"Start Macro\" to type it."
+                             : "; they are now in the names box: press \"Start Macro\" to type "
+                               "them.");
 }
 
 } // namespace
@@ -206,8 +210,7 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
         host.ShowInformation("Typing stopped: another window took the keyboard focus.\n\n" +
                              Count(static_cast<size_t>(progress.NamesHandled), "name") +
                              (progress.NamesHandled == 1 ? " was" : " were") +
-                             " typed and picked; the rest were not typed. " +
-                             LeftoverText(left, options));
+                             " typed and picked. " + LeftoverText(left, options));
         return end;
     }
     if (end != TInviteEnd::Completed)

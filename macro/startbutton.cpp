@@ -153,7 +153,9 @@ void TfrmMain::btnStartClick() {
         KeepUntypedNames(names, progress.ItemsDone, pageOne, true);
         throw;
     }
-    KeepUntypedNames(names, progress.ItemsDone, pageOne, end != TInviteEnd::Completed);
+    // A run that did not start typed nothing: the names box stays as it was.
+    if (end != TInviteEnd::NotStarted)
+        KeepUntypedNames(names, progress.ItemsDone, pageOne, end != TInviteEnd::Completed);
 }
 
 void TfrmMain::KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone,

@@ -134,9 +134,46 @@ TEST(InviteRun, LooksAtTheFirstHundredItemsOnly) {
     TFakeHost host;
     TInviteOptions options;
     options.SearchDelay = 0;
-    Invite(items, options, host, nullptr);
+    EXPECT_EQ(Invite(items, options, host, nullptr), TInviteEnd::Completed);
     ASSERT_EQ(host.Clipboard.size(), 50u) << "skipped words count toward the 100";
     EXPECT_EQ(host.Clipboard.back(), "Name 98");
+    EXPECT_EQ(host.Progress.ItemsDone, 100u);
+    EXPECT_EQ(host.Progress.NamesHandled, 50);
+}
+
+TEST(InviteRun, ItemsBeyondTheHundredAreNamedInTheMessageOrLeftToTheExitStatus) {
+    Names items;
+    for (int i = 0; i < 150; ++i)
+        items.push_back("Name " + std::to_string(i));
+    const std::string limit = "A run types at most 100 items. 50 items were not typed";
+    const struct {
+        bool pageOne;
+        bool autoClose;
+        std::string afterMinimize;
+    } cases[] = {
+        {true, false,
+         "restore|inform " + limit +
+             "; they are now in the names box: press \"Start Macro\" to type them."},
+        {false, false, "restore|inform " + limit + "."},
+        {true, true, "close"}, // the window side reports the count on standard error
+    };
+    for (const auto& c : cases) {
+        TFakeHost host;
+        TInviteOptions options;
+        options.SearchDelay = 0;
+        options.PlaySound = false;
+        options.LeftoverStaysInList = c.pageOne;
+        options.AutoClose = c.autoClose;
+        EXPECT_EQ(Invite(items, options, host, nullptr), TInviteEnd::Completed);
+        EXPECT_EQ(host.Clipboard.size(), 100u);
+        EXPECT_EQ(host.Clipboard.back(), "Name 99");
+        EXPECT_EQ(host.Progress.ItemsDone, 100u);
+        std::string after;
+        for (size_t i = 1; i < host.Actions.size(); ++i)
+            after +=
+                (after.empty() ? "" : "|") + host.Actions[i].substr(host.Actions[i].find(' ') + 1);
+        EXPECT_EQ(after, c.afterMinimize);
+    }
 }
 
 TEST(InviteRun, WithoutNamesItEndsWithTheSoundThenTheMessageOrTheClose) {
@@ -220,14 +257,14 @@ TEST(InviteRun, StopsBeforeTheNextKeyWhenTheFocusMovesOrTheUserCancels) {
         std::string message; // after the minimize; "" for none
     } cases[] = {
         {"focus moves before the paste", true, 2005, "", "", 0,
-         moved + "0 names were typed and picked; the rest were not typed. 2 items were not "
-                 "typed. They are now in the names box: press \"Start Macro\" to type them."},
+         moved + "0 names were typed and picked. 2 items were not typed; they are now in the "
+                 "names box: press \"Start Macro\" to type them."},
         {"focus moves inside the paste", true, 2020, "2011:Ctrl down, 2041:Ctrl up", "", 0,
          "restore"},
         {"focus moves during the search wait", true, 3000, search, "", 0, "restore"},
         {"focus moves after the pick", true, 6500, pick, "Ava Sample\r\n", 1,
-         moved + "1 name was typed and picked; the rest were not typed. 1 item was not "
-                 "typed. They are now in the names box: press \"Start Macro\" to type them."},
+         moved + "1 name was typed and picked. 1 item was not typed; it is now in the names "
+                 "box: press \"Start Macro\" to type it."},
         {"focus moves during the back-tabs", true, 7230, pick + ", 7203:Shift down, 7263:Shift up",
          "Ava Sample\r\n", 1, "restore"},
         {"cancel inside the paste", false, 2020, "2011:Ctrl down, 2041:Ctrl up", "", 0, ""},
@@ -384,6 +421,7 @@ TEST(InviteRun, AClipboardFailureEndsTheRunAndKeepsWhatWasLogged) {
     log.CloseSentLog();
     EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "Ava Sample\r\n");
     EXPECT_EQ(host.Actions, Names{"0 minimize"});
+    EXPECT_EQ(host.Progress.ItemsDone, 1u) << "known even though the run ended with an error";
 }
 
 TEST(WaitSeconds, WaitsInTenthsAndNeverLessThanAsked) {

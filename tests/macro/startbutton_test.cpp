@@ -154,6 +154,7 @@ TEST_F(StartButtonTest, AClipboardFailureIsReportedAndTheControlsComeBack) {
     QTest::mouseClick(w.ui->btnStart, Qt::LeftButton);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].text, "Cannot open clipboard.");
+    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample") << "not typed, so kept";
     EXPECT_FALSE(w.Busy);
     EXPECT_TRUE(w.ui->btnStart->isEnabled());
     EXPECT_TRUE(w.ui->mmSource->isEnabled());
@@ -230,12 +231,12 @@ TEST_F(StartButtonTest, AFocusMoveStopsTheRunAndPageOneKeepsWhatWasNotTyped) {
 TEST_F(StartButtonTest, NothingIsTypedIntoOurOwnWindow) {
     TfrmMain& w = Create();
     w.show();
-    w.ui->mmSource->setPlainText("Ava Sample");
+    w.ui->mmSource->setPlainText("Ava, Ava Sample");
     Keys.Focus = static_cast<TWindowId>(w.winId());
     w.ui->btnStart->click();
     EXPECT_TRUE(Keys.Events.empty());
     EXPECT_TRUE(Fakes.Clipboard->Written.empty());
-    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample");
+    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava, Ava Sample");
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_NE(Prompts.Log[0].text.find("Quillane's own window"), std::string::npos);
 }
