@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         TfrmMain frmMain(platform, prompts, arguments, executable);
         frmMain.show();
         result = app.exec();
+        if (result == 0)
+            result = frmMain.ExitCode;
     }
     SetKeyboardOutput(nullptr, nullptr, nullptr);
     return result;

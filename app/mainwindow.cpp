@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
@@ -215,6 +216,18 @@ void TfrmMain::changeEvent(QEvent* event) {
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
         HandleAppRestore();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    // Closing during a run stops it before its next key; the window closes
+    // once the run has ended, so no key is typed after the program is gone.
+    if (Busy) {
+        CancelRequested = true;
+        CloseAfterRun = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -37,6 +37,10 @@ public:
     bool CancelRequested = false;
     bool AutoRun = false;
     bool AutoClose = false;
+    // The window was asked to close during a run; it closes after the clean-up.
+    bool CloseAfterRun = false;
+    // The program's exit status: not 0 when an "autoclose" run left items untyped.
+    int ExitCode = 0;
 
     TSettings Settings;
     // One item per batch, names joined by ",".
@@ -78,6 +82,8 @@ public:
     // Invite run helpers.
     void WaitSeconds(int seconds);
     bool CheckCancel();
+    void KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone, bool pageOne,
+                          bool endedEarly);
 
     // Import Names page.
     void ImportNames();
@@ -97,6 +103,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -10,6 +10,15 @@ bool TWidgetPrompts::Confirm(QWidget* parent, const std::string& text) {
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool TWidgetPrompts::ConfirmNo(QWidget* parent, const std::string& text) {
+    QMessageBox box(QMessageBox::Question, "Confirm", ToQ(text), QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setTextFormat(Qt::PlainText); // a path is not markup
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void TWidgetPrompts::Inform(QWidget* parent, const std::string& text) {
     QMessageBox::information(parent, "Information", ToQ(text), QMessageBox::Ok);
 }

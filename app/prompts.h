@@ -12,6 +12,8 @@ public:
     virtual ~IPrompts() = default;
     // The confirmation box: title "Confirm", question icon, Yes and No. True for Yes.
     virtual bool Confirm(QWidget* parent, const std::string& text) = 0;
+    // The same box with No as the default answer, for a risky choice.
+    virtual bool ConfirmNo(QWidget* parent, const std::string& text) = 0;
     // The information box with an OK button.
     virtual void Inform(QWidget* parent, const std::string& text) = 0;
     // The application's standard error box: title "Quillane", error icon, OK.
@@ -24,6 +26,7 @@ public:
 class TWidgetPrompts : public IPrompts {
 public:
     bool Confirm(QWidget* parent, const std::string& text) override;
+    bool ConfirmNo(QWidget* parent, const std::string& text) override;
     void Inform(QWidget* parent, const std::string& text) override;
     void Error(QWidget* parent, const std::string& text) override;
     int Exec(QDialog& dialog) override;

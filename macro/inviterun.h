@@ -3,10 +3,17 @@
 // back; then the completion sound and the close or the message. The window's
 // side (collecting names, disabling controls, the log's open and close) stays
 // in TfrmMain::btnStartClick.
+//
+// Keys only ever go to the window that had the focus when typing began: a
+// focus that moves elsewhere, or a cancel or close request, stops the run
+// before its next key.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "macro/keysink.h"
 
 class IKeyClock;
 class IEventPump;
@@ -21,6 +28,9 @@ public:
     virtual ~IInviteHost() = default;
     // Processes pending window messages, then says whether the user asked to cancel.
     virtual bool CheckCancel() = 0;
+    // The cancel request as it stands, without processing messages; asked
+    // before each key.
+    virtual bool CancelPending() = 0;
     // Waits while processing messages; returns early on a cancel request.
     virtual void WaitSeconds(int seconds) = 0;
     virtual void MinimizeApplication() = 0;
@@ -31,6 +41,8 @@ public:
     virtual void PutOnClipboard(const std::string& text) = 0;
     // Plays to the end before returning.
     virtual void PlaySoundResource(const std::string& resourceName) = 0;
+    // The program's own top-level window, as the key sink names windows.
+    virtual TWindowId OwnWindow() = 0;
 };
 
 struct TInviteOptions {
@@ -39,14 +51,37 @@ struct TInviteOptions {
     bool PlaySound = true;
     std::string SoundName = "Alert (long)";
     bool AutoClose = false;
+    // Page 1 gets the items left over back in its names box; page 2 only
+    // names their count.
+    bool LeftoverStaysInList = true;
 };
 
-enum class TInviteEnd { Completed, Cancelled };
+enum class TInviteEnd {
+    Completed,  // every item up to the limit was looked at
+    Cancelled,  // the user restored or closed the window
+    FocusMoved, // another window took the focus; the user was told
+    NotStarted, // the focus was not on a window to type into; the user was told
+};
+
+// How far a run got; kept up to date as it goes, so it holds even when the
+// run ends with an error.
+struct TInviteProgress {
+    // Items from the start of the list that are done with: typed up to their
+    // pick, or skipped as no avatar name. The rest were not typed.
+    size_t ItemsDone = 0;
+    // Names whose pick keys went out (and were logged when logging is on).
+    int NamesHandled = 0;
+};
 
 // Runs the steps over `items`. `log` is null when names are not logged (or
-// the log could not be opened). Keys go out through the keystroke module.
+// the user chose to go on without the log). Keys go out through the keystroke
+// module.
 TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions& options,
-                     IInviteHost& host, TSentLog* log);
+                     IInviteHost& host, TSentLog* log, TInviteProgress& progress);
+
+// Empty when `sink` can produce every key a run sends; otherwise the message
+// that tells the user why nothing will be typed.
+std::string MissingKeysMessage(IKeySink* sink);
 
 // Waits `seconds` in 100 ms steps, processing messages after each and
 // returning early once `cancelRequested` is set. Steps are measured from the

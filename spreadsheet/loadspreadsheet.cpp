@@ -161,10 +161,13 @@ void TfrmLoadSpreadsheet::oTimerTimer() {
     ui->btnClose->setFocus();
     TBusyCursor busy;
 
-    std::vector<std::string> ownBatches; // only when the caller gave no list
+    // The load fills a list of its own; the caller's batches are replaced
+    // only by a completed load, so a cancelled or failed one leaves the batch
+    // the page offers as it was.
+    std::vector<std::string> loaded;
     TDialogProgress progress(*this);
     TXLSCellSource cells(oExcel);
-    TTransactionsLoad load(cells, progress, Batches ? *Batches : ownBatches);
+    TTransactionsLoad load(cells, progress, loaded);
     load.SpreadsheetFile = SpreadsheetFile;
     load.LogFile = LogFile;
     load.BatchSize = BatchSize;
@@ -173,6 +176,8 @@ void TfrmLoadSpreadsheet::oTimerTimer() {
     std::string error;
     try {
         completed = load.Run() == TLoadEnd::Completed;
+        if (completed && Batches)
+            Batches->swap(loaded);
     } catch (const std::exception& e) {
         error = e.what();
         if (error.empty())

@@ -30,8 +30,9 @@ public:
     std::string SpreadsheetFile;
     bool Cancelled = false;
     std::string LogFile;
-    std::vector<std::string>* Batches = nullptr; // the caller's list, not owned
-    int BatchSize = 0;                           // 0 or less becomes 20 when shown
+    // The caller's list, not owned; replaced only when a load completes.
+    std::vector<std::string>* Batches = nullptr;
+    int BatchSize = 0; // 0 or less becomes 20 when shown
     int FullHeight = 0;
     bool OptionsShown = false;
     std::string SoundResource;

@@ -34,21 +34,24 @@ void TfrmMain::btnLoadSpreadsheetClick() {
     frmLoad.SetPlaySoundWhenLoaded(Settings.SpreadsheetPlaySound);
     frmLoad.SoundResource = GetSoundResourceName(Settings.SpreadsheetSoundName, "alert_long");
 
+    // A cancelled or failed load has left Batches alone: the page keeps
+    // offering what it offered, with the same selection.
+    if (Prompts.Exec(frmLoad) != mrOk)
+        return;
+    // In memory only, until the options dialog next saves all settings.
+    Settings.SpreadsheetAutoClose = frmLoad.CloseWhenLoaded();
+    Settings.SpreadsheetPlaySound = frmLoad.PlaySoundWhenLoaded();
     bool ready = false;
-    if (Prompts.Exec(frmLoad) == mrOk) {
-        // In memory only, until the options dialog next saves all settings.
-        Settings.SpreadsheetAutoClose = frmLoad.CloseWhenLoaded();
-        Settings.SpreadsheetPlaySound = frmLoad.PlaySoundWhenLoaded();
-        if (!Batches.empty()) {
-            ui->cbBatch->clear();
-            for (size_t i = 1; i <= Batches.size(); ++i)
-                ui->cbBatch->addItem(QString::number(i));
-            ui->cbBatch->setCurrentIndex(0);
-            ui->lbBatchTotal->setText("of " + QString::number(Batches.size()));
-            ready = true;
-        }
+    if (!Batches.empty()) {
+        ui->cbBatch->clear();
+        for (size_t i = 1; i <= Batches.size(); ++i)
+            ui->cbBatch->addItem(QString::number(i));
+        ui->cbBatch->setCurrentIndex(0);
+        ui->lbBatchTotal->setText("of " + QString::number(Batches.size()));
+        ready = true;
     }
-    // Not ready: the items and total of the last good load stay, disabled.
+    // No batch: the items and total of the last good load stay, disabled,
+    // and Start refuses them.
     ui->cbBatch->setEnabled(ready);
     ui->btnCopyBatch->setEnabled(ready);
     ui->btnCopyAll->setEnabled(ready);

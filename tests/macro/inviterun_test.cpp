@@ -1,6 +1,8 @@
 // The invite run's steps on a fake clock: keys, waits, clipboard, log, sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "macro/inviterun.h"
@@ -20,6 +22,8 @@ public:
     std::vector<std::string> Actions;
     std::vector<std::string> Clipboard;
     bool ClipboardFails = false;
+    TWindowId OwnId = 99;
+    TInviteProgress Progress;
 
     TFakeHost() { SetKeyboardOutput(&Keys, &Clock, &Pump); }
     ~TFakeHost() override { SetKeyboardOutput(nullptr, nullptr, nullptr); }
@@ -36,6 +40,8 @@ public:
         Pump.ProcessPendingEvents();
         return CancelRequested;
     }
+    bool CancelPending() override { return CancelRequested; }
+    TWindowId OwnWindow() override { return OwnId; }
     void WaitSeconds(int seconds) override {
         WaitSecondsWith(seconds, Clock, Pump, CancelRequested);
     }
@@ -60,10 +66,30 @@ private:
 
 using Names = std::vector<std::string>;
 
+TInviteEnd Invite(const Names& items, const TInviteOptions& options, TFakeHost& host,
+                  TSentLog* log) {
+    return RunInvite(items, options, host, log, host.Progress);
+}
+
+// Every key pressed is released again, in the order of the presses' nesting.
+void ExpectNoKeyLeftDown(const TRecordingKeySink& keys) {
+    std::vector<uint16_t> down;
+    for (const TRecordedKeyEvent& e : keys.Events) {
+        if (e.Down) {
+            down.push_back(e.VirtualKey);
+        } else {
+            ASSERT_FALSE(down.empty());
+            EXPECT_EQ(down.back(), e.VirtualKey);
+            down.pop_back();
+        }
+    }
+    EXPECT_TRUE(down.empty());
+}
+
 TEST(InviteRun, OneNameGetsTheExactKeysAndWaits) {
     TFakeHost host;
     TInviteOptions options; // search delay 4, current viewer, sound on
-    EXPECT_EQ(RunInvite({"Ava Sample"}, options, host, nullptr), TInviteEnd::Completed);
+    EXPECT_EQ(Invite({"Ava Sample"}, options, host, nullptr), TInviteEnd::Completed);
     // Each WaitSeconds ends one tick past its whole seconds (never shorter).
     EXPECT_EQ(host.KeysText(), "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
                                "2091:Enter down, 2091:Enter up, "
@@ -80,7 +106,7 @@ TEST(InviteRun, OldViewerPicksWithEnterAndWalksBackTwice) {
     TInviteOptions options;
     options.OldViewer = true;
     options.SearchDelay = 0; // pick keys right after the search Enter
-    RunInvite({"Ava Sample"}, options, host, nullptr);
+    Invite({"Ava Sample"}, options, host, nullptr);
     EXPECT_EQ(host.KeysText(), "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
                                "2091:Enter down, 2091:Enter up, 2141:Enter down, 2141:Enter up, "
                                "3152:Shift down, 3202:Tab down, 3202:Tab up, 3212:Shift up, "
@@ -94,7 +120,7 @@ TEST(InviteRun, TypesAndLogsOnlyAvatarNamesInOrderDuplicatesIncluded) {
     TFakeHost host;
     TInviteOptions options;
     options.PlaySound = false;
-    RunInvite({" Ava Sample ", "Ben", "", "Cid  Third", "Ava Sample"}, options, host, &log);
+    Invite({" Ava Sample ", "Ben", "", "Cid  Third", "Ava Sample"}, options, host, &log);
     log.CloseSentLog();
     EXPECT_EQ(host.Clipboard, (Names{"Ava Sample", "Cid  Third", "Ava Sample"}));
     EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "Ava Sample\r\nCid  Third\r\nAva Sample\r\n");
@@ -108,9 +134,46 @@ TEST(InviteRun, LooksAtTheFirstHundredItemsOnly) {
     TFakeHost host;
     TInviteOptions options;
     options.SearchDelay = 0;
-    RunInvite(items, options, host, nullptr);
+    EXPECT_EQ(Invite(items, options, host, nullptr), TInviteEnd::Completed);
     ASSERT_EQ(host.Clipboard.size(), 50u) << "skipped words count toward the 100";
     EXPECT_EQ(host.Clipboard.back(), "Name 98");
+    EXPECT_EQ(host.Progress.ItemsDone, 100u);
+    EXPECT_EQ(host.Progress.NamesHandled, 50);
+}
+
+TEST(InviteRun, ItemsBeyondTheHundredAreNamedInTheMessageOrLeftToTheExitStatus) {
+    Names items;
+    for (int i = 0; i < 150; ++i)
+        items.push_back("Name " + std::to_string(i));
+    const std::string limit = "A run types at most 100 items. 50 items were not typed";
+    const struct {
+        bool pageOne;
+        bool autoClose;
+        std::string afterMinimize;
+    } cases[] = {
+        {true, false,
+         "restore|inform " + limit +
+             "; they are now in the names box: press \"Start Macro\" to type them."},
+        {false, false, "restore|inform " + limit + "."},
+        {true, true, "close"}, // the window side reports the count on standard error
+    };
+    for (const auto& c : cases) {
+        TFakeHost host;
+        TInviteOptions options;
+        options.SearchDelay = 0;
+        options.PlaySound = false;
+        options.LeftoverStaysInList = c.pageOne;
+        options.AutoClose = c.autoClose;
+        EXPECT_EQ(Invite(items, options, host, nullptr), TInviteEnd::Completed);
+        EXPECT_EQ(host.Clipboard.size(), 100u);
+        EXPECT_EQ(host.Clipboard.back(), "Name 99");
+        EXPECT_EQ(host.Progress.ItemsDone, 100u);
+        std::string after;
+        for (size_t i = 1; i < host.Actions.size(); ++i)
+            after +=
+                (after.empty() ? "" : "|") + host.Actions[i].substr(host.Actions[i].find(' ') + 1);
+        EXPECT_EQ(after, c.afterMinimize);
+    }
 }
 
 TEST(InviteRun, WithoutNamesItEndsWithTheSoundThenTheMessageOrTheClose) {
@@ -137,7 +200,7 @@ TEST(InviteRun, WithoutNamesItEndsWithTheSoundThenTheMessageOrTheClose) {
         TInviteOptions options;
         options.AutoClose = c.autoClose;
         options.PlaySound = c.playSound;
-        RunInvite(c.items, options, host, nullptr);
+        Invite(c.items, options, host, nullptr);
         EXPECT_EQ(host.Actions, c.actions);
     }
 }
@@ -152,7 +215,7 @@ TEST(InviteRun, PlaysTheChosenSoundOrLongAlertForAnUnknownName) {
         TFakeHost host;
         TInviteOptions options;
         options.SoundName = display;
-        RunInvite({}, options, host, nullptr);
+        Invite({}, options, host, nullptr);
         EXPECT_EQ(host.Actions.at(1), "2001 sound " + resource) << display;
     }
 }
@@ -164,13 +227,159 @@ TEST(InviteRun, ACancelDuringTheSearchWaitStopsBeforeThePickKeys) {
     TFakeHost host;
     host.CancelAt(3000); // inside the 4-second search wait of the first name
     TInviteOptions options;
-    EXPECT_EQ(RunInvite({"Ava Sample", "Ben Example"}, options, host, &log), TInviteEnd::Cancelled);
+    EXPECT_EQ(Invite({"Ava Sample", "Ben Example"}, options, host, &log), TInviteEnd::Cancelled);
     log.CloseSentLog();
     EXPECT_EQ(host.KeysText(), "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
                                "2091:Enter down, 2091:Enter up");
     EXPECT_EQ(host.Clock.NowMs, 3092u) << "the wait returned at the next 100 ms step";
     EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "") << "an interrupted name is not logged";
     EXPECT_EQ(host.Actions, Names{"0 minimize"}) << "no sound, no message, no close";
+    EXPECT_EQ(host.Progress.ItemsDone, 0u) << "the interrupted name was not typed";
+}
+
+// Two names, search delay 4, current viewer: where the run stops when the
+// focus moves to another window or the user cancels (restores or closes the
+// window) at a given time. The first name's keys are those of
+// OneNameGetsTheExactKeysAndWaits.
+TEST(InviteRun, StopsBeforeTheNextKeyWhenTheFocusMovesOrTheUserCancels) {
+    const std::string paste = "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up";
+    const std::string search = paste + ", 2091:Enter down, 2091:Enter up";
+    const std::string pick =
+        search + ", 6142:Tab down, 6142:Tab up, 6192:Enter down, 6192:Enter up";
+    const std::string moved = "inform Typing stopped: another window took the keyboard focus.\n\n";
+    const struct {
+        const char* what;
+        bool focus; // else a cancel
+        uint32_t atMs;
+        std::string keys;
+        std::string log;
+        size_t itemsDone;
+        std::string message; // after the minimize; "" for none
+    } cases[] = {
+        {"focus moves before the paste", true, 2005, "", "", 0,
+         moved + "0 names were typed and picked. 2 items were not typed; they are now in the "
+                 "names box: press \"Start Macro\" to type them."},
+        {"focus moves inside the paste", true, 2020, "2011:Ctrl down, 2041:Ctrl up", "", 0,
+         "restore"},
+        {"focus moves during the search wait", true, 3000, search, "", 0, "restore"},
+        {"focus moves after the pick", true, 6500, pick, "Ava Sample\r\n", 1,
+         moved + "1 name was typed and picked. 1 item was not typed; it is now in the names "
+                 "box: press \"Start Macro\" to type it."},
+        {"focus moves during the back-tabs", true, 7230, pick + ", 7203:Shift down, 7263:Shift up",
+         "Ava Sample\r\n", 1, "restore"},
+        {"cancel inside the paste", false, 2020, "2011:Ctrl down, 2041:Ctrl up", "", 0, ""},
+        {"cancel after the pick", false, 6500, pick, "Ava Sample\r\n", 1, ""},
+        {"cancel during the back-tabs", false, 7300,
+         pick + ", 7203:Shift down, 7253:Tab down, 7253:Tab up, 7263:Shift up, 7273:Shift down, "
+                "7333:Shift up",
+         "Ava Sample\r\n", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        TSentLog log;
+        ASSERT_TRUE(log.OpenSentLog(dir.File("dispatchlog.txt")));
+        TFakeHost host;
+        if (c.focus)
+            host.Keys.FocusScript = [&host, &c] { return host.Clock.NowMs < c.atMs ? 1 : 2; };
+        else
+            host.CancelAt(c.atMs);
+        TInviteOptions options;
+        options.AutoClose = true; // an early end never closes the program
+        const TInviteEnd end = Invite({"Ava Sample", "Ben Example"}, options, host, &log);
+        log.CloseSentLog();
+        EXPECT_EQ(end, c.focus ? TInviteEnd::FocusMoved : TInviteEnd::Cancelled);
+        EXPECT_EQ(host.KeysText(), c.keys);
+        ExpectNoKeyLeftDown(host.Keys);
+        EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), c.log);
+        EXPECT_EQ(host.Progress.ItemsDone, c.itemsDone);
+        EXPECT_EQ(host.Progress.NamesHandled, static_cast<int>(c.itemsDone));
+        if (c.message.empty()) {
+            EXPECT_EQ(host.Actions.size(), 1u);
+        } else {
+            ASSERT_EQ(host.Actions.size(), 3u);
+            EXPECT_NE(host.Actions[1].find(" restore"), std::string::npos);
+            if (c.message != "restore") {
+                EXPECT_EQ(host.Actions[2].substr(host.Actions[2].find(' ') + 1), c.message);
+            }
+        }
+    }
+}
+
+// Whenever the request comes, no key is pressed after it, and every key
+// pressed before it is released.
+TEST(InviteRun, NoKeyIsPressedAfterACancelOrAFocusMoveWhateverItsTime) {
+    // From just after the focus is taken (2001) to past the end of the run.
+    for (uint32_t atMs = 2002; atMs < 16000; atMs += 7) {
+        for (const bool focus : {false, true}) {
+            TFakeHost host;
+            // The key events that had gone out when the request was made.
+            size_t before = SIZE_MAX;
+            if (focus) {
+                host.Keys.FocusScript = [&host, &before, atMs] {
+                    if (host.Clock.NowMs < atMs)
+                        return 1;
+                    before = std::min(before, host.Keys.Events.size());
+                    return 2;
+                };
+            } else {
+                host.Pump.OnProcess = [&host, &before, atMs] {
+                    if (host.Clock.NowMs >= atMs && !host.CancelRequested) {
+                        host.CancelRequested = true;
+                        before = host.Keys.Events.size();
+                    }
+                };
+            }
+            TInviteOptions options;
+            options.PlaySound = false;
+            Invite({"Ava Sample", "Ben Example"}, options, host, nullptr);
+            for (size_t i = before; i < host.Keys.Events.size(); ++i)
+                ASSERT_FALSE(host.Keys.Events[i].Down) << (focus ? "focus " : "cancel ") << atMs;
+            ExpectNoKeyLeftDown(host.Keys);
+        }
+    }
+}
+
+TEST(InviteRun, NothingIsTypedWhenTheFocusIsOnNoWindowOrOnOurOwn) {
+    const std::pair<TWindowId, std::string> cases[] = {
+        {0, "Nothing was typed: no window had the keyboard focus."},
+        {99, "Nothing was typed: Quillane's own window had the keyboard focus."}};
+    for (const auto& [focus, start] : cases) {
+        TFakeHost host;
+        host.Keys.Focus = focus;
+        TInviteOptions options;
+        options.AutoClose = true;
+        EXPECT_EQ(Invite({"Ava", "Ava Sample"}, options, host, nullptr), TInviteEnd::NotStarted);
+        EXPECT_EQ(host.KeysText(), "");
+        EXPECT_TRUE(host.Clipboard.empty());
+        ASSERT_EQ(host.Actions.size(), 3u);
+        EXPECT_EQ(host.Actions[1], "2001 restore");
+        EXPECT_EQ(host.Actions[2].rfind("2001 inform " + start, 0), 0u) << host.Actions[2];
+        EXPECT_EQ(host.Progress.ItemsDone, 1u) << "only the skipped word";
+    }
+}
+
+TEST(InviteRun, TheFocusIsTakenWhenTypingStartsNotBefore) {
+    // The user may still be clicking into the viewer during the first wait.
+    TFakeHost host;
+    host.Keys.FocusScript = [&host] { return host.Clock.NowMs < 1500 ? 99 : 5; };
+    TInviteOptions options;
+    options.PlaySound = false;
+    EXPECT_EQ(Invite({"Ava Sample"}, options, host, nullptr), TInviteEnd::Completed);
+    EXPECT_EQ(host.Clipboard, Names{"Ava Sample"});
+}
+
+TEST(InviteRun, MissingKeysAreNamedBeforeAnything) {
+    TFakeKeyClock clock;
+    TRecordingKeySink keys(clock);
+    EXPECT_EQ(MissingKeysMessage(&keys), "");
+    keys.Unavailable = {vkShift};
+    EXPECT_EQ(MissingKeysMessage(&keys),
+              "Nothing was typed: the keyboard layout in use cannot produce the key Shift, which "
+              "the run needs. Switch to another layout and try again.");
+    keys.Unavailable = {'V', vkTab};
+    EXPECT_NE(MissingKeysMessage(&keys).find("the key V,"), std::string::npos);
+    EXPECT_NE(MissingKeysMessage(nullptr), "");
 }
 
 TEST(InviteRun, ACancelSeenAtACheckEndsTheRunThere) {
@@ -178,7 +387,7 @@ TEST(InviteRun, ACancelSeenAtACheckEndsTheRunThere) {
     host.CancelAt(1); // already during the first wait
     TInviteOptions options;
     options.AutoClose = true;
-    EXPECT_EQ(RunInvite({"Ava Sample"}, options, host, nullptr), TInviteEnd::Cancelled);
+    EXPECT_EQ(Invite({"Ava Sample"}, options, host, nullptr), TInviteEnd::Cancelled);
     EXPECT_EQ(host.KeysText(), "");
     EXPECT_TRUE(host.Clipboard.empty());
     EXPECT_EQ(host.Actions, Names{"0 minimize"});
@@ -188,7 +397,7 @@ TEST(InviteRun, ACancelWithNoItemsStillEndsWithSoundAndMessage) {
     TFakeHost host;
     host.CancelAt(1);
     TInviteOptions options;
-    EXPECT_EQ(RunInvite({}, options, host, nullptr), TInviteEnd::Completed);
+    EXPECT_EQ(Invite({}, options, host, nullptr), TInviteEnd::Completed);
     EXPECT_EQ(host.Actions.size(), 4u);
     EXPECT_EQ(host.Actions[3], "101 inform " + std::string(NoNamesMessage));
 }
@@ -204,7 +413,7 @@ TEST(InviteRun, AClipboardFailureEndsTheRunAndKeepsWhatWasLogged) {
     };
     TInviteOptions options;
     try {
-        RunInvite({"Ava Sample", "Ben Example"}, options, host, &log);
+        Invite({"Ava Sample", "Ben Example"}, options, host, &log);
         FAIL() << "expected the clipboard error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Cannot open clipboard");
@@ -212,6 +421,7 @@ TEST(InviteRun, AClipboardFailureEndsTheRunAndKeepsWhatWasLogged) {
     log.CloseSentLog();
     EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "Ava Sample\r\n");
     EXPECT_EQ(host.Actions, Names{"0 minimize"});
+    EXPECT_EQ(host.Progress.ItemsDone, 1u) << "known even though the run ended with an error";
 }
 
 TEST(WaitSeconds, WaitsInTenthsAndNeverLessThanAsked) {

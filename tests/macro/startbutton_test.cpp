@@ -3,6 +3,7 @@
 #include "support/mainwindow_fixture.h"
 
 #include <QCoreApplication>
+#include <unistd.h>
 
 #include "macro/inviterun.h"
 #include "macro/keysink_recording.h"
@@ -14,10 +15,13 @@ protected:
     TFakeKeyClock Clock{0};
     TRecordingKeySink Keys{Clock};
     TCountingEventPump Pump;
+    // Stands for the viewer's window, which has the focus once we are minimized.
+    static constexpr TWindowId ViewerWindow = 0x5a000001;
 
     void SetUp() override {
         Pump.OnProcess = [] { QCoreApplication::processEvents(); };
         SetKeyboardOutput(&Keys, &Clock, &Pump);
+        Keys.Focus = ViewerWindow;
         WriteQuietSettings("[Macro]\r\nSearch Delay=1\r\nPlay Sound=no\r\n");
     }
     void TearDown() override {
@@ -136,6 +140,7 @@ TEST_F(StartButtonTest, TypesTheSelectedBatchOnPageTwo) {
     w.ui->cbBatch->clear();
     w.ui->cbBatch->addItems({"1", "2"});
     w.ui->cbBatch->setCurrentIndex(1);
+    w.ui->cbBatch->setEnabled(true); // as a completed load leaves it
     w.ui->pcPages->setCurrentIndex(1);
     w.btnStartClick();
     EXPECT_EQ(Fakes.Clipboard->Written, (std::vector<std::string>{"Cid Third", "Dee Fourth"}));
@@ -149,6 +154,7 @@ TEST_F(StartButtonTest, AClipboardFailureIsReportedAndTheControlsComeBack) {
     QTest::mouseClick(w.ui->btnStart, Qt::LeftButton);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].text, "Cannot open clipboard.");
+    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample") << "not typed, so kept";
     EXPECT_FALSE(w.Busy);
     EXPECT_TRUE(w.ui->btnStart->isEnabled());
     EXPECT_TRUE(w.ui->mmSource->isEnabled());
@@ -174,6 +180,167 @@ TEST_F(StartButtonTest, WithoutKeystrokeOutputTheUserIsToldAndNothingHappens) {
     EXPECT_EQ(Prompts.Log[0].text, "Keystroke output needs an X display.");
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(Fakes.Clipboard->Written.empty());
+}
+
+TEST_F(StartButtonTest, ClosingTheWindowDuringTheSearchStopsTheKeysThenCloses) {
+    TfrmMain& w = Create();
+    w.show();
+    w.ui->mmSource->setPlainText("Ava Sample, Ben Example");
+    size_t keysAtClose = SIZE_MAX;
+    bool closedAtOnce = true;
+    Clock.OnSleep = [&] {
+        if (Clock.NowMs >= 2500 && keysAtClose == SIZE_MAX) {
+            keysAtClose = Keys.Events.size();
+            closedAtOnce = w.close(); // as the window manager's close does
+        }
+    };
+    w.ui->btnStart->click();
+    ASSERT_NE(keysAtClose, SIZE_MAX);
+    EXPECT_FALSE(closedAtOnce) << "the run must end before the window goes";
+    EXPECT_EQ(Keys.Events.size(), keysAtClose) << "no key after the close request";
+    EXPECT_EQ(ReadFile(LogPath()), "");
+    EXPECT_FALSE(w.isVisible()) << "closed once the run had ended";
+    EXPECT_FALSE(w.Busy);
+    EXPECT_TRUE(Prompts.Log.empty());
+}
+
+TEST_F(StartButtonTest, AFocusMoveStopsTheRunAndPageOneKeepsWhatWasNotTyped) {
+    TfrmMain& w = Create();
+    w.show();
+    w.ui->mmSource->setPlainText("Ava Sample, Ben\nCid Third, Dee Fourth");
+    // Another window takes the focus during the second name's search wait.
+    Keys.FocusScript = [&] { return Clock.NowMs < 5000 ? ViewerWindow : ViewerWindow + 1; };
+    w.ui->btnStart->click();
+    EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\n");
+    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Cid Third\nDee Fourth");
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized) << "Quillane comes back";
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].kind, "inform");
+    EXPECT_NE(Prompts.Log[0].text.find("another window took the keyboard focus"),
+              std::string::npos);
+    EXPECT_NE(Prompts.Log[0].text.find("1 name was typed"), std::string::npos);
+
+    // Start goes on with the rest (once the restore has settled, as it has
+    // by the time the user can press the button).
+    Keys.FocusScript = nullptr;
+    QCoreApplication::processEvents();
+    w.ui->btnStart->click();
+    EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nCid Third\r\nDee Fourth\r\n");
+}
+
+TEST_F(StartButtonTest, NothingIsTypedIntoOurOwnWindow) {
+    TfrmMain& w = Create();
+    w.show();
+    w.ui->mmSource->setPlainText("Ava, Ava Sample");
+    Keys.Focus = static_cast<TWindowId>(w.winId());
+    w.ui->btnStart->click();
+    EXPECT_TRUE(Keys.Events.empty());
+    EXPECT_TRUE(Fakes.Clipboard->Written.empty());
+    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava, Ava Sample");
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_NE(Prompts.Log[0].text.find("Quillane's own window"), std::string::npos);
+}
+
+TEST_F(StartButtonTest, AKeyTheLayoutCannotMakeStopsTheRunBeforeAnything) {
+    TfrmMain& w = Create();
+    w.show();
+    w.ui->mmSource->setPlainText("Ava Sample");
+    Fakes.Keys->Unavailable = {vkTab};
+    w.ui->btnStart->click();
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_NE(Prompts.Log[0].text.find("cannot produce the key Tab"), std::string::npos);
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(Keys.Events.empty());
+    EXPECT_FALSE(std::filesystem::exists(LogPath())) << "the log is not even created";
+}
+
+TEST_F(StartButtonTest, PastTheHundredthItemPageOneKeepsTheRest) {
+    WriteQuietSettings("[Macro]\r\nSearch Delay=0\r\nPlay Sound=no\r\n");
+    TfrmMain& w = Create();
+    w.show();
+    QStringList items, rest;
+    for (int i = 0; i < 150; ++i) {
+        items << QString("Name %1").arg(i);
+        if (i >= 100)
+            rest << items.back();
+    }
+    w.ui->mmSource->setPlainText(items.join(", "));
+    w.ui->btnStart->click();
+    EXPECT_EQ(Fakes.Clipboard->Written.size(), 100u);
+    EXPECT_EQ(w.ui->mmSource->toPlainText(), rest.join('\n'));
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_NE(Prompts.Log[0].text.find("50 items were not typed"), std::string::npos);
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(w.ExitCode, 0);
+
+    QCoreApplication::processEvents();
+    w.ui->btnStart->click();
+    EXPECT_EQ(Fakes.Clipboard->Written.size(), 150u);
+    EXPECT_EQ(Prompts.Log.size(), 1u) << "a run that typed everything says nothing";
+}
+
+TEST_F(StartButtonTest, AnAutoCloseRunTellsTheLeftoverOnStandardErrorAndInItsExitStatus) {
+    WriteQuietSettings("[Macro]\r\nSearch Delay=0\r\nPlay Sound=no\r\n");
+    TfrmMain& w = Create({"autoclose"});
+    w.show();
+    QStringList items;
+    for (int i = 0; i < 103; ++i)
+        items << QString("Name %1").arg(i);
+    w.ui->mmSource->setPlainText(items.join(", "));
+    testing::internal::CaptureStderr();
+    w.ui->btnStart->click();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Quillane: 3 of 103 items were not typed.\n");
+    EXPECT_NE(w.ExitCode, 0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(Prompts.Log.empty());
+}
+
+TEST_F(StartButtonTest, PageTwoTypesOnlyABatchThePageShowsAsReady) {
+    TfrmMain& w = Create();
+    w.show();
+    w.Batches = {"Ava Sample", "Ben Example"};
+    w.ui->cbBatch->clear();
+    w.ui->cbBatch->addItems({"1", "2"});
+    w.ui->cbBatch->setCurrentIndex(1);
+    w.ui->cbBatch->setEnabled(false); // the numbers of an earlier load, not offered
+    w.ui->pcPages->setCurrentIndex(1);
+    QTest::mouseClick(w.ui->btnStart, Qt::LeftButton);
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].kind, "error");
+    EXPECT_TRUE(Keys.Events.empty());
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+}
+
+// The log cannot be opened: the user is asked first, the default is No.
+// File permissions do not bind root, so ctest also runs this as "nobody".
+TEST_F(StartButtonTest, ALogThatCannotBeOpenedIsReportedBeforeAnythingIsTyped) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write anywhere; the unprivileged ctest entry runs this";
+    WriteFile(LogPath(), "Old Name\r\n");
+    std::filesystem::permissions(LogPath(), std::filesystem::perms::owner_read);
+    TfrmMain& w = Create();
+    w.show();
+    w.ui->mmSource->setPlainText("Ava Sample");
+
+    w.ui->btnStart->click(); // No, the default
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].kind, "confirm-no");
+    EXPECT_EQ(Prompts.Log[0].text,
+              "The names log \"" + LogPath() +
+                  "\" cannot be opened for appending: Permission denied.\n\nNames typed now "
+                  "would not be recorded, and a later spreadsheet load would offer them again."
+                  "\n\nType the names without logging them?");
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(Keys.Events.empty());
+    EXPECT_TRUE(Fakes.Clipboard->Written.empty());
+    EXPECT_FALSE(w.Busy);
+    EXPECT_TRUE(w.ui->btnStart->isEnabled());
+
+    Prompts.ConfirmAnswers = {true}; // Yes: type without the log
+    w.ui->btnStart->click();
+    EXPECT_EQ(Fakes.Clipboard->Written, std::vector<std::string>{"Ava Sample"});
+    EXPECT_EQ(ReadFile(LogPath()), "Old Name\r\n");
 }
 
 } // namespace

@@ -173,7 +173,7 @@ TEST_F(LoadDialogTest, WithBothOptionsTheSoundPlaysToItsEndThenTheDialogCloses) 
     EXPECT_FALSE(HourglassShown());
 }
 
-TEST_F(LoadDialogTest, CancelDuringTheReadingPassKeepsTheFinishedBatches) {
+TEST_F(LoadDialogTest, CancelDuringTheReadingPassLeavesTheBatchesAsTheyWere) {
     auto d = Make(Fixture("transactions.xls"));
     d->SetPlaySoundWhenLoaded(true);
     // A click that arrives as a message while row 200 is being read.
@@ -187,11 +187,8 @@ TEST_F(LoadDialogTest, CancelDuringTheReadingPassKeepsTheFinishedBatches) {
     EXPECT_EQ(d->ui->oProgress->value(), 200) << "stopped at the next check";
     const std::vector<std::string> lines = MemoLines(*d);
     EXPECT_EQ(lines, ExpectedLines(6));
-    // Some but not all batches, each one as the whole load makes it.
-    const std::vector<std::string> all = ExpectedBatches();
-    ASSERT_GT(Batches.size(), 0u);
-    ASSERT_LT(Batches.size(), all.size());
-    EXPECT_EQ(Batches, std::vector<std::string>(all.begin(), all.begin() + Batches.size()));
+    // Only a completed load replaces them: no half list behind the page's back.
+    EXPECT_EQ(Batches, std::vector<std::string>{"left from an earlier load"});
     EXPECT_TRUE(Sound.Played.empty());
     EXPECT_EQ(d->ui->btnClose->text(), "&Cancel");
     EXPECT_FALSE(HourglassShown());
@@ -225,7 +222,7 @@ TEST_F(LoadDialogTest, AFailedLoadShowsTheErrorAndStaysOpenWithCancel) {
     EXPECT_EQ(Prompts.Log[0].kind, "error");
     EXPECT_FALSE(Prompts.Log[0].text.empty());
     EXPECT_EQ(MemoLines(*d), ExpectedLines(3));
-    EXPECT_TRUE(Batches.empty()) << "cleared at the start of the load";
+    EXPECT_EQ(Batches, std::vector<std::string>{"left from an earlier load"});
     EXPECT_FALSE(d->oExcel.IsOpen());
 }
 

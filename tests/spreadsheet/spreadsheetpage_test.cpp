@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "macro/keysink_recording.h"
+#include "names/names.h"
 #include "spreadsheet/loadspreadsheet.h"
 #include "support/mainwindow_fixture.h"
 #include "ui_loadspreadsheet.h"
@@ -165,8 +167,9 @@ TEST_F(SpreadsheetPageTest, TwelveBatchesAndCopying) {
     EXPECT_EQ(Fakes.Clipboard->Text, w.Batches[11]);
 }
 
-TEST_F(SpreadsheetPageTest, LaterLoadsThatEndBadlyDisableTheControlsButKeepTheirItems) {
-    WriteQuietSettings("[Spreadsheet]\r\nBatch Size=20\r\n");
+TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
+    WriteQuietSettings("[Spreadsheet]\r\nBatch Size=20\r\n[Macro]\r\nSearch Delay=0\r\n"
+                       "Play Sound=no\r\n");
     TfrmMain& w = Create();
     // A good load: 45 names in 3 batches. The user ticks both boxes in it.
     Answer(Fixture("forty-five.xls"), [](TfrmLoadSpreadsheet& load) {
@@ -179,6 +182,25 @@ TEST_F(SpreadsheetPageTest, LaterLoadsThatEndBadlyDisableTheControlsButKeepTheir
     EXPECT_TRUE(w.Settings.SpreadsheetAutoClose) << "taken back after OK";
     EXPECT_TRUE(w.Settings.SpreadsheetPlaySound);
     EXPECT_EQ(ReadFile(IniPath()).find("Auto Close"), std::string::npos) << "in memory only";
+    const std::vector<std::string> first = w.Batches;
+    w.ui->cbBatch->setCurrentIndex(1);
+
+    // What the page offers after each bad ending: the first load, batch 2.
+    auto expectFirstLoadOffered = [&] {
+        EXPECT_EQ(w.Batches, first);
+        EXPECT_TRUE(w.ui->cbBatch->isEnabled());
+        EXPECT_TRUE(w.ui->btnCopyBatch->isEnabled());
+        EXPECT_TRUE(w.ui->btnCopyAll->isEnabled());
+        EXPECT_EQ(Items(*w.ui->cbBatch), Numbers(3));
+        EXPECT_EQ(w.ui->cbBatch->currentIndex(), 1);
+        EXPECT_EQ(w.ui->lbBatchTotal->text(), "of 3");
+    };
+
+    // A load cancelled in its first half second, before it reads anything.
+    Answer(Fixture("transactions.xls"),
+           [](TfrmLoadSpreadsheet& load) { load.ui->btnClose->click(); });
+    w.ui->btnLoadSpreadsheet->click();
+    expectFirstLoadOffered();
 
     // A load cancelled in its reading pass, with both boxes cleared.
     bool connected = false;
@@ -194,22 +216,9 @@ TEST_F(SpreadsheetPageTest, LaterLoadsThatEndBadlyDisableTheControlsButKeepTheir
         });
     });
     w.ui->btnLoadSpreadsheet->click();
-    ExpectNotReady(w);
-    EXPECT_EQ(Items(*w.ui->cbBatch), Numbers(3)) << "the first load's items stay";
-    EXPECT_EQ(w.ui->lbBatchTotal->text(), "of 3");
+    expectFirstLoadOffered();
     EXPECT_TRUE(w.Settings.SpreadsheetAutoClose) << "a cancelled dialog's boxes are not taken";
     EXPECT_TRUE(w.Settings.SpreadsheetPlaySound);
-    EXPECT_LT(w.Batches.size(), 8u) << "only what the second load finished";
-
-    // A good load again, then one that finds no names.
-    Answer(Fixture("forty-five.xls"), CloseWhenDone);
-    w.ui->btnLoadSpreadsheet->click();
-    ExpectReady(w, 3);
-    Answer(Fixture("empty.xls"), CloseWhenDone);
-    w.ui->btnLoadSpreadsheet->click();
-    EXPECT_TRUE(w.Batches.empty());
-    ExpectNotReady(w);
-    EXPECT_EQ(Items(*w.ui->cbBatch), Numbers(3));
 
     // A load that fails: its error box, then Cancel.
     WriteFile(Dir.File("notes.xls"), "not a workbook");
@@ -219,7 +228,43 @@ TEST_F(SpreadsheetPageTest, LaterLoadsThatEndBadlyDisableTheControlsButKeepTheir
     });
     w.ui->btnLoadSpreadsheet->click();
     EXPECT_EQ(Prompts.Log.back().kind, "error");
+    expectFirstLoadOffered();
+
+    // Start types the batch the page shows: the first load's second batch.
+    TFakeKeyClock clock;
+    TRecordingKeySink keys(clock);
+    keys.Focus = 0x5a000001; // the viewer, not our own window
+    SetKeyboardOutput(&keys, &clock, nullptr);
+    w.ui->pcPages->setCurrentIndex(1);
+    w.btnStartClick();
+    SetKeyboardOutput(nullptr, nullptr, nullptr);
+    std::vector<std::string> names;
+    SplitNames(names, first[1], ",");
+    EXPECT_EQ(Fakes.Clipboard->Written, names);
+}
+
+TEST_F(SpreadsheetPageTest, ACompletedLoadWithoutNamesLeavesNothingToStart) {
+    WriteQuietSettings("[Spreadsheet]\r\nBatch Size=20\r\n");
+    TfrmMain& w = Create();
+    Answer(Fixture("forty-five.xls"), CloseWhenDone);
+    w.ui->btnLoadSpreadsheet->click();
+    ExpectReady(w, 3);
+    Answer(Fixture("empty.xls"), CloseWhenDone);
+    w.ui->btnLoadSpreadsheet->click();
+    EXPECT_TRUE(w.Batches.empty());
     ExpectNotReady(w);
+    EXPECT_EQ(Items(*w.ui->cbBatch), Numbers(3)) << "the old numbers stay, disabled";
+
+    TFakeKeyClock clock;
+    TRecordingKeySink keys(clock);
+    keys.Focus = 0x5a000001;
+    SetKeyboardOutput(&keys, &clock, nullptr);
+    w.ui->pcPages->setCurrentIndex(1);
+    EXPECT_THROW(w.btnStartClick(), std::out_of_range);
+    SetKeyboardOutput(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(keys.Events.empty());
+    EXPECT_TRUE(Fakes.Clipboard->Written.empty());
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(SpreadsheetPageTest, TheConfirmationStaysThreeSecondsAfterTheLatestCopy) {

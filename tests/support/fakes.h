@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <deque>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,8 +59,9 @@ public:
     std::vector<Event> Events;
     void SendKey(uint16_t vk, bool down) override { Events.push_back({vk, down}); }
     TWindowId FocusedWindow() override { return Focus; }
-    bool CanSendKey(uint16_t) override { return true; }
+    bool CanSendKey(uint16_t vk) override { return Unavailable.count(vk) == 0; }
     TWindowId Focus = 1;
+    std::set<uint16_t> Unavailable; // keys the "layout" cannot produce
 };
 
 // Answers every request with `Reply`, or throws `Failure` when it is set.
@@ -97,6 +99,15 @@ public:
         Log.push_back({"confirm", text});
         if (ConfirmAnswers.empty())
             return true;
+        const bool answer = ConfirmAnswers.front();
+        ConfirmAnswers.pop_front();
+        return answer;
+    }
+    // Answers No unless a test queued Yes in ConfirmAnswers.
+    bool ConfirmNo(QWidget*, const std::string& text) override {
+        Log.push_back({"confirm-no", text});
+        if (ConfirmAnswers.empty())
+            return false;
         const bool answer = ConfirmAnswers.front();
         ConfirmAnswers.pop_front();
         return answer;
