@@ -8,7 +8,6 @@
 // loop. Options: --codepage N (shared strings' code page, 0 the system's),
 // --walk (walk the stream for every lookup instead of using the index),
 // --quiet (read the cells but print only how many were found; for timing).
-#include "xls/storage.h"
 #include "xls/xlsread.h"
 
 #include <charconv>

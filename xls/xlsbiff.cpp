@@ -8,9 +8,6 @@
 
 const char* const kMsgCannotFindSheet = "Can not find the sheet";
 const char* const kMsgNoData = "File has no data";
-const char* const kMsgDbCellMissing = "DBCELL record is missing";
-const char* const kMsgRowMissing = "ROW record is missing";
-const char* const kMsgIndexDamaged = "Sheet index is damaged";
 
 namespace {
 
@@ -230,6 +227,62 @@ private:
     uint64_t Consumed = 0;
 };
 
+// The string result of a formula: its STRING record follows the FORMULA,
+// after any SHRFMLA, ARRAY or TABLE records that Excel writes in between.
+// A long text goes on in CONTINUE records; at level 6 each starts with an
+// option byte, as in the shared-string table. No STRING: the empty string.
+std::string FormulaString(const TWalkContext& context, TStreamCursor& cursor) {
+    TRecord record;
+    for (;;) {
+        if (!cursor.ReadHeader(record))
+            return std::string();
+        if (record.Id != kIdShrFmla && record.Id != kIdArray && record.Id != kIdTable)
+            break;
+        cursor.SkipData(record);
+    }
+    if (record.Id != kIdString || !cursor.ReadData(record))
+        return std::string();
+    const bool biff8 = context.Level == 6;
+    const size_t textAt = biff8 ? 3 : 2;
+    const uint16_t count = record.U16(0);
+    bool wide = biff8 && record.U8(2) != 0;
+    // Characters still to come, and what this record holds of them.
+    size_t left = count;
+    std::string out;
+    TTextBuilder text(*context.System, out);
+    const uint8_t* bytes = record.Data + textAt;
+    size_t available = record.Length - std::min<size_t>(record.Length, textAt);
+    if (!record.Has(0, textAt))
+        record.TooShort();
+    for (;;) {
+        const size_t unit = wide ? 2 : 1;
+        const size_t here = std::min(left, available / unit);
+        if (wide)
+            text.Add16(bytes, here);
+        else
+            text.Add8(bytes, here, !biff8);
+        left -= here;
+        if (left == 0)
+            break;
+        // The rest must follow in a CONTINUE record.
+        TRecord more;
+        if (here * unit != available || !cursor.ReadHeader(more) || more.Id != kIdContinue ||
+            !cursor.ReadData(more))
+            record.TooShort();
+        bytes = more.Data;
+        available = more.Length;
+        if (biff8) {
+            if (available == 0)
+                record.TooShort();
+            wide = more.Data[0] != 0;
+            ++bytes;
+            --available;
+        }
+    }
+    text.Finish();
+    return out;
+}
+
 } // namespace
 
 void TRecord::TooShort() const {
@@ -327,13 +380,8 @@ TCellValue CellValue(const TWalkContext& context, const TRecord& record, int col
         if (record.U8(12) != 0xFF || record.U8(13) != 0xFF)
             return TCellValue(record.F64(6));
         switch (record.U8(6)) {
-        case 0: {
-            // The string result follows in a STRING record, when there is one.
-            TRecord next;
-            if (cursor.ReadHeader(next) && next.Id == kIdString && cursor.ReadData(next))
-                return TCellValue(TextField(context, next, 0));
-            return TCellValue(std::string());
-        }
+        case 0:
+            return TCellValue(FormulaString(context, cursor));
         case 1:
             return TCellValue(record.U8(8) ? *context.StrTRUE : *context.StrFALSE);
         case 2:
@@ -420,67 +468,30 @@ bool SequentialScan(const TWalkContext& context, TStreamCursor& cursor, const TS
     }
 }
 
-bool WalkRowCells(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
-                  int64_t cellPos, int col, int row, TCellValue& value) {
-    cursor.Seek(cellPos, 0);
-    TRecord record;
-    for (;;) {
-        if (!cursor.ReadRecord(record))
-            return false;
-        if (CellMatches(record, col, row)) {
-            value = CellValue(context, record, col, cursor, strings);
-            return true;
-        }
-        if (record.Id == kIdEof || record.Id == kIdDbCell)
-            return false;
-    }
-}
-
-bool WalkSheet(const TWalkContext& context, TStreamCursor& cursor, const TGlobals& globals, int col,
-               int row, TCellValue& value) {
-    const TStringTable* strings = globals.Strings.get();
+void SkipSheetBof(TStreamCursor& cursor, const TGlobals& globals) {
     cursor.Seek(globals.SheetPos, 0);
     TRecord record;
     if (!cursor.ReadHeader(record) || (record.Id & 0xFF) != 0x09)
         throw EXLSError(kMsgNoData);
     cursor.SkipData(record);
     // The record after the BOF is never examined as a cell.
-    if (!cursor.ReadRecord(record) || record.Id != kIdIndex)
-        return SequentialScan(context, cursor, strings, col, row, value);
+    cursor.ReadRecord(record);
+}
 
-    const TRecord index = record;
-    const bool biff8 = context.Level == 6;
-    const int64_t firstRow = biff8 ? index.U32(4) : index.U16(4);
-    const int64_t lastRow = (biff8 ? int64_t{index.U32(8)} : int64_t{index.U16(6)}) - 1;
-    const size_t blocksAt = biff8 ? 16 : 12;
-    const int blocks = (static_cast<int>(index.Length) - static_cast<int>(blocksAt)) / 4;
-    if (row < firstRow || row > lastRow)
-        return false;
-    uint64_t rowReads = 0;
-    for (int block = 0; block < blocks; ++block) {
-        cursor.Seek(index.U32(blocksAt + 4 * static_cast<size_t>(block)), 0);
-        TRecord dbCell;
-        if (!cursor.ReadRecord(dbCell) || dbCell.Id != kIdDbCell)
-            throw EXLSError(kMsgDbCellMissing);
-        const int rowOffsets = (static_cast<int>(dbCell.Length) - 4) / 2;
-        // The DBCELL's first field leads back to the block's first ROW.
-        cursor.Seek(dbCell.Offset - int64_t{dbCell.U32(0)}, 0);
-        int64_t cellPos = 0;
-        for (int j = 0; j < rowOffsets; ++j) {
-            if (++rowReads > MaxRowReads(context.Size))
-                throw EXLSError(kMsgIndexDamaged);
-            TRecord rowRecord;
-            if (!cursor.ReadRecord(rowRecord) || rowRecord.Id != kIdRow)
-                throw EXLSError(kMsgRowMissing);
-            if (j == 0)
-                cellPos = cursor.Position();
-            cellPos += dbCell.I16(4 + 2 * static_cast<size_t>(j));
-            if (rowRecord.U16(0) == row && col >= rowRecord.U16(2) &&
-                col <= int{rowRecord.U16(4)} - 1)
-                return WalkRowCells(context, cursor, strings, cellPos, col, row, value);
-        }
-    }
-    return false;
+void SkipWorksheetPreamble(TStreamCursor& cursor) {
+    TRecord record;
+    for (int i = 0; i < 11; ++i)
+        if (cursor.ReadRecord(record) && record.Id == kIdIndex)
+            break;
+}
+
+bool WalkSheet(const TWalkContext& context, TStreamCursor& cursor, const TGlobals& globals, int col,
+               int row, TCellValue& value) {
+    SkipSheetBof(cursor, globals);
+    // INDEX, DBCELL and ROW records are not followed: writers get them wrong
+    // (offsets that lead elsewhere, missing records, rows outside the
+    // blocks), and where they are right they lead to the same first match.
+    return SequentialScan(context, cursor, globals.Strings.get(), col, row, value);
 }
 
 bool WalkLookup(const TWalkContext& context, TStreamCursor& cursor, int sheet, int col, int row,
@@ -491,9 +502,6 @@ bool WalkLookup(const TWalkContext& context, TStreamCursor& cursor, int sheet, i
     }
     // Worksheet files: the first 11 records are read past (fewer when an
     // INDEX comes first) and never taken as cells.
-    TRecord record;
-    for (int i = 0; i < 11; ++i)
-        if (cursor.ReadRecord(record) && record.Id == kIdIndex)
-            break;
+    SkipWorksheetPreamble(cursor);
     return SequentialScan(context, cursor, nullptr, col, row, value);
 }

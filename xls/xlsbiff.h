@@ -34,6 +34,9 @@ constexpr uint16_t kIdString = 0x0207;
 constexpr uint16_t kIdRow = 0x0208;
 constexpr uint16_t kIdIndex = 0x020B;
 constexpr uint16_t kIdRk = 0x027E;
+constexpr uint16_t kIdArray = 0x0221;
+constexpr uint16_t kIdTable = 0x0236;
+constexpr uint16_t kIdShrFmla = 0x04BC;
 constexpr uint16_t kIdFormulaB4 = 0x0406;
 
 // The records the walks hand to the cell matcher.
@@ -241,12 +244,15 @@ struct TGlobals {
 
 TGlobals WalkGlobals(const TWalkContext& context, TStreamCursor& cursor, int sheet,
                      TSharedStringCache* cache);
+// Moves past the sheet's BOF and the record after it, which is never
+// examined as a cell; throws kMsgNoData when there is no BOF.
+void SkipSheetBof(TStreamCursor& cursor, const TGlobals& globals);
+// Worksheet files: the first 11 records are read past (fewer when an INDEX
+// comes first) and never taken as cells.
+void SkipWorksheetPreamble(TStreamCursor& cursor);
 // The sheet part of the workbook walk, from the sheet's BOF on.
 bool WalkSheet(const TWalkContext& context, TStreamCursor& cursor, const TGlobals& globals, int col,
                int row, TCellValue& value);
-// From a cell position that an INDEX block gave: up to the block's DBCELL.
-bool WalkRowCells(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
-                  int64_t cellPos, int col, int row, TCellValue& value);
 // Cell records in order until EOF.
 bool SequentialScan(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
                     int col, int row, TCellValue& value);
@@ -257,13 +263,3 @@ bool WalkLookup(const TWalkContext& context, TStreamCursor& cursor, int sheet, i
 // Messages shared by the walk and the index.
 extern const char* const kMsgCannotFindSheet;
 extern const char* const kMsgNoData;
-extern const char* const kMsgDbCellMissing;
-extern const char* const kMsgRowMissing;
-extern const char* const kMsgIndexDamaged;
-
-// A sound sheet lists each ROW record once, so a lookup that reads more ROW
-// records than the stream can hold (overlapping INDEX blocks) stops with
-// kMsgIndexDamaged instead of reading the same records again and again.
-inline uint64_t MaxRowReads(size_t streamSize) {
-    return streamSize / 4 + 1;
-}
