@@ -50,7 +50,14 @@ TFileImage::TFileImage(const std::string& fileName) {
     }
     SizeBytes = static_cast<size_t>(info.st_size);
     if (SizeBytes > 0) {
-        void* map = mmap(nullptr, SizeBytes, PROT_READ, MAP_PRIVATE, fd, 0);
+#ifdef MAP_POPULATE
+        // Every page is read anyway; mapping them all at once saves a fault
+        // per page.
+        const int flags = MAP_PRIVATE | MAP_POPULATE;
+#else
+        const int flags = MAP_PRIVATE | MAP_POPULATE;
+#endif
+        void* map = mmap(nullptr, SizeBytes, PROT_READ, flags, fd, 0);
         if (map == MAP_FAILED) {
             const int reason = errno;
             ::close(fd);

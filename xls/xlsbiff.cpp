@@ -95,58 +95,94 @@ public:
     TSharedStringReader(const TWalkContext& context, TStreamCursor& cursor, uint16_t length)
         : Context(context), Cursor(cursor), RecordLength(length) {}
 
+    // The whole table: every string read through, only where each starts
+    // kept.
     std::shared_ptr<const TStringTable> Read() {
         auto table = std::make_shared<TStringTable>();
         uint32_t count = 0;
         LoadLE(Take(8), 8, 4, count);
         // Each string needs at least 3 bytes, so the stream bounds the count.
-        table->Reserve(std::min<size_t>(count, Cursor.Size() / 3), Cursor.Size());
+        table->Reserve(std::min<size_t>(count, Cursor.Size() / 3));
         for (uint32_t i = 0; i < count; ++i) {
             // A string's header never begins with a repeated option byte.
             if (Remaining() < 3)
                 NextContinue();
-            const uint8_t* header = Take(3);
-            uint16_t chars = 0;
-            LoadLE(header, 3, 0, chars);
-            const uint8_t option = header[2];
-            if (!Text)
-                Text = std::make_unique<TTextBuilder>(Target(), Scratch);
-            TTextBuilder& text = *Text;
-            if (option == 0x00) {
-                Characters(text, chars, false);
-            } else if (option == 0x01) {
-                Characters(text, size_t{2} * chars, true);
-            } else if (option & 0x04) {
-                // Phonetic block; the run count and the block size are taken
-                // without moving to a CONTINUE record.
-                uint16_t runs = 0;
-                if (option & 0x08)
-                    LoadLE(Take(2), 2, 0, runs);
-                uint32_t phoneticBytes = 0;
-                LoadLE(Take(4), 4, 0, phoneticBytes);
-                const bool wide = option & 0x01;
-                Characters(text, wide ? size_t{2} * chars : chars, wide);
-                Skip(uint64_t{4} * runs);
-                Skip(phoneticBytes);
-            } else if (option & 0x08) {
-                if (Remaining() < 2)
-                    NextContinue();
-                uint16_t runs = 0;
-                LoadLE(Take(2), 2, 0, runs);
-                const bool wide = option & 0x01;
-                Characters(text, wide ? size_t{2} * chars : chars, wide);
-                Skip(uint64_t{4} * runs);
-            } else {
-                throw EXLSError("Unhandled string in SST [" + Hex2(option) + "]");
-            }
-            text.Finish();
-            table->Add(Scratch);
-            Scratch.clear();
+            const int64_t pos = Cursor.Position();
+            table->Add({static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + Remaining())});
+            if (!SkipPlainString())
+                String(nullptr);
         }
         return table;
     }
 
+    // One string's text, the reader standing at its header inside a record
+    // that ends at `recordEnd`.
+    std::string Decode(int64_t recordEnd) {
+        RecordLength = static_cast<uint64_t>(recordEnd - Cursor.Position());
+        Consumed = 0;
+        std::string out;
+        TTextBuilder text(Target(), out);
+        String(&text);
+        text.Finish();
+        return out;
+    }
+
 private:
+    // Most strings are plain and lie within the record: step over them
+    // without decoding. False when the string needs the full reading.
+    bool SkipPlainString() {
+        uint16_t chars = 0;
+        uint8_t option = 0xFF;
+        const size_t at = static_cast<size_t>(Cursor.Position());
+        // The code page is checked with the first string.
+        if (!TargetConverter || Remaining() < 3 || !LoadLE(Context.Data, Context.Size, at, chars) ||
+            !LoadLE(Context.Data, Context.Size, at + 2, option) || option > 1)
+            return false;
+        const uint64_t bytes = 3 + (option ? uint64_t{2} * chars : chars);
+        if (bytes > Remaining())
+            return false;
+        Take(bytes);
+        return true;
+    }
+
+    // Reads one string from its header on; its characters go to `text`
+    // unless that is null.
+    void String(TTextBuilder* text) {
+        const uint8_t* header = Take(3);
+        // The code page must exist even when no string is ever asked for.
+        Target();
+        uint16_t chars = 0;
+        LoadLE(header, 3, 0, chars);
+        const uint8_t option = header[2];
+        if (option == 0x00) {
+            Characters(text, chars, false);
+        } else if (option == 0x01) {
+            Characters(text, size_t{2} * chars, true);
+        } else if (option & 0x04) {
+            // Phonetic block; the run count and the block size are taken
+            // without moving to a CONTINUE record.
+            uint16_t runs = 0;
+            if (option & 0x08)
+                LoadLE(Take(2), 2, 0, runs);
+            uint32_t phoneticBytes = 0;
+            LoadLE(Take(4), 4, 0, phoneticBytes);
+            const bool wide = option & 0x01;
+            Characters(text, wide ? size_t{2} * chars : chars, wide);
+            Skip(uint64_t{4} * runs);
+            Skip(phoneticBytes);
+        } else if (option & 0x08) {
+            if (Remaining() < 2)
+                NextContinue();
+            uint16_t runs = 0;
+            LoadLE(Take(2), 2, 0, runs);
+            const bool wide = option & 0x01;
+            Characters(text, wide ? size_t{2} * chars : chars, wide);
+            Skip(uint64_t{4} * runs);
+        } else {
+            throw EXLSError("Unhandled string in SST [" + Hex2(option) + "]");
+        }
+    }
+
     const TCodePageConverter& Target() {
         if (!TargetConverter)
             TargetConverter = &Context.SharedStringTarget->Get();
@@ -173,17 +209,19 @@ private:
         Consumed = 0;
     }
 
-    void Add(TTextBuilder& text, const uint8_t* bytes, uint64_t count, bool wide) {
+    void Add(TTextBuilder* text, const uint8_t* bytes, uint64_t count, bool wide) {
+        if (!text)
+            return;
         if (wide)
-            text.Add16(bytes, static_cast<size_t>(count / 2));
+            text->Add16(bytes, static_cast<size_t>(count / 2));
         else
-            text.Add8(bytes, static_cast<size_t>(count), false);
+            text->Add8(bytes, static_cast<size_t>(count), false);
     }
 
     // `bytes` bytes of characters that may go on in CONTINUE records, each
     // continuation starting with an option byte that says whether the rest is
     // 8-bit or UTF-16.
-    void Characters(TTextBuilder& text, uint64_t bytes, bool wide) {
+    void Characters(TTextBuilder* text, uint64_t bytes, bool wide) {
         for (;;) {
             if (Remaining() >= bytes) {
                 Add(text, Take(bytes), bytes, wide);
@@ -221,8 +259,6 @@ private:
     const TWalkContext& Context;
     TStreamCursor& Cursor;
     const TCodePageConverter* TargetConverter = nullptr;
-    std::unique_ptr<TTextBuilder> Text;
-    std::string Scratch; // one string's text, reused
     uint64_t RecordLength;
     uint64_t Consumed = 0;
 };
@@ -345,6 +381,12 @@ std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& conte
     return TSharedStringReader(context, cursor, length).Read();
 }
 
+std::string SharedString(const TWalkContext& context, const TStringTable& table, size_t index) {
+    const TStringTable::TSpot& spot = table.Spot(index);
+    TStreamCursor cursor(context.Data, context.Size, spot.Pos);
+    return TSharedStringReader(context, cursor, 0).Decode(spot.RecordEnd);
+}
+
 bool CellMatches(const TRecord& record, int col, int row) {
     uint16_t cellRow;
     int64_t firstCol, lastCol;
@@ -372,7 +414,7 @@ TCellValue CellValue(const TWalkContext& context, const TRecord& record, int col
         // A LABELSST without a table behaves as one with an empty table.
         if (!strings || index >= strings->size())
             throw EXLSError("List index out of bounds (" + std::to_string(index) + ")");
-        return TCellValue(std::string((*strings)[index]));
+        return TCellValue(SharedString(context, *strings, index));
     }
     default: // the three FORMULA ids
         if (!record.Has(6, 8))

@@ -133,26 +133,22 @@ private:
     int64_t Pos;
 };
 
-// The shared strings, in one buffer: tables of 100,000 strings are common.
+// The shared strings: where each one starts, decoded when a cell asks for
+// it. Tables of 100,000 strings are common; most are never asked for twice,
+// so holding their text would cost more than decoding again.
 class TStringTable {
 public:
-    size_t size() const { return Ends.size(); }
-    std::string_view operator[](size_t i) const {
-        const size_t begin = i ? Ends[i - 1] : 0;
-        return std::string_view(Chars.data() + begin, Ends[i] - begin);
-    }
-    void Add(const std::string& text) {
-        Chars.insert(Chars.end(), text.begin(), text.end());
-        Ends.push_back(Chars.size());
-    }
-    void Reserve(size_t strings, size_t chars) {
-        Ends.reserve(strings);
-        Chars.reserve(chars);
-    }
+    struct TSpot {
+        uint32_t Pos;       // of the string's header in the stream
+        uint32_t RecordEnd; // end of the SST or CONTINUE record holding it
+    };
+    size_t size() const { return Spots.size(); }
+    const TSpot& Spot(size_t i) const { return Spots[i]; }
+    void Add(TSpot spot) { Spots.push_back(spot); }
+    void Reserve(size_t strings) { Spots.reserve(strings); }
 
 private:
-    TLargeVector<char> Chars;
-    TLargeVector<size_t> Ends;
+    TLargeVector<TSpot> Spots;
 };
 
 // Appends 8-bit text in a target code page, made of workbook characters, to
@@ -196,9 +192,13 @@ struct TWalkContext {
 };
 
 // Reads the shared-string table whose SST header `cursor` has just read,
-// leaving the cursor just after the last string.
+// leaving the cursor just after the last string. Every string is read through
+// (so every failure shows here), but none is kept.
 std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& context,
                                                        TStreamCursor& cursor, uint16_t length);
+
+// The text of string `index` of a table that BuildSharedStrings made.
+std::string SharedString(const TWalkContext& context, const TStringTable& table, size_t index);
 
 // Remembers tables by the SST record's offset, with where each ended.
 struct TSharedStringCache {

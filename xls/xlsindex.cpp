@@ -5,62 +5,78 @@
 namespace {
 
 // Calls `cell(row, offset)` for every cell record from `start`, in order,
-// with the same stops as SequentialScan.
+// with the same stops and the same rows as SequentialScan and CellSpan.
 template <class F> void ForEachCell(const uint8_t* data, size_t size, int64_t start, F cell) {
     if (start < 0)
         return;
     size_t pos = static_cast<size_t>(start);
-    TRecord record;
-    uint16_t row = 0;
-    int64_t firstCol = 0, lastCol = 0;
-    while (LoadLE(data, size, pos, record.Id) && LoadLE(data, size, pos + 2, record.Length) &&
-           record.Id != kIdEof) {
-        if (IsCellRecord(record.Id)) {
-            if (!RangeInside(size, pos + 4, record.Length))
+    uint16_t id = 0, length = 0;
+    while (LoadLE(data, size, pos, id) && LoadLE(data, size, pos + 2, length) && id != kIdEof) {
+        if (IsCellRecord(id)) {
+            if (!RangeInside(size, pos + 4, length))
                 return;
-            record.Offset = static_cast<int64_t>(pos);
-            record.Data = data + pos + 4;
-            if (CellSpan(record, row, firstCol, lastCol))
+            // A cell record names its row and first column in 4 bytes; a
+            // MULRK needs at least one 6-byte entry after them.
+            uint16_t row = 0;
+            if (length >= 4 && (id != kIdMulRk || length >= 12) && LoadLE(data, size, pos + 4, row))
                 cell(row, static_cast<uint32_t>(pos));
         }
-        pos += 4 + size_t{record.Length};
+        pos += 4 + size_t{length};
     }
 }
 
 } // namespace
 
 TSheetCells::TSheetCells(const uint8_t* data, size_t size, int64_t start) {
-    // Two passes, counting then filling, so that nothing larger than the
-    // result is ever held.
+    // One pass keeps the cell records in stream order; writers store rows in
+    // order, and then that order is already grouped by row.
     TLargeVector<uint32_t> counts(size_t{65536} + 1, 0);
     size_t rows = 0;
-    ForEachCell(data, size, start, [&](uint16_t row, uint32_t) {
+    uint16_t lastRow = 0;
+    bool ordered = true;
+    // Virtual memory only: a record takes at least 4 bytes.
+    Offsets.reserve(size / 4 + 1);
+    ForEachCell(data, size, start, [&](uint16_t row, uint32_t offset) {
+        Offsets.push_back(offset);
         ++counts[size_t{row} + 1];
         rows = std::max(rows, size_t{row} + 1);
+        ordered = ordered && row >= lastRow;
+        lastRow = row;
     });
     RowStart.assign(counts.begin(), counts.begin() + static_cast<ptrdiff_t>(rows) + 1);
     counts = TLargeVector<uint32_t>();
     for (size_t r = 0; r < rows; ++r)
         RowStart[r + 1] += RowStart[r];
-    Offsets.resize(RowStart[rows]);
+    if (ordered)
+        return;
+    // Rows out of order: a stable counting sort by row keeps stream order
+    // within each row, so the first match is still the first in the stream.
+    TLargeVector<uint32_t> byRow(Offsets.size());
     TLargeVector<uint32_t> next(RowStart.begin(), RowStart.end());
-    ForEachCell(data, size, start,
-                [&](uint16_t row, uint32_t offset) { Offsets[next[row]++] = offset; });
+    for (uint32_t offset : Offsets) {
+        uint16_t row = 0;
+        LoadLE(data, size, size_t{offset} + 4, row);
+        byRow[next[row]++] = offset;
+    }
+    Offsets.swap(byRow);
 }
 
 bool TSheetCells::Find(const uint8_t* data, int col, int row, uint32_t& offset) const {
-    if (row < 0 || static_cast<size_t>(row) + 1 >= RowStart.size())
+    if (row < 0 || col < 0 || static_cast<size_t>(row) + 1 >= RowStart.size())
         return false;
-    TRecord record;
     for (uint32_t k = RowStart[static_cast<size_t>(row)];
          k < RowStart[static_cast<size_t>(row) + 1]; ++k) {
+        // The build saw each of these records whole, with its row and first
+        // column (and a MULRK with at least one entry): read them directly.
         const uint32_t at = Offsets[k];
-        // Every offset here is a whole record: the build checked it.
-        LoadLE(data + at, 4, 0, record.Id);
-        LoadLE(data + at, 4, 2, record.Length);
-        record.Offset = at;
-        record.Data = data + at + 4;
-        if (CellMatches(record, col, row)) {
+        uint16_t id = 0, length = 0, first = 0;
+        LoadLE(data + at, 8, 0, id);
+        LoadLE(data + at, 8, 2, length);
+        LoadLE(data + at, 8, 6, first);
+        int last = first;
+        if (id == kIdMulRk)
+            last = first + (length - 6) / 6 - 1;
+        if (col >= first && col <= last) {
             offset = at;
             return true;
         }
