@@ -164,6 +164,37 @@ TEST(CompoundFile, DifatLoopIsDetected) {
     }
 }
 
+// A stream whose sectors lie out of order in the file is copied whole; one in
+// order is used where it lies.
+TEST(CompoundFile, ScatteredStreamsAreCopied) {
+    std::vector<uint8_t> file = TwoStreams();
+    {
+        auto storage = OpenStorage(file.data(), file.size());
+        TLargeVector<uint8_t> copy;
+        const uint8_t* bytes = storage->OpenStream("Workbook")->Bytes(copy);
+        EXPECT_TRUE(copy.empty());
+        EXPECT_TRUE(bytes > file.data() && bytes < file.data() + file.size());
+    }
+    // Chain s0 -> s1 -> s2 -> s3 becomes s0 -> s2 -> s1 -> s3, with the
+    // contents of s1 and s2 swapped: the same stream, scattered.
+    const uint32_t s0 = Get32(file, DirEntry(file, 1) + 116);
+    const uint32_t s1 = Get32(file, FatEntry(file, s0));
+    const uint32_t s2 = Get32(file, FatEntry(file, s1));
+    const uint32_t s3 = Get32(file, FatEntry(file, s2));
+    Put32(file, FatEntry(file, s0), s2);
+    Put32(file, FatEntry(file, s2), s1);
+    Put32(file, FatEntry(file, s1), s3);
+    std::swap_ranges(file.begin() + (s1 + 1) * 512, file.begin() + (s1 + 2) * 512,
+                     file.begin() + (s2 + 1) * 512);
+    auto storage = OpenStorage(file.data(), file.size());
+    auto stream = storage->OpenStream("Workbook");
+    TLargeVector<uint8_t> copy;
+    const uint8_t* bytes = stream->Bytes(copy);
+    ASSERT_EQ(5000u, copy.size());
+    EXPECT_EQ(copy.data(), bytes);
+    EXPECT_TRUE(std::equal(bytes, bytes + 5000, Pattern(5000, 1).begin()));
+}
+
 TEST(CompoundFile, IsStorageDataNeedsAWholeHeader) {
     std::vector<uint8_t> bytes = TwoStreams();
     EXPECT_TRUE(IsStorageData(bytes.data(), bytes.size()));
