@@ -382,9 +382,14 @@ std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& conte
 }
 
 std::string SharedString(const TWalkContext& context, const TStringTable& table, size_t index) {
-    const TStringTable::TSpot& spot = table.Spot(index);
-    TStreamCursor cursor(context.Data, context.Size, spot.Pos);
-    return TSharedStringReader(context, cursor, 0).Decode(spot.RecordEnd);
+    TStringTable::TRecent& recent = table.Recent(index);
+    if (recent.Index != index) {
+        const TStringTable::TSpot& spot = table.Spot(index);
+        TStreamCursor cursor(context.Data, context.Size, spot.Pos);
+        recent.Text = TSharedStringReader(context, cursor, 0).Decode(spot.RecordEnd);
+        recent.Index = index;
+    }
+    return recent.Text;
 }
 
 bool CellMatches(const TRecord& record, int col, int row) {

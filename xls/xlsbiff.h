@@ -9,6 +9,7 @@
 #include "xls/lebytes.h"
 #include "xls/xlsread.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -147,8 +148,17 @@ public:
     void Add(TSpot spot) { Spots.push_back(spot); }
     void Reserve(size_t strings) { Spots.reserve(strings); }
 
+    // A few strings decoded lately: columns such as a transaction's type hold
+    // the same few strings on every row. A table lives for one code page.
+    struct TRecent {
+        size_t Index = SIZE_MAX;
+        std::string Text;
+    };
+    TRecent& Recent(size_t i) const { return RecentTexts[i % RecentTexts.size()]; }
+
 private:
     TLargeVector<TSpot> Spots;
+    mutable std::array<TRecent, 64> RecentTexts;
 };
 
 // Appends 8-bit text in a target code page, made of workbook characters, to
