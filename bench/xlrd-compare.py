@@ -5,11 +5,13 @@
 
 Writes a transactions-like BIFF8 workbook (ROWS rows, 65,536 by default, a
 shared string per name and per description) with build/bench/xlsread_bench,
-then reads columns 1, 3, 4 and 6 of every row with build/xlscell and with
-xlrd (open_workbook plus cell values; the interpreter's start is not
-counted), checks that both give the same values, and prints the times, their
-ratio (elapsed and CPU time; best of several runs) and xlscell's peak memory
-beside the file's size (measured with GNU time, Debian package "time").
+then reads it as the transactions loader does (rows counted on column 1,
+then columns 1, 3, 4 and 6 of every row) with build/xlscell and with xlrd
+(open_workbook plus cell values; the interpreter's start is not counted),
+checks that both give the same values, and prints the times, their ratio
+(elapsed and CPU time; best of several runs) and xlscell's peak memory beside
+the file's size (measured with GNU time, Debian package "time": the peak
+resident size of the run less that of a run on a one-cell workbook).
 """
 import os
 import subprocess
@@ -45,13 +47,13 @@ def main():
             print("  CPU:     xlscell %.1f ms, xlrd %.1f ms: %.1f times faster" % (
                 ours_cpu * 1000, theirs_cpu * 1000, theirs_cpu / ours_cpu))
             if peak_kb:
-                print("  xlscell peak memory %.1f MB (%.1f times the file)" % (
+                print("  xlscell peak memory above start-up %.1f MB (%.2f times the file)" % (
                     peak_kb / 1024, peak_kb * 1024 / size))
 
 
 def compare(xlscell, path, rows):
     size = os.path.getsize(path)
-    args = [xlscell, path, "0", "--cols", ",".join(map(str, COLS)), "--rows", "0-%d" % (rows - 1)]
+    args = [xlscell, path, "0", "--cols", ",".join(map(str, COLS)), "--count-rows", "1"]
     # The values, to check against xlrd's.
     output = subprocess.run(args, check=True, capture_output=True).stdout
     # Timed: the same lookups, only their count printed, as xlrd's side
@@ -69,9 +71,17 @@ def compare(xlscell, path, rows):
     # would count the interpreter's memory too.
     peak_kb = 0
     if os.path.exists("/usr/bin/time"):
-        timed = subprocess.run(["/usr/bin/time", "-f", "%M"] + args + ["--quiet"],
-                               check=True, capture_output=True, text=True)
-        peak_kb = int(timed.stderr.strip().splitlines()[-1])
+        def peak(command):
+            timed = subprocess.run(["/usr/bin/time", "-f", "%M"] + command,
+                                   check=True, capture_output=True, text=True)
+            return int(timed.stderr.strip().splitlines()[-1])
+        # The program's own start-up (libraries, stack) is not the workbook's.
+        tiny = os.path.join(os.path.dirname(path), "tiny.xls")
+        if not os.path.exists(tiny):
+            subprocess.run([os.path.join(os.path.dirname(xlscell), "bench", "xlsread_bench"),
+                            "--write_workbook=" + tiny, "--rows=1"], check=True)
+        baseline = min(peak([xlscell, tiny, "0", "0", "0"]) for _ in range(3))
+        peak_kb = min(peak(args + ["--quiet"]) for _ in range(3)) - baseline
 
     theirs = theirs_cpu = float("inf")
     values = None

@@ -7,8 +7,9 @@
 // A LIST is numbers and ranges: "1,3,4,6" or "0-65535". Rows are the outer
 // loop. Options: --codepage N (shared strings' code page, 0 the system's),
 // --walk (walk the stream for every lookup instead of using the index),
-// --quiet (read the cells but print only how many were found; for timing).
-#include "xls/storage.h"
+// --quiet (read the cells but print only how many were found; for timing),
+// --count-rows COL (instead of --rows: rows from 0 while COL is found, the
+// counting pass of the transactions loader).
 #include "xls/xlsread.h"
 
 #include <charconv>
@@ -28,6 +29,7 @@ void Usage() {
         stderr,
         "usage: xlscell [--codepage N] [--walk] [--quiet] FILE SHEET COL ROW\n"
         "       xlscell [--codepage N] [--walk] [--quiet] FILE SHEET --cols LIST --rows LIST\n"
+        "       xlscell [--codepage N] [--walk] [--quiet] FILE SHEET --cols LIST --count-rows COL\n"
         "LIST: numbers and ranges, e.g. 1,3,4,6 or 0-65535\n");
 }
 
@@ -167,12 +169,17 @@ int main(int argc, char** argv) {
     std::vector<std::string> positional;
     std::string cols, rows;
     int codePage = 0;
+    int countCol = -1;
     bool walk = false, quiet = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--cols" || arg == "--rows" || arg == "--codepage") && i + 1 < argc) {
+        if ((arg == "--cols" || arg == "--rows" || arg == "--codepage" || arg == "--count-rows") &&
+            i + 1 < argc) {
             const std::string next = argv[++i];
-            if (arg == "--cols")
+            if (arg == "--count-rows") {
+                if (!ParseInt(next, countCol) || countCol < 0)
+                    return Usage(), kUsageError;
+            } else if (arg == "--cols")
                 cols = next;
             else if (arg == "--rows")
                 rows = next;
@@ -192,10 +199,12 @@ int main(int argc, char** argv) {
 
     int sheet = 0;
     std::vector<int> colList, rowList;
-    const bool lists = !cols.empty() || !rows.empty();
+    const bool counted = countCol >= 0;
+    const bool lists = !cols.empty() || !rows.empty() || counted;
     if (lists) {
         if (positional.size() != 2 || !ParseInt(positional[1], sheet) ||
-            !ParseList(cols, colList) || !ParseList(rows, rowList))
+            !ParseList(cols, colList) || (counted == !rows.empty()) ||
+            (!counted && !ParseList(rows, rowList)))
             return Usage(), kUsageError;
     } else {
         int col, row;
@@ -213,6 +222,12 @@ int main(int argc, char** argv) {
     auto out = std::make_unique<TOutput>();
     try {
         reader.Open();
+        if (counted) {
+            // Rows while the column is found.
+            TCellValue value;
+            for (int row = 0; reader.GetCellValue(sheet, countCol, row, value); ++row)
+                rowList.push_back(row);
+        }
         long found = 0;
         for (int row : rowList)
             for (int col : colList) {

@@ -4,11 +4,11 @@
 // use, chains and the directory walk stop on loops, and sizes are checked
 // before anything is allocated for them.
 #include "xls/codepage.h"
-#include "xls/filereader.h"
 #include "xls/lebytes.h"
 #include "xls/storage.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr uint8_t kTypeStream = 2;
 constexpr uint8_t kTypeRoot = 5;
 
 [[noreturn]] void Damaged(const std::string& what) {
-    throw EStorageError("Compound file is damaged: " + what);
+    throw EXLSError("Compound file is damaged: " + what);
 }
 
 uint32_t U32(const std::vector<uint8_t>& bytes, size_t offset) {
@@ -66,6 +66,15 @@ std::string NameToUtf8(const std::vector<uint8_t>& entry) {
     return out;
 }
 
+// Copies up to `count` bytes at `offset` of the file's bytes; how many.
+size_t ReadAt(const uint8_t* data, size_t size, uint64_t offset, void* buffer, size_t count) {
+    if (offset >= size)
+        return 0;
+    const size_t n = std::min<size_t>(count, size - static_cast<size_t>(offset));
+    std::memcpy(buffer, data + offset, n);
+    return n;
+}
+
 struct TDirEntry {
     std::string Name;
     uint8_t Type = 0;
@@ -85,9 +94,9 @@ struct TExtent {
 
 class TCompoundStream : public TStorageStream {
 public:
-    TCompoundStream(std::shared_ptr<TReadOnlyFile> file, std::vector<TExtent> extents,
+    TCompoundStream(const uint8_t* file, size_t fileSize, std::vector<TExtent> extents,
                     uint64_t size)
-        : File(std::move(file)), Extents(std::move(extents)), SizeBytes(size) {}
+        : File(file), FileSize(fileSize), Extents(std::move(extents)), SizeBytes(size) {}
 
     size_t Read(void* buffer, size_t count) override {
         auto* out = static_cast<uint8_t*>(buffer);
@@ -105,7 +114,7 @@ public:
                 Damaged("stream map");
             const size_t n =
                 static_cast<size_t>(std::min<uint64_t>(count - done, it->Length - within));
-            if (File->ReadAt(it->FilePos + within, out + done, n) != n)
+            if (ReadAt(File, FileSize, it->FilePos + within, out + done, n) != n)
                 Damaged("file is truncated");
             done += n;
             Position += n;
@@ -120,17 +129,32 @@ public:
         else if (origin == 2)
             base = static_cast<int64_t>(SizeBytes);
         else if (origin != 0)
-            throw EStorageError("Invalid seek origin");
+            throw EXLSError("Invalid seek origin");
         if ((offset < 0 && base + offset < 0) || (offset > 0 && offset > INT64_MAX - base))
-            throw EStorageError("Seek position out of range");
+            throw EXLSError("Seek position out of range");
         Position = static_cast<uint64_t>(base + offset);
         return Position;
     }
 
     uint64_t Size() const override { return SizeBytes; }
 
+    const uint8_t* Bytes(TLargeVector<uint8_t>& copy) override {
+        // One extent: the stream lies in the file as it is.
+        if (Extents.size() == 1)
+            return File + Extents[0].FilePos;
+        copy.resize(static_cast<size_t>(SizeBytes));
+        const uint64_t was = Position;
+        Position = 0;
+        const size_t got = Read(copy.data(), copy.size());
+        Position = was;
+        if (got != copy.size())
+            Damaged("stream shorter than its size");
+        return copy.data();
+    }
+
 private:
-    std::shared_ptr<TReadOnlyFile> File;
+    const uint8_t* File;
+    size_t FileSize;
     std::vector<TExtent> Extents;
     uint64_t SizeBytes;
     uint64_t Position = 0;
@@ -138,7 +162,7 @@ private:
 
 class TCompoundFile : public TStorage {
 public:
-    explicit TCompoundFile(const std::string& fileName);
+    TCompoundFile(const uint8_t* data, size_t size);
     std::vector<std::string> ElementNames() const override;
     std::unique_ptr<TStorageStream> OpenStream(const std::string& name) override;
 
@@ -153,7 +177,8 @@ private:
     void AddExtent(std::vector<TExtent>& extents, uint64_t streamPos, uint64_t filePos,
                    uint64_t length) const;
 
-    std::shared_ptr<TReadOnlyFile> File;
+    const uint8_t* File;
+    size_t FileSize;
     unsigned SectorShift = 9;
     uint64_t SectorSize = 512;
     uint64_t SectorCount = 0; // sectors that start inside the file
@@ -166,10 +191,9 @@ private:
     std::vector<uint32_t> RootChildren;
 };
 
-TCompoundFile::TCompoundFile(const std::string& fileName)
-    : File(std::make_shared<TReadOnlyFile>(fileName, TReadOnlyFile::shDenyWrite)) {
+TCompoundFile::TCompoundFile(const uint8_t* data, size_t size) : File(data), FileSize(size) {
     std::vector<uint8_t> header(kHeaderSize);
-    if (File->ReadAt(0, header.data(), header.size()) != header.size())
+    if (ReadAt(File, FileSize, 0, header.data(), header.size()) != header.size())
         Damaged("header too short");
     if (!std::equal(std::begin(kSignature), std::end(kSignature), header.begin()))
         Damaged("bad signature");
@@ -183,7 +207,7 @@ TCompoundFile::TCompoundFile(const std::string& fileName)
     SectorSize = uint64_t{1} << SectorShift;
     // Version 3 writers may leave garbage in the upper half of stream sizes.
     Sizes32 = SectorShift == 9;
-    SectorCount = File->Size() >= 1 ? (File->Size() - 1) / SectorSize : 0;
+    SectorCount = FileSize >= 1 ? (FileSize - 1) / SectorSize : 0;
 
     const uint32_t fatSectorCount = U32(header, 44);
     const uint32_t firstDirSector = U32(header, 48);
@@ -268,7 +292,7 @@ TCompoundFile::TCompoundFile(const std::string& fileName)
 std::vector<uint8_t> TCompoundFile::ReadSector(uint32_t sector) {
     std::vector<uint8_t> bytes(static_cast<size_t>(SectorSize), 0);
     // A short last sector reads as if padded with zeros.
-    File->ReadAt((uint64_t{sector} + 1) << SectorShift, bytes.data(), bytes.size());
+    ReadAt(File, FileSize, (uint64_t{sector} + 1) << SectorShift, bytes.data(), bytes.size());
     return bytes;
 }
 
@@ -312,7 +336,7 @@ void TCompoundFile::LoadMiniFat() {
 
 void TCompoundFile::AddExtent(std::vector<TExtent>& extents, uint64_t streamPos, uint64_t filePos,
                               uint64_t length) const {
-    if (filePos > File->Size() || length > File->Size() - filePos)
+    if (filePos > FileSize || length > FileSize - filePos)
         Damaged("file is truncated");
     if (!extents.empty()) {
         TExtent& last = extents.back();
@@ -334,12 +358,12 @@ std::vector<std::string> TCompoundFile::ElementNames() const {
 std::unique_ptr<TStorageStream> TCompoundFile::OpenStream(const std::string& name) {
     const TDirEntry* entry = nullptr;
     for (uint32_t i : RootChildren)
-        if (Entries[i].Type == kTypeStream && Entries[i].Name == name) {
+        if (Entries[i].Type == kTypeStream && SameElementName(Entries[i].Name, name)) {
             entry = &Entries[i];
             break;
         }
     if (!entry)
-        throw EStorageError("Compound file has no stream \"" + name + "\"");
+        throw EXLSError("Compound file has no stream \"" + name + "\"");
 
     const uint64_t size = entry->Size;
     std::vector<TExtent> extents;
@@ -375,23 +399,21 @@ std::unique_ptr<TStorageStream> TCompoundFile::OpenStream(const std::string& nam
             AddExtent(extents, pos, filePos, std::min(kMiniSectorSize, size - pos));
         }
     }
-    return std::make_unique<TCompoundStream>(File, std::move(extents), size);
+    return std::make_unique<TCompoundStream>(File, FileSize, std::move(extents), size);
 }
 
 } // namespace
 
-bool IsStorageFile(const std::string& fileName) {
-    try {
-        TReadOnlyFile file(fileName);
-        uint8_t head[sizeof(kSignature)] = {};
-        if (file.Size() < kHeaderSize || file.ReadAt(0, head, sizeof(head)) != sizeof(head))
-            return false;
-        return std::equal(std::begin(kSignature), std::end(kSignature), head);
-    } catch (const std::exception&) {
-        return false;
-    }
+bool SameElementName(const std::string& a, const std::string& b) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return upper(x) == upper(y); });
 }
 
-std::unique_ptr<TStorage> OpenStorage(const std::string& fileName) {
-    return std::make_unique<TCompoundFile>(fileName);
+bool IsStorageData(const uint8_t* data, size_t size) {
+    return size >= kHeaderSize && std::equal(std::begin(kSignature), std::end(kSignature), data);
+}
+
+std::unique_ptr<TStorage> OpenStorage(const uint8_t* data, size_t size) {
+    return std::make_unique<TCompoundFile>(data, size);
 }

@@ -1,36 +1,28 @@
 #include "xls/filereader.h"
 
-#include "xls/storage.h"
+#include "xls/xlserror.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
-#ifdef _WIN32
-#include <share.h>
-#else
+// QUILLANE_READ_FILES forces the plain-read path, to test it here.
+#if (defined(__unix__) || defined(__APPLE__)) && !defined(QUILLANE_READ_FILES)
+#define QUILLANE_MAP_FILES 1
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
-bool SeekTo(std::FILE* handle, uint64_t offset) {
-#ifdef _WIN32
-    return _fseeki64(handle, static_cast<__int64>(offset), SEEK_SET) == 0;
-#else
-    return fseeko(handle, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
+// Record offsets are kept in 32 bits, and a stream is addressed as one block.
+constexpr uint64_t kMaxFileBytes = std::numeric_limits<int32_t>::max();
 
-int64_t TellEnd(std::FILE* handle) {
-#ifdef _WIN32
-    if (_fseeki64(handle, 0, SEEK_END) != 0)
-        return -1;
-    return _ftelli64(handle);
-#else
-    if (fseeko(handle, 0, SEEK_END) != 0)
-        return -1;
-    return ftello(handle);
-#endif
+[[noreturn]] void CannotOpen(const std::string& fileName, int reason) {
+    throw EXLSError(FileOpenErrorText(fileName, reason ? reason : EIO));
 }
 
 } // namespace
@@ -39,56 +31,84 @@ std::string FileOpenErrorText(const std::string& fileName, int errorNumber) {
     return "Cannot open file \"" + fileName + "\". " + std::strerror(errorNumber);
 }
 
-TReadOnlyFile::TReadOnlyFile(const std::string& fileName, TSharing sharing) : Name(fileName) {
-    errno = 0;
-#ifdef _WIN32
-    const int share = sharing == shExclusive   ? _SH_DENYRW
-                      : sharing == shDenyWrite ? _SH_DENYWR
-                                               : _SH_DENYNO;
-    Handle = _fsopen(fileName.c_str(), "rb", share);
-#else
-    (void)sharing;
-    Handle = std::fopen(fileName.c_str(), "rb");
-#endif
-    if (!Handle)
-        throw EStorageError(FileOpenErrorText(fileName, errno ? errno : ENOENT));
-#ifndef _WIN32
+#ifdef QUILLANE_MAP_FILES
+
+TFileImage::TFileImage(const std::string& fileName) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        CannotOpen(fileName, errno);
     struct stat info;
-    if (fstat(fileno(Handle), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(Handle);
-        Handle = nullptr;
-        throw EStorageError(FileOpenErrorText(fileName, EISDIR));
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || !S_ISREG(info.st_mode)) {
+        const int reason = errno ? errno : EIO;
+        const bool directory = S_ISDIR(info.st_mode);
+        ::close(fd);
+        CannotOpen(fileName, directory ? EISDIR : reason);
     }
+    if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
+        ::close(fd);
+        throw EXLSError("File is too large");
+    }
+    SizeBytes = static_cast<size_t>(info.st_size);
+    if (SizeBytes > 0) {
+#ifdef MAP_POPULATE
+        // Every page is read anyway; mapping them all at once saves a fault
+        // per page.
+        const int flags = MAP_PRIVATE | MAP_POPULATE;
+#else
+        const int flags = MAP_PRIVATE | MAP_POPULATE;
 #endif
-    errno = 0;
-    const int64_t end = TellEnd(Handle);
-    if (end < 0) {
-        // A directory opens on some systems but cannot be sized or read.
-        const int reason = errno ? errno : EIO;
-        std::fclose(Handle);
-        Handle = nullptr;
-        throw EStorageError(FileOpenErrorText(fileName, reason));
+        void* map = mmap(nullptr, SizeBytes, PROT_READ, flags, fd, 0);
+        if (map == MAP_FAILED) {
+            const int reason = errno;
+            ::close(fd);
+            CannotOpen(fileName, reason);
+        }
+        Bytes = static_cast<const uint8_t*>(map);
+        Mapped = true;
     }
-    SizeBytes = static_cast<uint64_t>(end);
+    // The mapping keeps the file's pages; the descriptor is not needed.
+    ::close(fd);
 }
 
-TReadOnlyFile::~TReadOnlyFile() {
-    if (Handle)
-        std::fclose(Handle);
+TFileImage::~TFileImage() {
+    if (Mapped)
+        munmap(const_cast<uint8_t*>(Bytes), SizeBytes);
 }
 
-size_t TReadOnlyFile::ReadAt(uint64_t offset, void* buffer, size_t count) {
-    if (count == 0 || offset >= SizeBytes)
-        return 0;
+#else
+
+// Plain reading, for systems without a mapping implementation here.
+TFileImage::TFileImage(const std::string& fileName) {
     errno = 0;
-    if (!SeekTo(Handle, offset))
-        throw EStorageError("Cannot read file \"" + Name + "\". " +
-                            std::strerror(errno ? errno : EIO));
-    const size_t got = std::fread(buffer, 1, count, Handle);
-    if (got < count && std::ferror(Handle)) {
-        const int reason = errno ? errno : EIO;
-        std::clearerr(Handle);
-        throw EStorageError("Cannot read file \"" + Name + "\". " + std::strerror(reason));
+    std::FILE* handle = std::fopen(fileName.c_str(), "rb");
+    if (!handle)
+        CannotOpen(fileName, errno ? errno : ENOENT);
+    std::string failure;
+    int reason = 0;
+    errno = 0;
+    if (std::fseek(handle, 0, SEEK_END) != 0) {
+        reason = errno;
+    } else {
+        const long end = std::ftell(handle);
+        if (end < 0 || std::fseek(handle, 0, SEEK_SET) != 0) {
+            reason = errno;
+        } else if (static_cast<uint64_t>(end) > kMaxFileBytes) {
+            failure = "File is too large";
+        } else {
+            Copy.resize(static_cast<size_t>(end));
+            if (std::fread(Copy.data(), 1, Copy.size(), handle) != Copy.size())
+                reason = errno ? errno : EIO;
+        }
     }
-    return got;
+    std::fclose(handle);
+    if (!failure.empty())
+        throw EXLSError(failure);
+    if (reason)
+        CannotOpen(fileName, reason);
+    Bytes = Copy.data();
+    SizeBytes = Copy.size();
 }
+
+TFileImage::~TFileImage() = default;
+
+#endif

@@ -1,31 +1,33 @@
-// A file opened read-only, read at absolute offsets. Shared by the compound
-// file reader and the bare-stream path of the workbook reader.
+// A whole file's bytes, read-only: mapped where the system can map files, read
+// into memory elsewhere. The workbook reader and the compound-file reader work
+// on these bytes; nothing is copied from a mapping.
 #pragma once
+
+#include "xls/largealloc.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
-class TReadOnlyFile {
+class TFileImage {
 public:
-    // What others may do with the file while it is open. Only Windows
-    // enforces it; elsewhere files are not locked.
-    enum TSharing { shShareAll, shDenyWrite, shExclusive };
+    // Opens the file and maps or reads it; throws EXLSError with the system's
+    // reason ("Cannot open file ...").
+    explicit TFileImage(const std::string& fileName);
+    ~TFileImage();
+    TFileImage(const TFileImage&) = delete;
+    TFileImage& operator=(const TFileImage&) = delete;
 
-    // Opens the file; throws EStorageError with the system's reason.
-    explicit TReadOnlyFile(const std::string& fileName, TSharing sharing = shShareAll);
-    ~TReadOnlyFile();
-    TReadOnlyFile(const TReadOnlyFile&) = delete;
-    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
-
-    uint64_t Size() const { return SizeBytes; }
-    // Reads up to `count` bytes at `offset`; returns how many were read (fewer
-    // only at the end of the file). Throws EStorageError on a read error.
-    size_t ReadAt(uint64_t offset, void* buffer, size_t count);
+    const uint8_t* Data() const { return Bytes; }
+    size_t Size() const { return SizeBytes; }
 
 private:
-    std::string Name;
-    std::FILE* Handle = nullptr;
-    uint64_t SizeBytes = 0;
+    const uint8_t* Bytes = nullptr;
+    size_t SizeBytes = 0;
+    bool Mapped = false;
+    TLargeVector<uint8_t> Copy; // the plain-read fallback
 };
+
+// "Cannot open file "NAME". REASON", the text used for every file that cannot
+// be opened, with the system's reason for `errorNumber`.
+std::string FileOpenErrorText(const std::string& fileName, int errorNumber);

@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr size_t kLargeBytes = size_t{256} << 10;
+// Below this, a huge page would mostly hold untouched memory that still
+// counts as used.
+constexpr size_t kLargeBytes = size_t{4} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
 
 size_t MappedSize(size_t bytes) {

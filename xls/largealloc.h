@@ -1,5 +1,5 @@
-// An allocator for the reader's large tables (the stream, the index, the
-// shared strings). On Linux, blocks of 256 KB or more are mapped on their
+// An allocator for the reader's large tables (a scattered stream's copy, the
+// index, the shared strings' positions). On Linux, blocks of 4 MB or more are mapped on their
 // own and marked for transparent huge pages: with 4 KB pages, touching the
 // tens of megabytes that a big workbook needs can cost more than reading it.
 #pragma once

@@ -1,22 +1,17 @@
 // What the workbook reader needs of a structured-storage (compound document)
-// service: the is-compound test, opening a file read-only, the names of the
-// root storage's elements, and reading and seeking a root stream. The portable
-// backend is our own compound-file reader (compoundfile.cpp).
+// service: the is-compound test, the names of the root storage's elements, and
+// a root stream's bytes. Our own compound-file reader (compoundfile.cpp) works
+// on the file's bytes in memory.
 #pragma once
+
+#include "xls/largealloc.h"
+#include "xls/xlserror.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-// A file that cannot be opened or read, or a compound file whose structure is
-// damaged. The message is meant for the user.
-class EStorageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TStorageStream {
 public:
@@ -29,6 +24,9 @@ public:
     // before the start fails; one past the end is allowed and reads nothing.
     virtual uint64_t Seek(int64_t offset, int origin) = 0;
     virtual uint64_t Size() const = 0;
+    // The whole stream as one block: inside the file's bytes when its sectors
+    // follow each other there, else copied into `copy`.
+    virtual const uint8_t* Bytes(TLargeVector<uint8_t>& copy) = 0;
 };
 
 class TStorage {
@@ -36,17 +34,17 @@ public:
     virtual ~TStorage() = default;
     // Names of the root storage's elements (streams and storages).
     virtual std::vector<std::string> ElementNames() const = 0;
-    // Opens the root storage's stream of exactly this name for reading.
+    // Opens the root storage's stream of this name for reading. Names compare
+    // as the format compares them: ASCII letters in either case are equal.
     virtual std::unique_ptr<TStorageStream> OpenStream(const std::string& name) = 0;
 };
 
-// True only when the file exists, is readable and starts with a compound-file
-// header; every failure answers false.
-bool IsStorageFile(const std::string& fileName);
+// Names as compound files compare them: ASCII letters in either case alike.
+bool SameElementName(const std::string& a, const std::string& b);
 
-// Opens a compound file read-only. Throws EStorageError.
-std::unique_ptr<TStorage> OpenStorage(const std::string& fileName);
+// True when the bytes start with a whole compound-file header.
+bool IsStorageData(const uint8_t* data, size_t size);
 
-// "Cannot open file "NAME". REASON", the text used for every file that cannot
-// be opened, with the system's reason for `errorNumber`.
-std::string FileOpenErrorText(const std::string& fileName, int errorNumber);
+// A compound file held in memory; the bytes must stay valid and unchanged
+// while the storage or any of its streams is used. Throws EXLSError.
+std::unique_ptr<TStorage> OpenStorage(const uint8_t* data, size_t size);

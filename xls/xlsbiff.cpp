@@ -8,9 +8,6 @@
 
 const char* const kMsgCannotFindSheet = "Can not find the sheet";
 const char* const kMsgNoData = "File has no data";
-const char* const kMsgDbCellMissing = "DBCELL record is missing";
-const char* const kMsgRowMissing = "ROW record is missing";
-const char* const kMsgIndexDamaged = "Sheet index is damaged";
 
 namespace {
 
@@ -98,58 +95,94 @@ public:
     TSharedStringReader(const TWalkContext& context, TStreamCursor& cursor, uint16_t length)
         : Context(context), Cursor(cursor), RecordLength(length) {}
 
+    // The whole table: every string read through, only where each starts
+    // kept.
     std::shared_ptr<const TStringTable> Read() {
         auto table = std::make_shared<TStringTable>();
         uint32_t count = 0;
         LoadLE(Take(8), 8, 4, count);
         // Each string needs at least 3 bytes, so the stream bounds the count.
-        table->Reserve(std::min<size_t>(count, Cursor.Size() / 3), Cursor.Size());
+        table->Reserve(std::min<size_t>(count, Cursor.Size() / 3));
         for (uint32_t i = 0; i < count; ++i) {
             // A string's header never begins with a repeated option byte.
             if (Remaining() < 3)
                 NextContinue();
-            const uint8_t* header = Take(3);
-            uint16_t chars = 0;
-            LoadLE(header, 3, 0, chars);
-            const uint8_t option = header[2];
-            if (!Text)
-                Text = std::make_unique<TTextBuilder>(Target(), Scratch);
-            TTextBuilder& text = *Text;
-            if (option == 0x00) {
-                Characters(text, chars, false);
-            } else if (option == 0x01) {
-                Characters(text, size_t{2} * chars, true);
-            } else if (option & 0x04) {
-                // Phonetic block; the run count and the block size are taken
-                // without moving to a CONTINUE record.
-                uint16_t runs = 0;
-                if (option & 0x08)
-                    LoadLE(Take(2), 2, 0, runs);
-                uint32_t phoneticBytes = 0;
-                LoadLE(Take(4), 4, 0, phoneticBytes);
-                const bool wide = option & 0x01;
-                Characters(text, wide ? size_t{2} * chars : chars, wide);
-                Skip(uint64_t{4} * runs);
-                Skip(phoneticBytes);
-            } else if (option & 0x08) {
-                if (Remaining() < 2)
-                    NextContinue();
-                uint16_t runs = 0;
-                LoadLE(Take(2), 2, 0, runs);
-                const bool wide = option & 0x01;
-                Characters(text, wide ? size_t{2} * chars : chars, wide);
-                Skip(uint64_t{4} * runs);
-            } else {
-                throw EXLSError("Unhandled string in SST [" + Hex2(option) + "]");
-            }
-            text.Finish();
-            table->Add(Scratch);
-            Scratch.clear();
+            const int64_t pos = Cursor.Position();
+            table->Add({static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + Remaining())});
+            if (!SkipPlainString())
+                String(nullptr);
         }
         return table;
     }
 
+    // One string's text, the reader standing at its header inside a record
+    // that ends at `recordEnd`.
+    std::string Decode(int64_t recordEnd) {
+        RecordLength = static_cast<uint64_t>(recordEnd - Cursor.Position());
+        Consumed = 0;
+        std::string out;
+        TTextBuilder text(Target(), out);
+        String(&text);
+        text.Finish();
+        return out;
+    }
+
 private:
+    // Most strings are plain and lie within the record: step over them
+    // without decoding. False when the string needs the full reading.
+    bool SkipPlainString() {
+        uint16_t chars = 0;
+        uint8_t option = 0xFF;
+        const size_t at = static_cast<size_t>(Cursor.Position());
+        // The code page is checked with the first string.
+        if (!TargetConverter || Remaining() < 3 || !LoadLE(Context.Data, Context.Size, at, chars) ||
+            !LoadLE(Context.Data, Context.Size, at + 2, option) || option > 1)
+            return false;
+        const uint64_t bytes = 3 + (option ? uint64_t{2} * chars : chars);
+        if (bytes > Remaining())
+            return false;
+        Take(bytes);
+        return true;
+    }
+
+    // Reads one string from its header on; its characters go to `text`
+    // unless that is null.
+    void String(TTextBuilder* text) {
+        const uint8_t* header = Take(3);
+        // The code page must exist even when no string is ever asked for.
+        Target();
+        uint16_t chars = 0;
+        LoadLE(header, 3, 0, chars);
+        const uint8_t option = header[2];
+        if (option == 0x00) {
+            Characters(text, chars, false);
+        } else if (option == 0x01) {
+            Characters(text, size_t{2} * chars, true);
+        } else if (option & 0x04) {
+            // Phonetic block; the run count and the block size are taken
+            // without moving to a CONTINUE record.
+            uint16_t runs = 0;
+            if (option & 0x08)
+                LoadLE(Take(2), 2, 0, runs);
+            uint32_t phoneticBytes = 0;
+            LoadLE(Take(4), 4, 0, phoneticBytes);
+            const bool wide = option & 0x01;
+            Characters(text, wide ? size_t{2} * chars : chars, wide);
+            Skip(uint64_t{4} * runs);
+            Skip(phoneticBytes);
+        } else if (option & 0x08) {
+            if (Remaining() < 2)
+                NextContinue();
+            uint16_t runs = 0;
+            LoadLE(Take(2), 2, 0, runs);
+            const bool wide = option & 0x01;
+            Characters(text, wide ? size_t{2} * chars : chars, wide);
+            Skip(uint64_t{4} * runs);
+        } else {
+            throw EXLSError("Unhandled string in SST [" + Hex2(option) + "]");
+        }
+    }
+
     const TCodePageConverter& Target() {
         if (!TargetConverter)
             TargetConverter = &Context.SharedStringTarget->Get();
@@ -176,17 +209,19 @@ private:
         Consumed = 0;
     }
 
-    void Add(TTextBuilder& text, const uint8_t* bytes, uint64_t count, bool wide) {
+    void Add(TTextBuilder* text, const uint8_t* bytes, uint64_t count, bool wide) {
+        if (!text)
+            return;
         if (wide)
-            text.Add16(bytes, static_cast<size_t>(count / 2));
+            text->Add16(bytes, static_cast<size_t>(count / 2));
         else
-            text.Add8(bytes, static_cast<size_t>(count), false);
+            text->Add8(bytes, static_cast<size_t>(count), false);
     }
 
     // `bytes` bytes of characters that may go on in CONTINUE records, each
     // continuation starting with an option byte that says whether the rest is
     // 8-bit or UTF-16.
-    void Characters(TTextBuilder& text, uint64_t bytes, bool wide) {
+    void Characters(TTextBuilder* text, uint64_t bytes, bool wide) {
         for (;;) {
             if (Remaining() >= bytes) {
                 Add(text, Take(bytes), bytes, wide);
@@ -224,11 +259,65 @@ private:
     const TWalkContext& Context;
     TStreamCursor& Cursor;
     const TCodePageConverter* TargetConverter = nullptr;
-    std::unique_ptr<TTextBuilder> Text;
-    std::string Scratch; // one string's text, reused
     uint64_t RecordLength;
     uint64_t Consumed = 0;
 };
+
+// The string result of a formula: its STRING record follows the FORMULA,
+// after any SHRFMLA, ARRAY or TABLE records that Excel writes in between.
+// A long text goes on in CONTINUE records; at level 6 each starts with an
+// option byte, as in the shared-string table. No STRING: the empty string.
+std::string FormulaString(const TWalkContext& context, TStreamCursor& cursor) {
+    TRecord record;
+    for (;;) {
+        if (!cursor.ReadHeader(record))
+            return std::string();
+        if (record.Id != kIdShrFmla && record.Id != kIdArray && record.Id != kIdTable)
+            break;
+        cursor.SkipData(record);
+    }
+    if (record.Id != kIdString || !cursor.ReadData(record))
+        return std::string();
+    const bool biff8 = context.Level == 6;
+    const size_t textAt = biff8 ? 3 : 2;
+    const uint16_t count = record.U16(0);
+    bool wide = biff8 && record.U8(2) != 0;
+    // Characters still to come, and what this record holds of them.
+    size_t left = count;
+    std::string out;
+    TTextBuilder text(*context.System, out);
+    const uint8_t* bytes = record.Data + textAt;
+    size_t available = record.Length - std::min<size_t>(record.Length, textAt);
+    if (!record.Has(0, textAt))
+        record.TooShort();
+    for (;;) {
+        const size_t unit = wide ? 2 : 1;
+        const size_t here = std::min(left, available / unit);
+        if (wide)
+            text.Add16(bytes, here);
+        else
+            text.Add8(bytes, here, !biff8);
+        left -= here;
+        if (left == 0)
+            break;
+        // The rest must follow in a CONTINUE record.
+        TRecord more;
+        if (here * unit != available || !cursor.ReadHeader(more) || more.Id != kIdContinue ||
+            !cursor.ReadData(more))
+            record.TooShort();
+        bytes = more.Data;
+        available = more.Length;
+        if (biff8) {
+            if (available == 0)
+                record.TooShort();
+            wide = more.Data[0] != 0;
+            ++bytes;
+            --available;
+        }
+    }
+    text.Finish();
+    return out;
+}
 
 } // namespace
 
@@ -292,6 +381,17 @@ std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& conte
     return TSharedStringReader(context, cursor, length).Read();
 }
 
+std::string SharedString(const TWalkContext& context, const TStringTable& table, size_t index) {
+    TStringTable::TRecent& recent = table.Recent(index);
+    if (recent.Index != index) {
+        const TStringTable::TSpot& spot = table.Spot(index);
+        TStreamCursor cursor(context.Data, context.Size, spot.Pos);
+        recent.Text = TSharedStringReader(context, cursor, 0).Decode(spot.RecordEnd);
+        recent.Index = index;
+    }
+    return recent.Text;
+}
+
 bool CellMatches(const TRecord& record, int col, int row) {
     uint16_t cellRow;
     int64_t firstCol, lastCol;
@@ -319,7 +419,7 @@ TCellValue CellValue(const TWalkContext& context, const TRecord& record, int col
         // A LABELSST without a table behaves as one with an empty table.
         if (!strings || index >= strings->size())
             throw EXLSError("List index out of bounds (" + std::to_string(index) + ")");
-        return TCellValue(std::string((*strings)[index]));
+        return TCellValue(SharedString(context, *strings, index));
     }
     default: // the three FORMULA ids
         if (!record.Has(6, 8))
@@ -327,13 +427,8 @@ TCellValue CellValue(const TWalkContext& context, const TRecord& record, int col
         if (record.U8(12) != 0xFF || record.U8(13) != 0xFF)
             return TCellValue(record.F64(6));
         switch (record.U8(6)) {
-        case 0: {
-            // The string result follows in a STRING record, when there is one.
-            TRecord next;
-            if (cursor.ReadHeader(next) && next.Id == kIdString && cursor.ReadData(next))
-                return TCellValue(TextField(context, next, 0));
-            return TCellValue(std::string());
-        }
+        case 0:
+            return TCellValue(FormulaString(context, cursor));
         case 1:
             return TCellValue(record.U8(8) ? *context.StrTRUE : *context.StrFALSE);
         case 2:
@@ -420,67 +515,30 @@ bool SequentialScan(const TWalkContext& context, TStreamCursor& cursor, const TS
     }
 }
 
-bool WalkRowCells(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
-                  int64_t cellPos, int col, int row, TCellValue& value) {
-    cursor.Seek(cellPos, 0);
-    TRecord record;
-    for (;;) {
-        if (!cursor.ReadRecord(record))
-            return false;
-        if (CellMatches(record, col, row)) {
-            value = CellValue(context, record, col, cursor, strings);
-            return true;
-        }
-        if (record.Id == kIdEof || record.Id == kIdDbCell)
-            return false;
-    }
-}
-
-bool WalkSheet(const TWalkContext& context, TStreamCursor& cursor, const TGlobals& globals, int col,
-               int row, TCellValue& value) {
-    const TStringTable* strings = globals.Strings.get();
+void SkipSheetBof(TStreamCursor& cursor, const TGlobals& globals) {
     cursor.Seek(globals.SheetPos, 0);
     TRecord record;
     if (!cursor.ReadHeader(record) || (record.Id & 0xFF) != 0x09)
         throw EXLSError(kMsgNoData);
     cursor.SkipData(record);
     // The record after the BOF is never examined as a cell.
-    if (!cursor.ReadRecord(record) || record.Id != kIdIndex)
-        return SequentialScan(context, cursor, strings, col, row, value);
+    cursor.ReadRecord(record);
+}
 
-    const TRecord index = record;
-    const bool biff8 = context.Level == 6;
-    const int64_t firstRow = biff8 ? index.U32(4) : index.U16(4);
-    const int64_t lastRow = (biff8 ? int64_t{index.U32(8)} : int64_t{index.U16(6)}) - 1;
-    const size_t blocksAt = biff8 ? 16 : 12;
-    const int blocks = (static_cast<int>(index.Length) - static_cast<int>(blocksAt)) / 4;
-    if (row < firstRow || row > lastRow)
-        return false;
-    uint64_t rowReads = 0;
-    for (int block = 0; block < blocks; ++block) {
-        cursor.Seek(index.U32(blocksAt + 4 * static_cast<size_t>(block)), 0);
-        TRecord dbCell;
-        if (!cursor.ReadRecord(dbCell) || dbCell.Id != kIdDbCell)
-            throw EXLSError(kMsgDbCellMissing);
-        const int rowOffsets = (static_cast<int>(dbCell.Length) - 4) / 2;
-        // The DBCELL's first field leads back to the block's first ROW.
-        cursor.Seek(dbCell.Offset - int64_t{dbCell.U32(0)}, 0);
-        int64_t cellPos = 0;
-        for (int j = 0; j < rowOffsets; ++j) {
-            if (++rowReads > MaxRowReads(context.Size))
-                throw EXLSError(kMsgIndexDamaged);
-            TRecord rowRecord;
-            if (!cursor.ReadRecord(rowRecord) || rowRecord.Id != kIdRow)
-                throw EXLSError(kMsgRowMissing);
-            if (j == 0)
-                cellPos = cursor.Position();
-            cellPos += dbCell.I16(4 + 2 * static_cast<size_t>(j));
-            if (rowRecord.U16(0) == row && col >= rowRecord.U16(2) &&
-                col <= int{rowRecord.U16(4)} - 1)
-                return WalkRowCells(context, cursor, strings, cellPos, col, row, value);
-        }
-    }
-    return false;
+void SkipWorksheetPreamble(TStreamCursor& cursor) {
+    TRecord record;
+    for (int i = 0; i < 11; ++i)
+        if (cursor.ReadRecord(record) && record.Id == kIdIndex)
+            break;
+}
+
+bool WalkSheet(const TWalkContext& context, TStreamCursor& cursor, const TGlobals& globals, int col,
+               int row, TCellValue& value) {
+    SkipSheetBof(cursor, globals);
+    // INDEX, DBCELL and ROW records are not followed: writers get them wrong
+    // (offsets that lead elsewhere, missing records, rows outside the
+    // blocks), and where they are right they lead to the same first match.
+    return SequentialScan(context, cursor, globals.Strings.get(), col, row, value);
 }
 
 bool WalkLookup(const TWalkContext& context, TStreamCursor& cursor, int sheet, int col, int row,
@@ -491,9 +549,6 @@ bool WalkLookup(const TWalkContext& context, TStreamCursor& cursor, int sheet, i
     }
     // Worksheet files: the first 11 records are read past (fewer when an
     // INDEX comes first) and never taken as cells.
-    TRecord record;
-    for (int i = 0; i < 11; ++i)
-        if (cursor.ReadRecord(record) && record.Id == kIdIndex)
-            break;
+    SkipWorksheetPreamble(cursor);
     return SequentialScan(context, cursor, nullptr, col, row, value);
 }

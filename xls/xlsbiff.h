@@ -9,6 +9,7 @@
 #include "xls/lebytes.h"
 #include "xls/xlsread.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ constexpr uint16_t kIdString = 0x0207;
 constexpr uint16_t kIdRow = 0x0208;
 constexpr uint16_t kIdIndex = 0x020B;
 constexpr uint16_t kIdRk = 0x027E;
+constexpr uint16_t kIdArray = 0x0221;
+constexpr uint16_t kIdTable = 0x0236;
+constexpr uint16_t kIdShrFmla = 0x04BC;
 constexpr uint16_t kIdFormulaB4 = 0x0406;
 
 // The records the walks hand to the cell matcher.
@@ -130,26 +134,31 @@ private:
     int64_t Pos;
 };
 
-// The shared strings, in one buffer: tables of 100,000 strings are common.
+// The shared strings: where each one starts, decoded when a cell asks for
+// it. Tables of 100,000 strings are common; most are never asked for twice,
+// so holding their text would cost more than decoding again.
 class TStringTable {
 public:
-    size_t size() const { return Ends.size(); }
-    std::string_view operator[](size_t i) const {
-        const size_t begin = i ? Ends[i - 1] : 0;
-        return std::string_view(Chars.data() + begin, Ends[i] - begin);
-    }
-    void Add(const std::string& text) {
-        Chars.insert(Chars.end(), text.begin(), text.end());
-        Ends.push_back(Chars.size());
-    }
-    void Reserve(size_t strings, size_t chars) {
-        Ends.reserve(strings);
-        Chars.reserve(chars);
-    }
+    struct TSpot {
+        uint32_t Pos;       // of the string's header in the stream
+        uint32_t RecordEnd; // end of the SST or CONTINUE record holding it
+    };
+    size_t size() const { return Spots.size(); }
+    const TSpot& Spot(size_t i) const { return Spots[i]; }
+    void Add(TSpot spot) { Spots.push_back(spot); }
+    void Reserve(size_t strings) { Spots.reserve(strings); }
+
+    // A few strings decoded lately: columns such as a transaction's type hold
+    // the same few strings on every row. A table lives for one code page.
+    struct TRecent {
+        size_t Index = SIZE_MAX;
+        std::string Text;
+    };
+    TRecent& Recent(size_t i) const { return RecentTexts[i % RecentTexts.size()]; }
 
 private:
-    TLargeVector<char> Chars;
-    TLargeVector<size_t> Ends;
+    TLargeVector<TSpot> Spots;
+    mutable std::array<TRecent, 64> RecentTexts;
 };
 
 // Appends 8-bit text in a target code page, made of workbook characters, to
@@ -193,9 +202,13 @@ struct TWalkContext {
 };
 
 // Reads the shared-string table whose SST header `cursor` has just read,
-// leaving the cursor just after the last string.
+// leaving the cursor just after the last string. Every string is read through
+// (so every failure shows here), but none is kept.
 std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& context,
                                                        TStreamCursor& cursor, uint16_t length);
+
+// The text of string `index` of a table that BuildSharedStrings made.
+std::string SharedString(const TWalkContext& context, const TStringTable& table, size_t index);
 
 // Remembers tables by the SST record's offset, with where each ended.
 struct TSharedStringCache {
@@ -241,12 +254,15 @@ struct TGlobals {
 
 TGlobals WalkGlobals(const TWalkContext& context, TStreamCursor& cursor, int sheet,
                      TSharedStringCache* cache);
+// Moves past the sheet's BOF and the record after it, which is never
+// examined as a cell; throws kMsgNoData when there is no BOF.
+void SkipSheetBof(TStreamCursor& cursor, const TGlobals& globals);
+// Worksheet files: the first 11 records are read past (fewer when an INDEX
+// comes first) and never taken as cells.
+void SkipWorksheetPreamble(TStreamCursor& cursor);
 // The sheet part of the workbook walk, from the sheet's BOF on.
 bool WalkSheet(const TWalkContext& context, TStreamCursor& cursor, const TGlobals& globals, int col,
                int row, TCellValue& value);
-// From a cell position that an INDEX block gave: up to the block's DBCELL.
-bool WalkRowCells(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
-                  int64_t cellPos, int col, int row, TCellValue& value);
 // Cell records in order until EOF.
 bool SequentialScan(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
                     int col, int row, TCellValue& value);
@@ -257,13 +273,3 @@ bool WalkLookup(const TWalkContext& context, TStreamCursor& cursor, int sheet, i
 // Messages shared by the walk and the index.
 extern const char* const kMsgCannotFindSheet;
 extern const char* const kMsgNoData;
-extern const char* const kMsgDbCellMissing;
-extern const char* const kMsgRowMissing;
-extern const char* const kMsgIndexDamaged;
-
-// A sound sheet lists each ROW record once, so a lookup that reads more ROW
-// records than the stream can hold (overlapping INDEX blocks) stops with
-// kMsgIndexDamaged instead of reading the same records again and again.
-inline uint64_t MaxRowReads(size_t streamSize) {
-    return streamSize / 4 + 1;
-}

@@ -1,119 +1,87 @@
 #include "xls/xlsindex.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
-// Chains built from positions off the main chain (sheets behind padding that
-// is not record-shaped). Each costs up to the stream's size, so few are kept.
-constexpr size_t kMaxExtraChains = 4;
-// Cell records hold 16-bit row numbers.
-constexpr size_t kRowLimit = 65536;
+// Calls `cell(row, offset)` for every cell record from `start`, in order,
+// with the same stops and the same rows as SequentialScan and CellSpan.
+template <class F> void ForEachCell(const uint8_t* data, size_t size, int64_t start, F cell) {
+    if (start < 0)
+        return;
+    size_t pos = static_cast<size_t>(start);
+    uint16_t id = 0, length = 0;
+    while (LoadLE(data, size, pos, id) && LoadLE(data, size, pos + 2, length) && id != kIdEof) {
+        if (IsCellRecord(id)) {
+            if (!RangeInside(size, pos + 4, length))
+                return;
+            // A cell record names its row and first column in 4 bytes; a
+            // MULRK needs at least one 6-byte entry after them.
+            uint16_t row = 0;
+            if (length >= 4 && (id != kIdMulRk || length >= 12) && LoadLE(data, size, pos + 4, row))
+                cell(row, static_cast<uint32_t>(pos));
+        }
+        pos += 4 + size_t{length};
+    }
+}
 
 } // namespace
 
-bool TRecordChain::Find(int64_t offset, uint32_t& ordinal) const {
-    if (offset < 0 || offset > int64_t{UINT32_MAX})
-        return false;
-    // Callers mostly ask for offsets a little after the last one found:
-    // look a few records ahead of it first.
-    auto first = Offsets.begin();
-    auto last = Offsets.end();
-    if (Hint < Count() && Offsets[Hint] <= offset) {
-        first += Hint;
-        if (Count() - Hint > 64 && Offsets[Hint + 64] >= offset)
-            last = first + 65;
-    }
-    const auto it = std::lower_bound(first, last, static_cast<uint32_t>(offset));
-    if (it == Offsets.end() || *it != offset)
-        return false;
-    ordinal = static_cast<uint32_t>(it - Offsets.begin());
-    Hint = ordinal;
-    return true;
-}
-
-uint32_t TRecordChain::NextIn(const std::vector<uint32_t>& list, uint32_t from) const {
-    const auto it = std::lower_bound(list.begin(), list.end(), from);
-    return it == list.end() ? Count() : *it;
-}
-
-bool TRecordChain::FindCell(int col, int row, uint32_t from, uint32_t to, uint32_t& ordinal) const {
-    if (row < 0 || static_cast<size_t>(row) + 1 >= RowStart.size() || col < 0 || from >= to)
-        return false;
-    const auto begin = Cells.begin() + RowStart[static_cast<size_t>(row)];
-    const auto end = Cells.begin() + RowStart[static_cast<size_t>(row) + 1];
-    const TCell key{static_cast<uint32_t>(col), from};
-    const auto it = std::lower_bound(begin, end, key, [](const TCell& a, const TCell& b) {
-        return a.Col != b.Col ? a.Col < b.Col : a.Ordinal < b.Ordinal;
+TSheetCells::TSheetCells(const uint8_t* data, size_t size, int64_t start) {
+    // One pass keeps the cell records in stream order; writers store rows in
+    // order, and then that order is already grouped by row.
+    TLargeVector<uint32_t> counts(size_t{65536} + 1, 0);
+    size_t rows = 0;
+    uint16_t lastRow = 0;
+    bool ordered = true;
+    // Virtual memory only: a record takes at least 4 bytes.
+    Offsets.reserve(size / 4 + 1);
+    ForEachCell(data, size, start, [&](uint16_t row, uint32_t offset) {
+        Offsets.push_back(offset);
+        ++counts[size_t{row} + 1];
+        rows = std::max(rows, size_t{row} + 1);
+        ordered = ordered && row >= lastRow;
+        lastRow = row;
     });
-    if (it == end || it->Col != key.Col || it->Ordinal >= to)
-        return false;
-    ordinal = it->Ordinal;
-    return true;
+    RowStart.assign(counts.begin(), counts.begin() + static_cast<ptrdiff_t>(rows) + 1);
+    counts = TLargeVector<uint32_t>();
+    for (size_t r = 0; r < rows; ++r)
+        RowStart[r + 1] += RowStart[r];
+    if (ordered)
+        return;
+    // Rows out of order: a stable counting sort by row keeps stream order
+    // within each row, so the first match is still the first in the stream.
+    TLargeVector<uint32_t> byRow(Offsets.size());
+    TLargeVector<uint32_t> next(RowStart.begin(), RowStart.end());
+    for (uint32_t offset : Offsets) {
+        uint16_t row = 0;
+        LoadLE(data, size, size_t{offset} + 4, row);
+        byRow[next[row]++] = offset;
+    }
+    Offsets.swap(byRow);
 }
 
-std::unique_ptr<TRecordChain> BuildRecordChain(const uint8_t* data, size_t size, int64_t start) {
-    auto chain = std::make_unique<TRecordChain>();
-    chain->Start = start;
-
-    // Every whole record: offsets, ids, and how many cells each row has. The
-    // reserves are virtual memory only: a record takes at least 4 bytes.
-    const size_t most = size / 4 + 1;
-    chain->Offsets.reserve(most);
-    chain->Ids.reserve(most);
-    chain->RowStart.assign(kRowLimit + 1, 0);
-    TLargeVector<uint32_t> cellRecords;
-    cellRecords.reserve(most);
-    size_t pos = static_cast<size_t>(start);
-    TRecord record;
-    uint16_t row = 0;
-    int64_t firstCol = 0, lastCol = -1;
-    while (start >= 0 && LoadLE(data, size, pos, record.Id) &&
-           LoadLE(data, size, pos + 2, record.Length) &&
-           RangeInside(size, pos + 4, record.Length)) {
-        const uint32_t ordinal = chain->Count();
-        chain->Offsets.push_back(static_cast<uint32_t>(pos));
-        chain->Ids.push_back(record.Id);
-        if (record.Id == kIdEof)
-            chain->Eofs.push_back(ordinal);
-        if (record.Id == kIdEof || record.Id == kIdDbCell)
-            chain->Stops.push_back(ordinal);
-        record.Offset = static_cast<int64_t>(pos);
-        record.Data = data + pos + 4;
-        if (CellSpan(record, row, firstCol, lastCol)) {
-            chain->RowStart[size_t{row} + 1] += static_cast<uint32_t>(lastCol - firstCol + 1);
-            cellRecords.push_back(ordinal);
+bool TSheetCells::Find(const uint8_t* data, int col, int row, uint32_t& offset) const {
+    if (row < 0 || col < 0 || static_cast<size_t>(row) + 1 >= RowStart.size())
+        return false;
+    for (uint32_t k = RowStart[static_cast<size_t>(row)];
+         k < RowStart[static_cast<size_t>(row) + 1]; ++k) {
+        // The build saw each of these records whole, with its row and first
+        // column (and a MULRK with at least one entry): read them directly.
+        const uint32_t at = Offsets[k];
+        uint16_t id = 0, length = 0, first = 0;
+        LoadLE(data + at, 8, 0, id);
+        LoadLE(data + at, 8, 2, length);
+        LoadLE(data + at, 8, 6, first);
+        int last = first;
+        if (id == kIdMulRk)
+            last = first + (length - 6) / 6 - 1;
+        if (col >= first && col <= last) {
+            offset = at;
+            return true;
         }
-        pos += 4 + size_t{record.Length};
     }
-    for (size_t r = 0; r < kRowLimit; ++r)
-        chain->RowStart[r + 1] += chain->RowStart[r];
-
-    // The cells, in record order, which keeps the ordinals ascending inside
-    // each row; then by column.
-    chain->Cells.resize(chain->RowStart[kRowLimit]);
-    TLargeVector<uint32_t> next(chain->RowStart.begin(), chain->RowStart.end() - 1);
-    for (uint32_t ordinal : cellRecords) {
-        record.Offset = chain->Offsets[ordinal];
-        record.Id = chain->Ids[ordinal];
-        LoadLE(data, size, chain->Offsets[ordinal] + size_t{2}, record.Length);
-        record.Data = data + chain->Offsets[ordinal] + 4;
-        CellSpan(record, row, firstCol, lastCol);
-        for (int64_t col = firstCol; col <= lastCol; ++col)
-            chain->Cells[next[row]++] = {static_cast<uint32_t>(col), ordinal};
-    }
-    for (size_t r = 0; r < kRowLimit; ++r) {
-        const auto begin = chain->Cells.begin() + chain->RowStart[r];
-        const auto end = chain->Cells.begin() + chain->RowStart[r + 1];
-        if (end - begin > 1 &&
-            !std::is_sorted(begin, end, [](const auto& a, const auto& b) { return a.Col < b.Col; }))
-            std::stable_sort(begin, end,
-                             [](const TRecordChain::TCell& a, const TRecordChain::TCell& b) {
-                                 return a.Col < b.Col;
-                             });
-    }
-    return chain;
+    return false;
 }
 
 void TLookupIndex::ForgetStrings() {
@@ -121,29 +89,11 @@ void TLookupIndex::ForgetStrings() {
     Strings.Tables.clear();
 }
 
-const TRecordChain& TLookupIndex::MainChain(const TWalkContext& context) {
-    if (!Main)
-        Main = BuildRecordChain(context.Data, context.Size, 0);
-    return *Main;
-}
-
-const TRecordChain* TLookupIndex::ChainAt(const TWalkContext& context, int64_t offset, bool build,
-                                          uint32_t& ordinal) {
-    if (offset < 0)
-        return nullptr;
-    const TRecordChain& main = MainChain(context);
-    if (main.Find(offset, ordinal))
-        return &main;
-    for (const auto& chain : Extra)
-        if (chain->Find(offset, ordinal))
-            return chain.get();
-    if (!build || Extra.size() >= kMaxExtraChains)
-        return nullptr;
-    auto chain = BuildRecordChain(context.Data, context.Size, offset);
-    if (!chain->Find(offset, ordinal))
-        return nullptr;
-    Extra.push_back(std::move(chain));
-    return Extra.back().get();
+const TSheetCells& TLookupIndex::CellsFrom(const TWalkContext& context, int64_t start) {
+    auto& cells = Sheets[start];
+    if (!cells)
+        cells = std::make_unique<TSheetCells>(context.Data, context.Size, start);
+    return *cells;
 }
 
 TLookupIndex::TSheetPlan TLookupIndex::MakePlan(const TWalkContext& context, int sheet) {
@@ -151,30 +101,11 @@ TLookupIndex::TSheetPlan TLookupIndex::MakePlan(const TWalkContext& context, int
     try {
         TStreamCursor cursor(context.Data, context.Size, 0);
         plan.Globals = WalkGlobals(context, cursor, sheet, &Strings);
-        if (!plan.Globals.Found) {
-            plan.Kind = TSheetPlan::pkNotFound;
+        if (!plan.Globals.Found)
             return plan;
-        }
-        // The same steps as WalkSheet up to where its search depends on the cell.
-        cursor.Seek(plan.Globals.SheetPos, 0);
-        TRecord record;
-        if (!cursor.ReadHeader(record) || (record.Id & 0xFF) != 0x09)
-            throw EXLSError(kMsgNoData);
-        cursor.SkipData(record);
-        if (cursor.ReadRecord(record) && record.Id == kIdIndex) {
-            MakeIndexedPlan(context, cursor, record, plan);
-            return plan;
-        }
-        const int64_t scanStart = cursor.Position();
-        uint32_t ordinal = 0;
-        const TRecordChain* chain = ChainAt(context, scanStart, true, ordinal);
-        if (chain) {
-            plan.Kind = TSheetPlan::pkScan;
-            plan.Chain = chain;
-            plan.ScanStart = ordinal;
-        } else {
-            plan.Kind = TSheetPlan::pkWalk;
-        }
+        SkipSheetBof(cursor, plan.Globals);
+        plan.Kind = TSheetPlan::pkCells;
+        plan.Cells = &CellsFrom(context, cursor.Position());
     } catch (const EXLSError& e) {
         // What fails here fails every lookup of the sheet the same way.
         plan = TSheetPlan();
@@ -184,182 +115,36 @@ TLookupIndex::TSheetPlan TLookupIndex::MakePlan(const TWalkContext& context, int
     return plan;
 }
 
-void TLookupIndex::MakeIndexedPlan(const TWalkContext& context, TStreamCursor& cursor,
-                                   const TRecord& index, TSheetPlan& plan) {
-    const bool biff8 = context.Level == 6;
-    plan.FirstRow = biff8 ? index.U32(4) : index.U16(4);
-    plan.LastRow = (biff8 ? int64_t{index.U32(8)} : int64_t{index.U16(6)}) - 1;
-    const size_t blocksAt = biff8 ? 16 : 12;
-    const int blocks = (static_cast<int>(index.Length) - static_cast<int>(blocksAt)) / 4;
-    plan.Kind = TSheetPlan::pkIndexed;
-
-    // Every ROW that the block walk meets, in walk order, up to the first
-    // failure. A block met again gives the same ROWs again, which can never
-    // be the first to match; only its count of ROW reads matters.
-    const uint64_t maxRowReads = MaxRowReads(context.Size);
-    uint64_t rowReads = 0;
-    TLargeVector<TRowEntry>& rows = plan.Rows;
-    // Virtual memory only: sound sheets have one 20-byte ROW record per row.
-    rows.reserve(context.Size / 20 + 64);
-    std::map<uint32_t, int> seenBlocks; // position -> row offsets read there
-    try {
-        for (int block = 0; block < blocks; ++block) {
-            const uint32_t blockPos = index.U32(blocksAt + 4 * static_cast<size_t>(block));
-            const auto seen = seenBlocks.find(blockPos);
-            if (seen != seenBlocks.end()) {
-                rowReads += static_cast<uint64_t>(seen->second);
-                if (rowReads > maxRowReads)
-                    throw EXLSError(kMsgIndexDamaged);
-                continue;
-            }
-            cursor.Seek(blockPos, 0);
-            TRecord dbCell;
-            if (!cursor.ReadRecord(dbCell) || dbCell.Id != kIdDbCell)
-                throw EXLSError(kMsgDbCellMissing);
-            const int rowOffsets = (static_cast<int>(dbCell.Length) - 4) / 2;
-            cursor.Seek(dbCell.Offset - int64_t{dbCell.U32(0)}, 0);
-            int64_t cellPos = 0;
-            for (int j = 0; j < rowOffsets; ++j) {
-                if (++rowReads > maxRowReads)
-                    throw EXLSError(kMsgIndexDamaged);
-                TRecord rowRecord;
-                if (!cursor.ReadRecord(rowRecord) || rowRecord.Id != kIdRow)
-                    throw EXLSError(kMsgRowMissing);
-                if (j == 0)
-                    cellPos = cursor.Position();
-                cellPos += dbCell.I16(4 + 2 * static_cast<size_t>(j));
-                TRowEntry entry{};
-                entry.Row = rowRecord.U16(0);
-                entry.Fields = rowRecord.Has(0, 6) ? 3 : rowRecord.Has(0, 4) ? 2 : 1;
-                if (entry.Fields >= 2)
-                    entry.FirstCol = rowRecord.U16(2);
-                if (entry.Fields >= 3)
-                    entry.ColLimit = rowRecord.U16(4);
-                entry.RowOffset = rowRecord.Offset;
-                entry.CellPos = cellPos;
-                rows.push_back(entry);
-            }
-            seenBlocks[blockPos] = std::max(rowOffsets, 0);
-        }
-    } catch (const EXLSError& e) {
-        plan.RowsEndInError = true;
-        plan.RowsError = e.what();
-    }
-
-    for (TRowEntry& entry : rows) {
-        uint32_t ordinal = 0;
-        entry.Chain = ChainAt(context, entry.CellPos, false, ordinal);
-        if (entry.Chain) {
-            entry.Ordinal = ordinal;
-            entry.Stop = entry.Chain->NextIn(entry.Chain->Stops, ordinal);
-        }
-    }
-    // The entries by row number (a counting sort of their indexes); walk
-    // order stays within each row.
-    size_t rowCount = 0;
-    for (const TRowEntry& entry : rows)
-        rowCount = std::max<size_t>(rowCount, size_t{entry.Row} + 1);
-    plan.RowStart.assign(rowCount + 1, 0);
-    for (const TRowEntry& entry : rows)
-        ++plan.RowStart[size_t{entry.Row} + 1];
-    for (size_t r = 0; r < rowCount; ++r)
-        plan.RowStart[r + 1] += plan.RowStart[r];
-    plan.Order.resize(rows.size());
-    std::vector<uint32_t> next(plan.RowStart.begin(), plan.RowStart.end() - 1);
-    for (size_t i = 0; i < rows.size(); ++i)
-        plan.Order[next[rows[i].Row]++] = static_cast<uint32_t>(i);
-}
-
-bool TLookupIndex::Decode(const TWalkContext& context, const TRecordChain& chain, uint32_t ordinal,
-                          int col, const TStringTable* strings, TCellValue& value) const {
-    TStreamCursor cursor(context.Data, context.Size, chain.Offsets[ordinal]);
+bool TLookupIndex::Find(const TWalkContext& context, const TSheetCells& cells,
+                        const TStringTable* strings, int col, int row, TCellValue& value) const {
+    uint32_t offset = 0;
+    if (!cells.Find(context.Data, col, row, offset))
+        return false;
+    TStreamCursor cursor(context.Data, context.Size, offset);
     TRecord record;
-    cursor.ReadRecord(record); // a chain holds whole records only
+    cursor.ReadRecord(record);
     value = CellValue(context, record, col, cursor, strings);
     return true;
 }
 
-bool TLookupIndex::LookupSheet(const TWalkContext& context, const TSheetPlan& plan, int col,
-                               int row, TCellValue& value) {
-    const TStringTable* strings = plan.Globals.Strings.get();
-    uint32_t ordinal = 0;
+bool TLookupIndex::Lookup(const TWalkContext& context, int64_t startPos, int sheet, int col,
+                          int row, TCellValue& value) {
+    if (context.Level < 4) {
+        TStreamCursor cursor(context.Data, context.Size, startPos);
+        SkipWorksheetPreamble(cursor);
+        return Find(context, CellsFrom(context, cursor.Position()), nullptr, col, row, value);
+    }
+    auto it = Plans.find(sheet);
+    if (it == Plans.end())
+        it = Plans.emplace(sheet, MakePlan(context, sheet)).first;
+    const TSheetPlan& plan = it->second;
     switch (plan.Kind) {
     case TSheetPlan::pkError:
         throw EXLSError(plan.Error);
     case TSheetPlan::pkNotFound:
         return false;
-    case TSheetPlan::pkWalk: {
-        TStreamCursor cursor(context.Data, context.Size, 0);
-        return WalkSheet(context, cursor, plan.Globals, col, row, value);
-    }
-    case TSheetPlan::pkScan: {
-        const TRecordChain& chain = *plan.Chain;
-        const uint32_t stop = chain.NextIn(chain.Eofs, plan.ScanStart);
-        return chain.FindCell(col, row, plan.ScanStart, stop, ordinal) &&
-               Decode(context, chain, ordinal, col, strings, value);
-    }
-    case TSheetPlan::pkIndexed:
+    case TSheetPlan::pkCells:
         break;
     }
-    if (row < plan.FirstRow || row > plan.LastRow)
-        return false;
-    if (static_cast<size_t>(row) + 1 < plan.RowStart.size()) {
-        const uint32_t first = plan.RowStart[static_cast<size_t>(row)];
-        const uint32_t last = plan.RowStart[static_cast<size_t>(row) + 1];
-        for (uint32_t k = first; k < last; ++k) {
-            const TRowEntry* it = &plan.Rows[plan.Order[k]];
-            TRecord rowRecord;
-            rowRecord.Id = kIdRow;
-            rowRecord.Offset = it->RowOffset;
-            if (it->Fields < 2)
-                rowRecord.TooShort();
-            if (col < it->FirstCol)
-                continue;
-            if (it->Fields < 3)
-                rowRecord.TooShort();
-            if (col > int{it->ColLimit} - 1)
-                continue;
-            // The first ROW that covers the cell decides; no other is tried.
-            if (it->Chain)
-                return it->Chain->FindCell(col, row, it->Ordinal, it->Stop, ordinal) &&
-                       Decode(context, *it->Chain, ordinal, col, strings, value);
-            TStreamCursor cursor(context.Data, context.Size, 0);
-            return WalkRowCells(context, cursor, strings, it->CellPos, col, row, value);
-        }
-    }
-    if (plan.RowsEndInError)
-        throw EXLSError(plan.RowsError);
-    return false;
-}
-
-bool TLookupIndex::LookupWorksheet(const TWalkContext& context, int64_t startPos, int col, int row,
-                                   TCellValue& value) {
-    const TRecordChain& chain = MainChain(context);
-    uint32_t first = 0;
-    if (!chain.Find(startPos, first)) {
-        TStreamCursor cursor(context.Data, context.Size, startPos);
-        return WalkLookup(context, cursor, 0, col, row, value);
-    }
-    // The walk reads past 11 records, or up to and including an INDEX.
-    uint32_t scanStart = first + 11;
-    for (uint32_t i = 0; i < 11 && first + i < chain.Count(); ++i)
-        if (chain.Ids[first + i] == kIdIndex) {
-            scanStart = first + i + 1;
-            break;
-        }
-    scanStart = std::min(scanStart, chain.Count());
-    const uint32_t stop = chain.NextIn(chain.Eofs, scanStart);
-    uint32_t ordinal = 0;
-    return chain.FindCell(col, row, scanStart, stop, ordinal) &&
-           Decode(context, chain, ordinal, col, nullptr, value);
-}
-
-bool TLookupIndex::Lookup(const TWalkContext& context, int64_t startPos, int sheet, int col,
-                          int row, TCellValue& value) {
-    if (context.Level < 4)
-        return LookupWorksheet(context, startPos, col, row, value);
-    auto it = Plans.find(sheet);
-    if (it == Plans.end())
-        it = Plans.emplace(sheet, MakePlan(context, sheet)).first;
-    return LookupSheet(context, it->second, col, row, value);
+    return Find(context, *plan.Cells, plan.Globals.Strings.get(), col, row, value);
 }

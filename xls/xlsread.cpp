@@ -7,37 +7,41 @@
 #include "xls/xlsindex.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 
 namespace {
-
-// Streams are held in memory and record offsets are kept in 32 bits.
-constexpr uint64_t kMaxStreamBytes = std::numeric_limits<int32_t>::max();
 
 bool IsBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
+// Record offsets are kept in 32 bits.
+constexpr uint64_t kMaxStreamBytes = std::numeric_limits<int32_t>::max();
+
+// The level that a workbook stream's BOF names: its version field says BIFF8
+// or BIFF5/7 whatever the stream is called. 0 when there is no such BOF.
+int LevelFromBof(const uint8_t* data, size_t size) {
+    uint16_t id = 0, length = 0, version = 0;
+    if (!LoadLE(data, size, 0, id) || !LoadLE(data, size, 2, length) || id != 0x0809 ||
+        length < 2 || !LoadLE(data, size, 4, version))
+        return 0;
+    return version == 0x0600 ? 6 : version == 0x0500 ? 5 : 0;
+}
+
 } // namespace
 
 class TXLSReadState : public TConverterSource {
 public:
-    // Whichever way the file was opened; kept until Close, as the file is
-    // held open while the reader uses it.
+    // The file's bytes when the reader opened a file; a caller's buffer
+    // otherwise.
+    std::unique_ptr<TFileImage> File;
     std::unique_ptr<TStorage> Storage;
-    std::unique_ptr<TStorageStream> Stream;
-    std::unique_ptr<TReadOnlyFile> BareFile;
-
-    // The workbook stream, read once at Open.
-    TLargeVector<uint8_t> Data;
-
-    void Allocate(uint64_t size) {
-        if (size > kMaxStreamBytes)
-            throw EXLSError("File is too large");
-        Data.resize(static_cast<size_t>(size));
-    }
+    // The workbook stream: inside the file's bytes, or copied into
+    // StreamCopy when its sectors are scattered.
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+    TLargeVector<uint8_t> StreamCopy;
     // Where the next lookup's walk starts: just after the BOF of a bare file
     // for the first lookup, the stream's start for every other.
     int64_t StartPosition = 0;
@@ -76,34 +80,46 @@ void TXLSRead::Open() {
     Close();
     if (IsBlank(FileName))
         throw EXLSError("Filename is missing");
+    auto file = std::make_unique<TFileImage>(FileName);
+    const uint8_t* data = file->Data();
+    const size_t size = file->Size();
+    OpenBytes(data, size, std::move(file));
+}
 
+void TXLSRead::OpenMemory(const void* data, size_t size) {
+    Close();
+    OpenBytes(static_cast<const uint8_t*>(data), data ? size : 0, nullptr);
+}
+
+void TXLSRead::OpenBytes(const uint8_t* data, size_t size, std::unique_ptr<TFileImage> file) {
     auto state = std::make_unique<TXLSReadState>();
-    if (IsStorageFile(FileName)) {
-        state->Storage = OpenStorage(FileName);
+    state->File = std::move(file);
+    if (IsStorageData(data, size)) {
+        state->Storage = OpenStorage(data, size);
+        // Compound files compare names without regard to case.
         bool hasBook = false, hasWorkbook = false;
         for (const std::string& name : state->Storage->ElementNames()) {
-            hasBook = hasBook || name == "Book";
-            hasWorkbook = hasWorkbook || name == "Workbook";
+            hasBook = hasBook || SameElementName(name, "Book");
+            hasWorkbook = hasWorkbook || SameElementName(name, "Workbook");
         }
         if (!hasBook && !hasWorkbook)
             throw EXLSError("File is not a Excel Workbook");
-        Level = hasWorkbook ? 6 : 5;
-        state->Stream = state->Storage->OpenStream(hasWorkbook ? "Workbook" : "Book");
-        state->Allocate(state->Stream->Size());
-        if (state->Stream->Read(state->Data.data(), state->Data.size()) != state->Data.size())
-            throw EStorageError("Compound file is damaged: stream shorter than its size");
-        state->Stream->Seek(0, 0);
+        auto stream = state->Storage->OpenStream(hasWorkbook ? "Workbook" : "Book");
+        if (stream->Size() > kMaxStreamBytes)
+            throw EXLSError("File is too large");
+        state->Data = stream->Bytes(state->StreamCopy);
+        state->Size = static_cast<size_t>(stream->Size());
+        // The BOF decides between BIFF5/7 and BIFF8; the name only when the
+        // BOF does not say.
+        const int level = LevelFromBof(state->Data, state->Size);
+        Level = level ? level : hasWorkbook ? 6 : 5;
         state->StartPosition = 0;
     } else {
-        // Nobody else may open a bare file while it is read.
-        state->BareFile = std::make_unique<TReadOnlyFile>(FileName, TReadOnlyFile::shExclusive);
-        uint8_t header[4] = {};
-        if (state->BareFile->ReadAt(0, header, sizeof(header)) < sizeof(header) ||
-            header[0] != 0x09)
+        if (size < 4 || data[0] != 0x09)
             throw EXLSError("File is not a Excel file");
         uint16_t length = 0;
-        LoadLE(header, sizeof(header), 2, length);
-        switch (header[1]) {
+        LoadLE(data, size, 2, length);
+        switch (data[1]) {
         case 0x00:
             Level = 1;
             break;
@@ -121,10 +137,8 @@ void TXLSRead::Open() {
         default:
             throw EXLSError("File is not a Excel file");
         }
-        state->Allocate(state->BareFile->Size());
-        if (state->BareFile->ReadAt(0, state->Data.data(), state->Data.size()) !=
-            state->Data.size())
-            throw EStorageError(FileOpenErrorText(FileName, EIO));
+        state->Data = data;
+        state->Size = size;
         state->StartPosition = 4 + int64_t{length};
     }
     State = std::move(state);
@@ -139,8 +153,8 @@ bool TXLSRead::GetCellValue(int Sheet, int Col, int Row, TCellValue& Value) {
 
     const int codePage = CodepageValue;
     TWalkContext context;
-    context.Data = state.Data.data();
-    context.Size = state.Data.size();
+    context.Data = state.Data;
+    context.Size = state.Size;
     context.Level = Level;
     context.StrTRUE = &StrTRUE;
     context.StrFALSE = &StrFALSE;

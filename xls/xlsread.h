@@ -10,6 +10,7 @@
 
 #include "xls/xlserror.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +44,7 @@ private:
 };
 
 class TXLSReadState;
+class TFileImage;
 
 class TXLSRead {
 public:
@@ -59,9 +61,11 @@ public:
     int Codepage() const { return CodepageValue; }
     void SetCodepage(int codePage) { CodepageValue = codePage < 0 ? 0 : codePage; }
 
-    // Opens FileName (closing a file still open first). Throws EXLSError, or
-    // EStorageError when the file cannot be opened or read.
+    // Opens FileName (closing a file still open first). Throws EXLSError.
     void Open();
+    // Opens a workbook held in memory instead of FileName. The bytes are not
+    // copied: they must stay valid and unchanged until Close.
+    void OpenMemory(const void* data, size_t size);
     // Releases the file; harmless when nothing is open.
     void Close();
     bool IsOpen() const;
@@ -72,8 +76,10 @@ public:
     bool GetCellValue(int Sheet, int Col, int Row, TCellValue& Value);
 
     // 0 before the first Open; 1 to 3 for BIFF2, BIFF3 and BIFF4 streams (and
-    // streams that pass for them), 4 for a bare BIFF5 stream, 5 for a "Book"
-    // and 6 for a "Workbook" compound file. Kept after Close.
+    // streams that pass for them), 4 for a bare BIFF5 stream, 5 for a BIFF5/7
+    // and 6 for a BIFF8 compound file (as the stream's BOF says; without a
+    // BOF version, a "Book" stream is 5 and a "Workbook" stream 6). Kept after
+    // Close.
     int FormatLevel() const { return Level; }
     // The largest record data the format level expects: 8224 or 2080 bytes.
     int MaxRecordSize() const { return Level == 6 ? 8224 : 2080; }
@@ -84,6 +90,8 @@ public:
     bool UseIndex = true;
 
 private:
+    void OpenBytes(const uint8_t* data, size_t size, std::unique_ptr<TFileImage> file);
+
     int CodepageValue = 0;
     int Level = 0;
     std::unique_ptr<TXLSReadState> State;

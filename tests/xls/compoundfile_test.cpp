@@ -40,9 +40,9 @@ std::vector<uint8_t> TwoStreams() {
 }
 
 TEST(CompoundFile, ListsAndReadsRootStreams) {
-    TTempFile file(TwoStreams());
-    ASSERT_TRUE(IsStorageFile(file.Name()));
-    auto storage = OpenStorage(file.Name());
+    const std::vector<uint8_t> file = TwoStreams();
+    ASSERT_TRUE(IsStorageData(file.data(), file.size()));
+    auto storage = OpenStorage(file.data(), file.size());
     std::vector<std::string> names = storage->ElementNames();
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::string>{"Other", "Workbook"}), names);
@@ -62,7 +62,7 @@ TEST(CompoundFile, ListsAndReadsRootStreams) {
     EXPECT_EQ(4990u, stream->Seek(-10, 2));
     EXPECT_EQ(4995u, stream->Seek(5, 1));
     EXPECT_EQ(5u, stream->Read(part, 10));
-    EXPECT_THROW(stream->Seek(-1, 0), EStorageError);
+    EXPECT_THROW(stream->Seek(-1, 0), EXLSError);
     EXPECT_EQ(9000u, stream->Seek(9000, 0));
     EXPECT_EQ(0u, stream->Read(part, 10));
 
@@ -71,8 +71,13 @@ TEST(CompoundFile, ListsAndReadsRootStreams) {
         storage->OpenStream("Other")->Read(&b, 1);
         return b;
     }());
-    EXPECT_THROW(storage->OpenStream("Nope"), EStorageError);
-    EXPECT_THROW(storage->OpenStream("workbook"), EStorageError);
+    EXPECT_THROW(storage->OpenStream("Nope"), EXLSError);
+    // Names compare without regard to case, as the format says.
+    auto upper = storage->OpenStream("WORKBOOK");
+    EXPECT_EQ(5000u, upper->Size());
+    TLargeVector<uint8_t> copy;
+    const uint8_t* whole = upper->Bytes(copy);
+    EXPECT_TRUE(std::equal(whole, whole + 5000, Pattern(5000, 1).begin()));
 }
 
 TEST(CompoundFile, ReadsMiniStreamsAndVersion4) {
@@ -85,7 +90,8 @@ TEST(CompoundFile, ReadsMiniStreamsAndVersion4) {
          {TCase{"hand-mini.xls", "Workbook", 0}, TCase{"hand-v4.xls", "Workbook", 0},
           TCase{"hand-v4.xls", "\x05SummaryInformation", 200}, TCase{"npm-biff5.xls", "Book", 0}}) {
         SCOPED_TRACE(std::string(c.File) + " " + c.Stream);
-        auto storage = OpenStorage(FixturePath(c.File));
+        const std::vector<uint8_t> file = ReadFileBytes(FixturePath(c.File));
+        auto storage = OpenStorage(file.data(), file.size());
         auto stream = storage->OpenStream(c.Stream);
         std::vector<uint8_t> bytes(static_cast<size_t>(stream->Size()));
         ASSERT_EQ(bytes.size(), stream->Read(bytes.data(), bytes.size()));
@@ -129,13 +135,12 @@ TEST(CompoundFile, DamagedFilesFailClearly) {
         SCOPED_TRACE(c.Name);
         std::vector<uint8_t> bytes = TwoStreams();
         c.Damage(bytes);
-        TTempFile file(bytes);
         try {
-            auto storage = OpenStorage(file.Name());
+            auto storage = OpenStorage(bytes.data(), bytes.size());
             ASSERT_TRUE(c.AtOpenStream) << "OpenStorage did not fail";
             storage->OpenStream("Workbook");
             ADD_FAILURE() << "OpenStream did not fail";
-        } catch (const EStorageError& e) {
+        } catch (const EXLSError& e) {
             EXPECT_NE(std::string::npos, std::string(e.what()).find(c.Message)) << e.what();
             EXPECT_EQ(0u, std::string(e.what()).find("Compound file is damaged: "));
         }
@@ -151,23 +156,52 @@ TEST(CompoundFile, DifatLoopIsDetected) {
     for (int i = 0; i < 127; ++i)
         Put32(bytes, 512 + 4 * i, Get32(bytes, 76));
     Put32(bytes, 512 + 4 * 127, 0);
-    TTempFile file(bytes);
     try {
-        OpenStorage(file.Name());
+        OpenStorage(bytes.data(), bytes.size());
         ADD_FAILURE() << "no failure";
-    } catch (const EStorageError& e) {
+    } catch (const EXLSError& e) {
         EXPECT_STREQ("Compound file is damaged: DIFAT chain loops", e.what());
     }
 }
 
-TEST(CompoundFile, IsStorageFileNeedsAWholeHeader) {
+// A stream whose sectors lie out of order in the file is copied whole; one in
+// order is used where it lies.
+TEST(CompoundFile, ScatteredStreamsAreCopied) {
+    std::vector<uint8_t> file = TwoStreams();
+    {
+        auto storage = OpenStorage(file.data(), file.size());
+        TLargeVector<uint8_t> copy;
+        const uint8_t* bytes = storage->OpenStream("Workbook")->Bytes(copy);
+        EXPECT_TRUE(copy.empty());
+        EXPECT_TRUE(bytes > file.data() && bytes < file.data() + file.size());
+    }
+    // Chain s0 -> s1 -> s2 -> s3 becomes s0 -> s2 -> s1 -> s3, with the
+    // contents of s1 and s2 swapped: the same stream, scattered.
+    const uint32_t s0 = Get32(file, DirEntry(file, 1) + 116);
+    const uint32_t s1 = Get32(file, FatEntry(file, s0));
+    const uint32_t s2 = Get32(file, FatEntry(file, s1));
+    const uint32_t s3 = Get32(file, FatEntry(file, s2));
+    Put32(file, FatEntry(file, s0), s2);
+    Put32(file, FatEntry(file, s2), s1);
+    Put32(file, FatEntry(file, s1), s3);
+    std::swap_ranges(file.begin() + (s1 + 1) * 512, file.begin() + (s1 + 2) * 512,
+                     file.begin() + (s2 + 1) * 512);
+    auto storage = OpenStorage(file.data(), file.size());
+    auto stream = storage->OpenStream("Workbook");
+    TLargeVector<uint8_t> copy;
+    const uint8_t* bytes = stream->Bytes(copy);
+    ASSERT_EQ(5000u, copy.size());
+    EXPECT_EQ(copy.data(), bytes);
+    EXPECT_TRUE(std::equal(bytes, bytes + 5000, Pattern(5000, 1).begin()));
+}
+
+TEST(CompoundFile, IsStorageDataNeedsAWholeHeader) {
     std::vector<uint8_t> bytes = TwoStreams();
-    EXPECT_TRUE(IsStorageFile(TTempFile(bytes).Name()));
+    EXPECT_TRUE(IsStorageData(bytes.data(), bytes.size()));
     bytes.resize(511);
-    EXPECT_FALSE(IsStorageFile(TTempFile(bytes).Name()));
-    EXPECT_FALSE(IsStorageFile(FixturePath("bare-biff2.xls")));
-    EXPECT_FALSE(IsStorageFile("/nonexistent/file.xls"));
-    EXPECT_FALSE(IsStorageFile("/tmp"));
+    EXPECT_FALSE(IsStorageData(bytes.data(), bytes.size()));
+    const std::vector<uint8_t> bare = ReadFileBytes(FixturePath("bare-biff2.xls"));
+    EXPECT_FALSE(IsStorageData(bare.data(), bare.size()));
 }
 
 } // namespace

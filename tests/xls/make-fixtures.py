@@ -392,8 +392,113 @@ def gnumeric_files():
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+# ------------------------------------------------- workbooks as others write them
+
+SHRFMLA, ARRAY, TABLE = 0x04BC, 0x0221, 0x0236
+
+
+def formula_string_after(row, col, text, between):
+    """A string-result formula whose STRING follows the records `between`."""
+    data = B._formula(row, col, b"\x00" * 6 + b"\xff\xff")
+    return row, col, data + b"".join(between) + B.rec(B.STRING, B.text8(text))
+
+
+def real_world_formulas():
+    shrfmla = B.rec(SHRFMLA, struct.pack("<HHBBBBH", 0, 3, 0, 0, 0, 4, 3) + b"\x1e\x01\x00")
+    array = B.rec(ARRAY, struct.pack("<HHBBHIH", 1, 1, 0, 0, 0, 0, 3) + b"\x1e\x01\x00")
+    table = B.rec(TABLE, struct.pack("<HHBBHHHHH", 2, 2, 0, 0, 0, 0, 0, 0, 0))
+    cells = [
+        formula_string_after(0, 0, "after SHRFMLA", [shrfmla]),
+        formula_string_after(1, 0, "after ARRAY", [array]),
+        formula_string_after(2, 0, "after TABLE", [table]),
+        B.number(3, 0, 31.0),
+    ]
+    # Beyond what xlrd reads: several records in between, and an ARRAY with
+    # no STRING after it (the empty string, the next cell intact).
+    more = [
+        formula_string_after(0, 0, "after all three", [shrfmla, array, table]),
+        (1, 0, B._formula(1, 0, b"\x00" * 6 + b"\xff\xff") + array),
+        B.number(1, 1, 11.0),
+    ]
+    write("real-formulas-more.xls", compound8(B.workbook8([dict(cells=more)], strings=["unused"])))
+    # A long result: 8-bit characters up to the record's limit, the rest in
+    # a CONTINUE record as UTF-16 (option byte 1), as Excel splits it.
+    first, rest = "x" * 8221, "ж" * 1779
+    string = B.rec(B.STRING, struct.pack("<HB", len(first) + len(rest), 0) + first.encode("latin-1"))
+    string += B.rec(B.CONTINUE, b"\x01" + rest.encode("utf-16-le"))
+    cells.append((5, 0, B._formula(5, 0, b"\x00" * 6 + b"\xff\xff") + string))
+    # UTF-16 all along, split inside the characters, then 8-bit.
+    wide, narrow = "Ω" * 4110, "y" * 20
+    string = B.rec(B.STRING, struct.pack("<HB", len(wide) + len(narrow), 1) + wide.encode("utf-16-le"))
+    string += B.rec(B.CONTINUE, b"\x00" + narrow.encode("latin-1"))
+    cells.append((6, 0, B._formula(6, 0, b"\x00" * 6 + b"\xff\xff") + string))
+    cells.append(B.number(6, 1, 61.0))
+    write("real-formulas.xls", compound8(B.workbook8([dict(cells=cells)], strings=["unused"])))
+
+
+def real_world_streams():
+    # A "Book" stream holding BIFF8 with an SST: the BOF says BIFF8.
+    book8 = B.workbook8([dict(cells=[B.labelsst(0, 0, 1), B.number(0, 1, 2.5)])],
+                        strings=["zero", "BIFF8 in Book"])
+    write("real-book8.xls", B.compound([("Book", book8)]))
+    # Upper-case names, as some writers give them.
+    book5 = B.workbook5([dict(cells=[B.label(0, 0, "BIFF5 in BOOK", biff8=False)])])
+    write("real-book-upper.xls", B.compound([("BOOK", book5)]))
+
+
+def real_world_index():
+    """One sheet per way INDEX, DBCELL and ROW records mislead."""
+    strings = ["s%d" % i for i in range(5)]
+    rows = list(range(70))
+    sheets = [dict(name="S%d" % i, cells=indexed_cells(rows), indexed=True) for i in range(4)]
+    stream = bytearray(B.workbook8(sheets, strings=strings))
+    starts = []
+    at = 0
+    while True:
+        at = stream.find(struct.pack("<H", B.BOUNDSHEET), at)
+        if at < 0 or len(starts) == 4:
+            break
+        starts.append(struct.unpack_from("<I", stream, at + 4)[0])
+        at += 4
+    ends = starts[1:] + [len(stream)]
+
+    def records(n, rid):
+        """Offsets of sheet n's records of id rid."""
+        out, pos = [], starts[n]
+        while pos < ends[n]:
+            r, length = struct.unpack_from("<HH", stream, pos)
+            if r == rid:
+                out.append(pos)
+            pos += 4 + length
+        return out
+    # Sheet 0: the INDEX says the rows end at 40; rows 40 to 69 lie outside.
+    index = records(0, B.INDEX)[0]
+    struct.pack_into("<I", stream, index + 4 + 8, 40)
+    # Sheet 1: no DBCELL records (their ids changed to an unknown record).
+    for pos in records(1, B.DBCELL):
+        struct.pack_into("<H", stream, pos, 0x00EF)
+    # Sheet 2: no ROW records.
+    for pos in records(2, B.ROW):
+        struct.pack_into("<H", stream, pos, 0x00EF)
+    # Sheet 3: DBCELL offsets that point before the stream and into the cells.
+    for k, pos in enumerate(records(3, B.DBCELL)):
+        struct.pack_into("<I", stream, pos + 4, 0x7FFF0000 if k == 0 else 6)
+    write("real-index.xls", compound8(bytes(stream)))
+
+
+def real_world():
+    real_world_formulas()
+    real_world_streams()
+    real_world_index()
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    if len(sys.argv) > 1:
+        # Only the named groups, e.g. "real_world".
+        for name in sys.argv[1:]:
+            globals()[name]()
+        return
     hand_cells8()
     hand_indexed8()
     hand_index_errors()
@@ -405,6 +510,7 @@ def main():
     xlwt_files()
     npm_files()
     gnumeric_files()
+    real_world()
 
 
 if __name__ == "__main__":

@@ -28,7 +28,10 @@ import biffgen as B  # noqa: E402
 # Committed fixtures where xlrd and the reader must agree cell for cell.
 FIXTURES = ["xlwt-basic.xls", "xlwt-bigsst.xls", "npm-biff8.xls", "npm-biff5.xls",
             "hand-indexed8.xls", "hand-sst.xls", "hand-book5.xls",
-            "hand-mini.xls", "hand-both.xls", "hand-onesheet.xls"]
+            "hand-mini.xls", "hand-both.xls", "hand-onesheet.xls",
+            "hand-dbcell-missing.xls", "hand-row-missing.xls", "gnumeric-biff8.xls",
+            "gnumeric-biff7.xls", "real-formulas.xls", "real-book8.xls", "real-book-upper.xls",
+            "real-index.xls"]
 
 ERROR_TEXT = {0x00: "#NULL!", 0x07: "#DIV/0!", 0x0F: "#VALUE!", 0x17: "#REF!",
               0x1D: "#NAME?", 0x24: "#NUM!", 0x2A: "#N/A"}

@@ -125,16 +125,16 @@ std::vector<TFixture> Fixtures() {
                  "",
                  {{0, 0, 5, "n:7.5"},
                   {0, 1, 31, "t:s1"},
-                  {0, 0, 40, "!DBCELL record is missing"},
-                  {0, 0, 69, "!DBCELL record is missing"},
+                  {0, 0, 40, "n:60"},
+                  {0, 0, 69, "n:103.5"},
                   {0, 0, 70, "-"}}});
     f.push_back({"hand-row-missing.xls",
                  6,
                  "",
                  {{0, 0, 5, "n:7.5"},
                   {0, 0, 40, "n:60"},
-                  {0, 0, 64, "!ROW record is missing"},
-                  {0, 9, 20, "!ROW record is missing"},
+                  {0, 0, 64, "n:96"},
+                  {0, 9, 20, "-"},
                   {0, 0, 70, "-"}}});
     f.push_back({"hand-onesheet.xls",
                  6,
@@ -175,7 +175,9 @@ std::vector<TFixture> Fixtures() {
     f.push_back({"bare-biff5.xls", 4, "", book5});
     f.push_back({"hand-both.xls", 6, "", {{0, 0, 0, "t:from Workbook"}}});
     f.push_back({"hand-mini.xls", 6, "", {{0, 0, 0, "t:from Workbook"}}});
-    f.push_back({"hand-wrongnames.xls", 0, "File is not a Excel Workbook", {}});
+    // Stream names compare without regard to case: "WORKBOOK" is the
+    // workbook stream.
+    f.push_back({"hand-wrongnames.xls", 6, "", {{0, 0, 0, "t:from Workbook"}}});
     f.push_back(
         {"hand-v4.xls",
          6,
@@ -230,14 +232,41 @@ std::vector<TFixture> Fixtures() {
     f.push_back({"npm-biff2.xls", 1, "", {{0, 0, 0, "-"}, {0, 0, 1, "-"}, {0, 1, 1, "-"}}});
 
     // This writer's DBCELL row offsets do not lead to the rows' cells; the
-    // index walk trusts them, as the format's lookup does.
+    // cells are found all the same.
     const std::vector<TLookup> gnumeric = {
-        {0, 0, 0, "t:Date"},   {0, 6, 0, "t:Name"},
-        {0, 0, 1, "n:39449"},  {0, 1, 1, "t:Payment"},
-        {0, 0, 2, "-"},        {0, 0, 10, "!Seek before the start of the stream"},
-        {0, 0, 32, "n:39452"}, {0, 0, 60, "-"}};
+        {0, 0, 0, "t:Date"},  {0, 6, 0, "t:Name"},   {0, 0, 1, "n:39449"},  {0, 1, 1, "t:Payment"},
+        {0, 0, 2, "n:39450"}, {0, 0, 10, "n:39458"}, {0, 0, 32, "n:39452"}, {0, 0, 60, "-"}};
     f.push_back({"gnumeric-biff8.xls", 6, "", gnumeric});
     f.push_back({"gnumeric-biff7.xls", 5, "", gnumeric});
+
+    // Workbooks as other writers make them.
+    f.push_back({"real-formulas.xls",
+                 6,
+                 "",
+                 {{0, 0, 0, "t:after SHRFMLA"},
+                  {0, 0, 1, "t:after ARRAY"},
+                  {0, 0, 2, "t:after TABLE"},
+                  {0, 0, 3, "n:31"},
+                  {0, 0, 5, "t:" + std::string(8221, 'x') + RepeatUnits(U"ж", 1779)},
+                  {0, 0, 6, "t:" + RepeatUnits(U"Ω", 4110) + std::string(20, 'y')},
+                  {0, 1, 6, "n:61"}}});
+    f.push_back({"real-formulas-more.xls",
+                 6,
+                 "",
+                 {{0, 0, 0, "t:after all three"}, {0, 0, 1, "t:"}, {0, 1, 1, "n:11"}}});
+    f.push_back({"real-book8.xls", 6, "", {{0, 0, 0, "t:BIFF8 in Book"}, {0, 1, 0, "n:2.5"}}});
+    f.push_back({"real-book-upper.xls", 5, "", {{0, 0, 0, "t:BIFF5 in BOOK"}}});
+    // Sheet 0: rows past the INDEX's last row; 1: no DBCELL; 2: no ROW; 3:
+    // DBCELL offsets that lead before the stream and into the cells.
+    std::vector<TLookup> misled;
+    for (int sheet = 0; sheet < 4; ++sheet)
+        for (int row : {0, 31, 32, 39, 40, 64, 69, 70}) {
+            const bool present = row < 70;
+            misled.push_back({sheet, 0, row, present ? "n:" + std::to_string(row * 1.5) : "-"});
+            misled.push_back({sheet, 1, row, present ? "t:s" + std::to_string(row % 5) : "-"});
+            misled.push_back({sheet, 4, row, "-"});
+        }
+    f.push_back({"real-index.xls", 6, "", misled});
 
     f.push_back({"xlwt-basic.xls",
                  6,

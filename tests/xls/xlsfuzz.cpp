@@ -8,18 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-const std::string& InputPath() {
-    static const std::string path = "/tmp/xlsfuzz-" + std::to_string(getpid()) + ".xls";
-    return path;
-}
-
-std::string TryOpen(TXLSRead& reader) {
+std::string TryOpen(TXLSRead& reader, const uint8_t* data, size_t size) {
     try {
-        reader.Open();
+        reader.OpenMemory(data, size);
         return "open " + std::to_string(reader.FormatLevel());
     } catch (const std::exception& e) {
         return std::string("!") + e.what();
@@ -54,17 +48,10 @@ void Check(const std::string& walked, const std::string& indexed, const char* wh
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (std::FILE* f = std::fopen(InputPath().c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
     TXLSRead indexed, walked;
-    indexed.FileName = walked.FileName = InputPath();
     walked.UseIndex = false;
-    const std::string opened = TryOpen(indexed);
-    Check(TryOpen(walked), opened, "Open", 0, 0, 0);
+    const std::string opened = TryOpen(indexed, data, size);
+    Check(TryOpen(walked, data, size), opened, "Open", 0, 0, 0);
     if (opened[0] == '!')
         return 0;
 

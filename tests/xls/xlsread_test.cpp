@@ -254,4 +254,105 @@ TEST(XLSRead, GeneratedWorkbookReadsBack) {
     EXPECT_EQ("-", Outcome(reader, 0, 1, 500));
 }
 
+TEST(XLSRead, OpensWorkbooksHeldInMemory) {
+    for (const char* name : {"hand-cells8.xls", "bare-biff5.xls", "real-index.xls"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath(name));
+        TXLSRead fromFile, fromMemory;
+        fromFile.FileName = FixturePath(name);
+        fromFile.Open();
+        fromMemory.OpenMemory(bytes.data(), bytes.size());
+        EXPECT_EQ(fromFile.FormatLevel(), fromMemory.FormatLevel());
+        for (int sheet = 0; sheet < 3; ++sheet)
+            for (int row = 0; row < 8; ++row)
+                for (int col = 0; col < 4; ++col)
+                    EXPECT_EQ(Outcome(fromFile, sheet, col, row),
+                              Outcome(fromMemory, sheet, col, row));
+    }
+    TXLSRead reader;
+    EXPECT_THROW(reader.OpenMemory(nullptr, 0), EXLSError);
+    EXPECT_FALSE(reader.IsOpen());
+    const uint8_t text[] = "plain text, not a workbook";
+    try {
+        reader.OpenMemory(text, sizeof(text));
+        ADD_FAILURE() << "no failure";
+    } catch (const EXLSError& e) {
+        EXPECT_STREQ("File is not a Excel file", e.what());
+    }
+}
+
+// A worksheet whose cell records are not in row order: each lookup still
+// gives the first record in the stream that holds the cell.
+TEST(XLSRead, RowsOutOfOrderKeepTheFirstRecord) {
+    auto number = [](uint16_t row, uint16_t col, double value) {
+        std::vector<uint8_t> data = {static_cast<uint8_t>(row),
+                                     static_cast<uint8_t>(row >> 8),
+                                     static_cast<uint8_t>(col),
+                                     static_cast<uint8_t>(col >> 8),
+                                     15,
+                                     0};
+        uint8_t raw[8];
+        std::memcpy(raw, &value, 8);
+        data.insert(data.end(), raw, raw + 8);
+        return Record(0x0203, data);
+    };
+    std::vector<uint8_t> bytes = Record(0x0209, {3, 0, 0x10, 0, 0, 0});
+    for (const auto& part : {Record(0x020B, std::vector<uint8_t>(12, 0)), number(5, 0, 1),
+                             number(2, 0, 2), number(5, 0, 3), number(2, 1, 4), number(0, 0, 5),
+                             number(2, 0, 6), Record(0x000A, {}), number(9, 9, 7)})
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    for (bool useIndex : {true, false}) {
+        TXLSRead reader;
+        reader.UseIndex = useIndex;
+        reader.OpenMemory(bytes.data(), bytes.size());
+        EXPECT_EQ("n:1", Outcome(reader, 0, 0, 5));
+        EXPECT_EQ("n:2", Outcome(reader, 0, 0, 2));
+        EXPECT_EQ("n:4", Outcome(reader, 0, 1, 2));
+        EXPECT_EQ("n:5", Outcome(reader, 0, 0, 0));
+        EXPECT_EQ("-", Outcome(reader, 0, 9, 9)); // after the EOF
+    }
+}
+
+// A string result whose text the STRING and CONTINUE records do not hold
+// fails; an empty one is the empty string.
+TEST(XLSRead, ShortStringResults) {
+    auto workbook = [](const std::vector<uint8_t>& after) {
+        // A BIFF5 worksheet stream: BOF, INDEX, the formula, `after`, EOF.
+        std::vector<uint8_t> formula = {0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+        formula.resize(formula.size() + 8, 0);
+        std::vector<uint8_t> bytes = Record(0x0409, {0, 0, 0x10, 0, 0, 0});
+        for (const auto& part : {Record(0x020B, std::vector<uint8_t>(12, 0)),
+                                 Record(0x0406, formula), after, Record(0x000A, {})})
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        return bytes;
+    };
+    struct TCase {
+        std::vector<uint8_t> After;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {Record(0x0207, {0, 0}), "t:"},
+        {Record(0x0207, {3, 0, 'a', 'b', 'c'}), "t:abc"},
+        // BIFF5 text goes on in a CONTINUE record without an option byte.
+        {[] {
+             auto r = Record(0x0207, {4, 0, 'a', 'b'});
+             auto c = Record(0x003C, {'c', 'd'});
+             r.insert(r.end(), c.begin(), c.end());
+             return r;
+         }(),
+         "t:abcd"},
+        {Record(0x0207, {4, 0, 'a', 'b'}), "!Record 0x0207 at offset 52 is too short"},
+        {Record(0x0207, {1}), "!Record 0x0207 at offset 52 is too short"},
+    };
+    for (const TCase& c : cases) {
+        const std::vector<uint8_t> bytes = workbook(c.After);
+        for (bool useIndex : {true, false}) {
+            TXLSRead reader;
+            reader.UseIndex = useIndex;
+            reader.OpenMemory(bytes.data(), bytes.size());
+            EXPECT_EQ(c.Expected, Outcome(reader, 0, 0, 0));
+        }
+    }
+}
+
 } // namespace
