@@ -9,7 +9,7 @@
 #include "app/prompts.h"
 #include "app/sounds.h"
 #include "app/text.h"
-#include "spreadsheet/cellsource.h"
+#include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
 #include "ui_loadspreadsheet.h"
 
@@ -163,7 +163,7 @@ void TfrmLoadSpreadsheet::oTimerTimer() {
 
     std::vector<std::string> ownBatches; // only when the caller gave no list
     TDialogProgress progress(*this);
-    TXLSCellSource cells(oExcel);
+    TTransactionsCellSource cells(oExcel);
     TTransactionsLoad load(cells, progress, Batches ? *Batches : ownBatches);
     load.SpreadsheetFile = SpreadsheetFile;
     load.LogFile = LogFile;

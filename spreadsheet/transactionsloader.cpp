@@ -14,10 +14,6 @@
 
 namespace {
 
-// A BIFF sheet has rows 0 to 65535; a row number past them is never asked
-// for, whatever a reader would make of it.
-constexpr int RowLimit = 65536;
-
 struct TFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -275,7 +271,7 @@ std::vector<std::string> SummaryLines(const TLoadCounts& counts, size_t batchCou
 // ---------------------------------------------------------------- the load
 
 std::string TTransactionsLoad::ReadCellText(int col, int row) {
-    if (row >= RowLimit)
+    if (row >= Cells.RowLimit())
         return std::string();
     TCellValue value;
     Cells.GetCellValue(0, col, row, value);
