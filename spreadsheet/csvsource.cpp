@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "xls/codepage.h"
@@ -32,8 +33,19 @@ std::string ReadWholeFile(const std::string& path) {
     if (!file)
         throw ECsvError(FileOpenErrorText(path, errno));
     std::string data;
-    char buffer[65536];
+    // One read of the whole file when its size is known; chunks after it.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
     size_t got;
+    if (!ec && size <= kMaxFileBytes) {
+        data.resize(static_cast<size_t>(size));
+        size_t filled = 0;
+        while (filled < data.size() &&
+               (got = std::fread(&data[filled], 1, data.size() - filled, file.get())) > 0)
+            filled += got;
+        data.resize(filled);
+    }
+    char buffer[65536];
     while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
         data.append(buffer, got);
         if (data.size() > kMaxFileBytes)
@@ -182,20 +194,22 @@ void TCsvTable::ParseRows(std::string_view bytes, const TCodePageConverter& targ
     // goes through UTF-16 to the target code page, as workbook text does.
     const bool asIs = utf8 && target.TargetIsUtf8();
 
-    std::string raw;     // one field's bytes as in the file, quotes resolved
-    std::u16string wide; // the same as UTF-16, when converting
+    std::string raw;     // one field's bytes as in the file, when converting
+    std::u16string wide; // the same as UTF-16
+    // Fields that need no conversion go straight into Text.
+    std::string& out = asIs ? Text : raw;
+    if (asIs)
+        Text.reserve(bytes.size() - pos);
     auto endField = [&] {
-        if (asIs) {
-            Text += raw;
-        } else {
+        if (!asIs) {
             wide.clear();
             if (utf8)
                 Utf8ToUtf16(raw, wide);
             else
                 Windows1252ToUtf16(raw, wide);
             target.AppendUtf16(Text, wide.data(), wide.size());
+            raw.clear();
         }
-        raw.clear();
         if (Text.size() > kMaxFileBytes)
             throw ECsvError("File is too large");
         FieldEnds.push_back(static_cast<uint32_t>(Text.size()));
@@ -220,10 +234,10 @@ void TCsvTable::ParseRows(std::string_view bytes, const TCodePageConverter& targ
                         if (bytes[i] == '\n' ||
                             (bytes[i] == '\r' && (i + 1 >= size || bytes[i + 1] != '\n')))
                             ++line;
-                    raw.append(bytes.data() + pos, quote - pos);
+                    out.append(bytes.data() + pos, quote - pos);
                     pos = quote + 1;
                     if (pos < size && bytes[pos] == '"') {
-                        raw += '"'; // a doubled quote stands for one
+                        out += '"'; // a doubled quote stands for one
                         ++pos;
                         continue;
                     }
@@ -235,7 +249,7 @@ void TCsvTable::ParseRows(std::string_view bytes, const TCodePageConverter& targ
             size_t end = pos;
             while (end < size && bytes[end] != ',' && bytes[end] != '\r' && bytes[end] != '\n')
                 ++end;
-            raw.append(bytes.data() + pos, end - pos);
+            out.append(bytes.data() + pos, end - pos);
             pos = end;
             endField();
             if (pos < size && bytes[pos] == ',') {

@@ -101,8 +101,8 @@ int TKnownNames::LoadFromFile(const std::string& path) {
         Texts = std::move(data);
     else
         Texts += data;
-    // Roughly one line per 16 bytes: room enough that the table seldom grows.
-    Grow(Distinct + (Texts.size() - base) / 16);
+    // The table grows with the distinct names, not the lines: a log holds
+    // many a name more than once, and a smaller table stays in the cache.
     int lines = 0;
     size_t start = base;
     const size_t size = Texts.size();

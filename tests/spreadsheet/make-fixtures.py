@@ -20,8 +20,8 @@ amount, payment amount, region, name), newest transaction first.
   are written out in the unit tests (loader_fixtures_test.cpp).
 
     /usr/bin/python3 tests/spreadsheet/make-fixtures.py --bench DIR ROWS LOGLINES
-writes DIR/bench.xls (ROWS rows, no header) and DIR/bench-log.txt for the
-benchmark.
+writes DIR/bench.xls (ROWS rows, no header), the same rows as DIR/bench.csv,
+and DIR/bench-log.txt for the benchmark.
 """
 import datetime
 import os
@@ -388,6 +388,7 @@ def bench(folder, rows, log_lines):
     ws = wb.add_sheet("Transactions")
     names = ["%s %s%d" % (FIRST[i % 20], LAST[i % 10], i) for i in range(50000)]
     refunded = None  # the name of the last "Object Pays" row
+    csv_lines = []
     for r in range(rows):
         roll = rng.random()
         name = rng.choice(names)
@@ -411,7 +412,11 @@ def bench(folder, rows, log_lines):
             ws.write(r, 4, e)
         ws.write(r, 5, REGIONS[r % len(REGIONS)])
         ws.write(r, 6, name)
+        csv_lines.append(",".join(csv_field(v) for v in [40000 + r / 1000.0, kind, "Item %d" % (r % 97), d, e,
+                                                          REGIONS[r % len(REGIONS)], name]))
     wb.save(os.path.join(folder, "bench.xls"))
+    with open(os.path.join(folder, "bench.csv"), "wb") as f:
+        f.write("".join(line + "\r\n" for line in csv_lines).encode("utf-8"))
     with open(os.path.join(folder, "bench-log.txt"), "wb") as f:
         f.write("".join(rng.choice(names) + "\r\n" for _ in range(log_lines)).encode("utf-8"))
 
