@@ -1,6 +1,7 @@
 // A full transactions sheet (65,536 rows) against a sent-names log of
-// 100,000 lines: the quillane-batches program end to end, and the load alone
-// in this process. Both inputs are written at start by the fixture script.
+// 100,000 lines: the quillane-batches program end to end on the workbook and
+// on the same rows as CSV, and the workbook load alone in this process. Both inputs are written at
+// start by the fixture script.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -56,9 +57,9 @@ int RunProgram(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_QuillaneBatchesProgram(benchmark::State& state) {
+void BM_QuillaneBatchesProgram(benchmark::State& state, const char* file) {
     const std::filesystem::path dir = Folder();
-    const std::vector<std::string> args = {QUILLANE_BATCHES, (dir / "bench.xls").string(),
+    const std::vector<std::string> args = {QUILLANE_BATCHES, (dir / file).string(),
                                            "--log",          (dir / "bench-log.txt").string(),
                                            "--batch-size",   "20"};
     for (auto _ : state) {
@@ -69,7 +70,12 @@ void BM_QuillaneBatchesProgram(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_QuillaneBatchesProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QuillaneBatchesProgram, Workbook, "bench.xls")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_QuillaneBatchesProgram, Csv, "bench.csv")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 class TQuietProgress : public ILoadProgress {
 public:

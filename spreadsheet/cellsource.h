@@ -16,6 +16,9 @@ public:
     // Sets Value when the cell exists, leaves it untouched otherwise. Sheet,
     // Col and Row are 0-based.
     virtual bool GetCellValue(int Sheet, int Col, int Row, TCellValue& Value) = 0;
+    // Rows from this number on are never asked for. A BIFF sheet ends at row
+    // 65535; a CSV file has as many rows as it has lines.
+    virtual int RowLimit() const { return 65536; }
 };
 
 // The workbook reader behind the cell-source interface. The reader is

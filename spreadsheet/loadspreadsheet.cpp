@@ -9,7 +9,7 @@
 #include "app/prompts.h"
 #include "app/sounds.h"
 #include "app/text.h"
-#include "spreadsheet/cellsource.h"
+#include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
 #include "ui_loadspreadsheet.h"
 
@@ -166,7 +166,7 @@ void TfrmLoadSpreadsheet::oTimerTimer() {
     // the page offers as it was.
     std::vector<std::string> loaded;
     TDialogProgress progress(*this);
-    TXLSCellSource cells(oExcel);
+    TTransactionsCellSource cells(oExcel);
     TTransactionsLoad load(cells, progress, loaded);
     load.SpreadsheetFile = SpreadsheetFile;
     load.LogFile = LogFile;

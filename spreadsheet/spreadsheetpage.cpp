@@ -19,7 +19,10 @@ void TfrmMain::btnLoadSpreadsheetClick() {
     dlgOpen.setFileMode(QFileDialog::ExistingFile);
     dlgOpen.setDefaultSuffix("xls");
     // Both spellings: file names are case-sensitive here, unlike on Windows.
-    dlgOpen.setNameFilter("Excel files (*.xls *.XLS)");
+    // The load goes by the file's content; the filter only helps to find it.
+    dlgOpen.setNameFilters({"Transaction files (*.xls *.XLS *.csv *.CSV)",
+                            "Excel files (*.xls *.XLS)", "CSV files (*.csv *.CSV)",
+                            "All files (*)"});
     if (Prompts.Exec(dlgOpen) != QDialog::Accepted || dlgOpen.selectedFiles().isEmpty())
         return;
     const std::string fileName = FromQ(QDir::toNativeSeparators(dlgOpen.selectedFiles().first()));

@@ -2,19 +2,17 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 #include "names/names.h"
 
 namespace {
-
-// A BIFF sheet has rows 0 to 65535; a row number past them is never asked
-// for, whatever a reader would make of it.
-constexpr int RowLimit = 65536;
 
 struct TFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -26,8 +24,21 @@ std::string ReadWholeFile(const std::string& path) {
     if (!file)
         throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
     std::string data;
+    // One read of the whole file when its size is known; chunks otherwise.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size < (uint64_t{1} << 31))
+        data.reserve(static_cast<size_t>(size) + 1);
     char buffer[65536];
     size_t got;
+    if (data.capacity() > 0) {
+        data.resize(data.capacity());
+        size_t filled = 0;
+        while (filled < data.size() &&
+               (got = std::fread(&data[filled], 1, data.size() - filled, file.get())) > 0)
+            filled += got;
+        data.resize(filled);
+    }
     while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0)
         data.append(buffer, got);
     if (std::ferror(file.get()))
@@ -57,40 +68,131 @@ private:
 
 // ---------------------------------------------------------------- known names
 
+namespace {
+
+uint32_t HashOf(std::string_view text) {
+    return static_cast<uint32_t>(std::hash<std::string_view>()(text));
+}
+
+std::string_view TrimView(std::string_view text) {
+    size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
+        --last;
+    return text.substr(first, last - first);
+}
+
+} // namespace
+
 int TKnownNames::LoadFromFile(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path p(path);
     // A missing log (or a folder where the log would be) is no error.
     if (path.empty() || !std::filesystem::exists(p, ec) || std::filesystem::is_directory(p, ec))
         return 0;
-    const std::string data = ReadWholeFile(path);
+    // The log's bytes become the start of the text buffer, so its names are
+    // found where they are, without a copy each.
+    std::string data = ReadWholeFile(path);
+    if (Texts.size() + data.size() > UINT32_MAX)
+        throw std::runtime_error("The sent-names log is too large");
+    const size_t base = Texts.size();
+    if (base == 0)
+        Texts = std::move(data);
+    else
+        Texts += data;
+    // The table grows with the distinct names, not the lines: a log holds
+    // many a name more than once, and a smaller table stays in the cache.
     int lines = 0;
-    size_t start = 0;
-    const size_t size = data.size();
+    size_t start = base;
+    const size_t size = Texts.size();
+    const char* bytes = Texts.data();
     while (start < size) {
         size_t end = start;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
+        while (end < size && bytes[end] != '\r' && bytes[end] != '\n')
             ++end;
-        Add(data.substr(start, end - start));
+        size_t first = start, last = end;
+        while (first < last && static_cast<unsigned char>(bytes[first]) <= 32)
+            ++first;
+        while (last > first && static_cast<unsigned char>(bytes[last - 1]) <= 32)
+            --last;
+        Insert(first, last - first);
+        ++Entries;
         ++lines;
-        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
+        if (end < size && bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n')
             ++end;
         start = end + 1;
     }
     return lines;
 }
 
-void TKnownNames::Add(const std::string& name) {
-    Trimmed.insert(Trim(name));
+size_t TKnownNames::Find(std::string_view trimmed, uint32_t hash) const {
+    const size_t mask = Slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const TSlot& slot = Slots[i];
+        if (!slot.Used || (slot.Hash == hash &&
+                           std::string_view(Texts).substr(slot.Offset, slot.Length) == trimmed))
+            return i;
+    }
+}
+
+void TKnownNames::Grow(size_t atLeast) {
+    size_t capacity = Slots.empty() ? 64 : Slots.size();
+    while (capacity < 2 * atLeast)
+        capacity *= 2;
+    if (capacity == Slots.size())
+        return;
+    std::vector<TSlot> old(capacity);
+    old.swap(Slots);
+    const size_t mask = capacity - 1;
+    for (const TSlot& slot : old) {
+        if (!slot.Used)
+            continue;
+        size_t i = slot.Hash & mask;
+        while (Slots[i].Used)
+            i = (i + 1) & mask;
+        Slots[i] = slot;
+    }
+}
+
+bool TKnownNames::Insert(size_t offset, size_t length) {
+    if (2 * (Distinct + 1) > Slots.size())
+        Grow(Distinct + 1);
+    const std::string_view text = std::string_view(Texts).substr(offset, length);
+    const uint32_t hash = HashOf(text);
+    TSlot& slot = Slots[Find(text, hash)];
+    if (slot.Used)
+        return false;
+    slot.Offset = static_cast<uint32_t>(offset);
+    slot.Length = static_cast<uint32_t>(length);
+    slot.Hash = hash;
+    slot.Used = 1;
+    ++Distinct;
+    return true;
+}
+
+void TKnownNames::Add(std::string_view name) {
+    const std::string_view trimmed = TrimView(name);
+    if (Texts.size() + trimmed.size() > UINT32_MAX)
+        throw std::runtime_error("Too many names");
+    const size_t offset = Texts.size();
+    Texts.append(trimmed);
+    if (!Insert(offset, trimmed.size()))
+        Texts.resize(offset); // known already: its text is kept once
     ++Entries;
 }
 
-bool TKnownNames::IsKnownName(const std::string& name) const {
-    return Trimmed.count(Trim(name)) != 0;
+bool TKnownNames::IsKnownName(std::string_view name) const {
+    if (Slots.empty())
+        return false;
+    const std::string_view trimmed = TrimView(name);
+    return Slots[Find(trimmed, HashOf(trimmed))].Used != 0;
 }
 
 void TKnownNames::Clear() {
-    Trimmed.clear();
+    Texts.clear();
+    Slots.clear();
+    Distinct = 0;
     Entries = 0;
 }
 
@@ -104,6 +206,14 @@ std::string CellValueText(const TCellValue& value) {
     const double number = value.Number();
     if (number == 0)
         return "0"; // also for -0
+    // Whole numbers of up to 15 digits, the amounts of every row, give plain
+    // digits in general notation: written directly, without printf.
+    if (std::fabs(number) < 1e15 && number == std::floor(number)) {
+        char digits[24];
+        const auto result =
+            std::to_chars(digits, digits + sizeof(digits), static_cast<long long>(number));
+        return std::string(digits, result.ptr);
+    }
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "%.15G", number);
     // General notation writes exponents as "E20" and "E-5": no plus sign, no
@@ -161,7 +271,7 @@ std::vector<std::string> SummaryLines(const TLoadCounts& counts, size_t batchCou
 // ---------------------------------------------------------------- the load
 
 std::string TTransactionsLoad::ReadCellText(int col, int row) {
-    if (row >= RowLimit)
+    if (row >= Cells.RowLimit())
         return std::string();
     TCellValue value;
     Cells.GetCellValue(0, col, row, value);

@@ -4,8 +4,9 @@
 // load dialog and the quillane-batches tool both run it.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/cellsource.h"
@@ -34,7 +35,9 @@ public:
 
 // The names already handled: every line of the sent-names log, then every
 // name the load takes. Answers by exact, case-sensitive comparison of
-// trimmed names, from a hash set, so a log of years stays quick.
+// trimmed names. The trimmed texts sit one after another in one buffer and an
+// open-addressing table of their offsets finds them, so a log of years loads
+// and answers quickly without one allocation per name.
 class TKnownNames {
 public:
     // Adds every line of the file, blank lines included (CR LF, LF or CR end
@@ -42,14 +45,28 @@ public:
     // read; 0 when the file does not exist. Throws std::runtime_error when it
     // exists but cannot be read.
     int LoadFromFile(const std::string& path);
-    void Add(const std::string& name);
-    bool IsKnownName(const std::string& name) const;
+    void Add(std::string_view name);
+    bool IsKnownName(std::string_view name) const;
     // Entries added, duplicates included.
     int Count() const { return Entries; }
     void Clear();
 
 private:
-    std::unordered_set<std::string> Trimmed;
+    struct TSlot {
+        uint32_t Offset = 0;
+        uint32_t Length = 0;
+        uint32_t Hash = 0;
+        uint32_t Used = 0;
+    };
+    // The slot holding `trimmed`, or the empty slot where it would go.
+    size_t Find(std::string_view trimmed, uint32_t hash) const;
+    void Grow(size_t atLeast);
+    // Enters the text at `offset` of Texts; false when it was known already.
+    bool Insert(size_t offset, size_t length);
+
+    std::string Texts;        // the log's bytes, then the names added
+    std::vector<TSlot> Slots; // a power of two in size, at most half used
+    size_t Distinct = 0;
     int Entries = 0;
 };
 

@@ -1,5 +1,6 @@
-// quillane-batches: the spreadsheet load without a window. Prints the progress
-// lines as the load dialog's memo shows them, then one batch per line.
+// quillane-batches: the spreadsheet load without a window, from a workbook or
+// a CSV file. Prints the progress lines as the load dialog's memo shows them,
+// then one batch per line.
 //
 //   quillane-batches FILE [--log PATH] [--batch-size N]
 //
@@ -21,7 +22,7 @@
 #include "app/inifile.h"
 #include "app/settings.h"
 #include "names/sentlog.h"
-#include "spreadsheet/cellsource.h"
+#include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
 #include "xls/xlsread.h"
 
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     }
 
     TXLSRead reader;
-    TXLSCellSource cells(reader);
+    TTransactionsCellSource cells(reader);
     TPrintedProgress progress;
     std::vector<std::string> batches;
     TTransactionsLoad load(cells, progress, batches);

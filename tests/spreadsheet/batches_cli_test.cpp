@@ -22,13 +22,37 @@ TRun RunProgram(const TTempDir& dir, const std::string& program, const std::stri
 }
 
 TEST(BatchesCliTest, PrintsTheProgressLinesThenOneBatchPerLine) {
+    // The workbook and the same transactions as CSV, in UTF-8 and in
+    // Windows-1252, give the same lines and batches.
+    for (const char* file : {"transactions.xls", "transactions.csv", "transactions-1252.csv"}) {
+        SCOPED_TRACE(file);
+        TTempDir dir;
+        const TRun r = RunProgram(dir, QUILLANE_BATCHES,
+                                  Fixture(file) + " --log " + Fixture("transactions-log.txt") +
+                                      " --batch-size 20");
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Out, ReadFile(Fixture("transactions.expected.txt")));
+        EXPECT_EQ(r.Err, "");
+    }
+}
+
+TEST(BatchesCliTest, AMalformedCsvFileLoadsNothingAndNamesTheLine) {
     TTempDir dir;
-    const TRun r = RunProgram(dir, QUILLANE_BATCHES,
-                              Fixture("transactions.xls") + " --log " +
-                                  Fixture("transactions-log.txt") + " --batch-size 20");
+    // Whatever its name says: a workbook named .csv loads as a workbook.
+    std::filesystem::copy_file(Fixture("one-name.xls"), dir.File("renamed.csv"));
+    TRun r =
+        RunProgram(dir, QUILLANE_BATCHES, dir.File("renamed.csv") + " --log " + dir.File("none"));
     EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, ReadFile(Fixture("transactions.expected.txt")));
-    EXPECT_EQ(r.Err, "");
+    EXPECT_NE(r.Out.find("\nAva Sample\n"), std::string::npos) << r.Out;
+
+    WriteFile(dir.File("bad.xls"),
+              "Date,Type\r\nd,Object Sale,,,,,Ava Sample\r\nd,\"Object Sale\r\n");
+    r = RunProgram(dir, QUILLANE_BATCHES, dir.File("bad.xls") + " --log " + dir.File("none"));
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "Loading previously sent invites...\n0 previously sent invites found.\n"
+                     "Loading spreadsheet...\n");
+    EXPECT_EQ(r.Err, "Line 3 of \"" + dir.File("bad.xls") +
+                         "\": a quoted field is not closed before the end of the file\n");
 }
 
 TEST(BatchesCliTest, DefaultsComeFromBesideTheProgramAndTheLogIsOnlyRead) {

@@ -142,8 +142,8 @@ TEST_F(LoadDialogTest, ACompletedLoadWaitsForCloseAndEndsWithOk) {
     EXPECT_TRUE(escapeIgnored);
     EXPECT_EQ(MemoLines(*d), ExpectedLines());
     EXPECT_EQ(Batches, ExpectedBatches());
-    EXPECT_EQ(d->ui->oProgress->maximum(), 425);
-    EXPECT_EQ(d->ui->oProgress->value(), 425) << "the ending row";
+    EXPECT_EQ(d->ui->oProgress->maximum(), 427);
+    EXPECT_EQ(d->ui->oProgress->value(), 427) << "the ending row";
     EXPECT_GT(positions, 400) << "the bar moved row by row";
     EXPECT_TRUE(Sound.Played.empty());
     EXPECT_FALSE(HourglassShown());
@@ -205,8 +205,9 @@ TEST_F(LoadDialogTest, CancelBeforeTheLoadBeginsEndsWithCancel) {
 }
 
 TEST_F(LoadDialogTest, AFailedLoadShowsTheErrorAndStaysOpenWithCancel) {
-    WriteFile(Dir.File("notes.xls"), "Date,Type,Description\r\n");
-    auto d = Make(Dir.File("notes.xls"));
+    // A CSV file whose second line opens a quote that nothing closes.
+    WriteFile(Dir.File("notes.csv"), "Date,Type,Description\r\n1,\"Object Sale,x\r\n");
+    auto d = Make(Dir.File("notes.csv"));
     d->SetCloseWhenLoaded(true);
     bool openAfterError = false;
     const int result = Exec(*d, [&] {
@@ -220,7 +221,7 @@ TEST_F(LoadDialogTest, AFailedLoadShowsTheErrorAndStaysOpenWithCancel) {
     EXPECT_TRUE(openAfterError);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "error");
-    EXPECT_FALSE(Prompts.Log[0].text.empty());
+    EXPECT_NE(Prompts.Log[0].text.find("Line 2 of"), std::string::npos) << Prompts.Log[0].text;
     EXPECT_EQ(MemoLines(*d), ExpectedLines(3));
     EXPECT_EQ(Batches, std::vector<std::string>{"left from an earlier load"});
     EXPECT_FALSE(d->oExcel.IsOpen());

@@ -2,6 +2,7 @@
 // written by make-fixtures.py.
 #include <gtest/gtest.h>
 
+#include "spreadsheet/transactionsfile.h"
 #include "support/tempdir.h"
 #include "tests/spreadsheet/fixturefiles.h"
 #include "tests/spreadsheet/loadtestutil.h"
@@ -204,6 +205,34 @@ TEST(LoaderFixturesTest, ReaderErrorsLeaveTheLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         EXPECT_THROW(LoadFixture(c.file, "", 20), std::runtime_error);
+    }
+}
+
+TEST(LoaderFixturesTest, CsvFilesHoldTheWorkbooksCells) {
+    // Every cell but the dates, as the loader sees it, the same from the
+    // workbook and from both CSV files: names beyond ASCII included.
+    TXLSRead reader;
+    TTransactionsCellSource workbook(reader);
+    workbook.Open(Fixture("transactions.xls"));
+    for (const char* file : {"transactions.csv", "transactions-1252.csv"}) {
+        SCOPED_TRACE(file);
+        TXLSRead unused;
+        TTransactionsCellSource csv(unused);
+        csv.Open(Fixture(file));
+        ASSERT_EQ(csv.Format(), TTransactionsFormat::Csv);
+        int differences = 0;
+        for (int row = 0; row < csv.RowLimit() + 1; ++row) {
+            for (int col = 1; col <= 7; ++col) {
+                TCellValue fromWorkbook, fromCsv;
+                workbook.GetCellValue(0, col, row, fromWorkbook);
+                csv.GetCellValue(0, col, row, fromCsv);
+                if (fromWorkbook != fromCsv && ++differences < 5)
+                    ADD_FAILURE() << "row " << row << " col " << col << ": "
+                                  << CellValueText(fromWorkbook) << " / " << CellValueText(fromCsv);
+            }
+        }
+        EXPECT_EQ(differences, 0);
+        EXPECT_EQ(csv.RowLimit(), 427) << "a header and 426 transactions";
     }
 }
 

@@ -14,12 +14,14 @@ amount, payment amount, region, name), newest transaction first.
   transactions-log.txt --batch-size 20` prints. The expectation is computed
   here, by a second implementation of the load's rules over the workbook as
   xlrd reads it back, so the tool and this script check each other.
+- transactions.csv (UTF-8) and transactions-1252.csv (Windows-1252): the
+  same rows as CSV files with a header row; they give the same output.
 - small cases, each built to show one rule; their expected counts and batches
   are written out in the unit tests (loader_fixtures_test.cpp).
 
     /usr/bin/python3 tests/spreadsheet/make-fixtures.py --bench DIR ROWS LOGLINES
-writes DIR/bench.xls (ROWS rows, no header) and DIR/bench-log.txt for the
-benchmark.
+writes DIR/bench.xls (ROWS rows, no header), the same rows as DIR/bench.csv,
+and DIR/bench-log.txt for the benchmark.
 """
 import datetime
 import os
@@ -72,6 +74,57 @@ def save(name, rows, header=True, folder=OUT, extra_sheet=None):
     path = os.path.join(folder, name)
     wb.save(path)
     return path
+
+
+def csv_field(value, quote_all=False, cents=False):
+    if value is None:
+        return ""
+    if isinstance(value, datetime.datetime):
+        text = value.strftime("%Y-%m-%d %H:%M:%S")
+    elif isinstance(value, (int, float)):
+        return "%.2f" % value if cents else repr(value)
+    else:
+        text = str(value)
+    if quote_all or any(c in text for c in ',"\r\n'):
+        text = '"' + text.replace('"', '""') + '"'
+    return text
+
+
+def save_csv(name, rows, encoding, line_end, quote_all=False, cents=False):
+    """The rows of save() as a CSV file with a header row."""
+    lines = [",".join(csv_field(t, quote_all) for t in HEADER)]
+    for row in rows:
+        lines.append(",".join(csv_field(v, quote_all, cents) for v in row))
+    path = os.path.join(OUT, name)
+    with open(path, "wb") as f:
+        f.write("".join(line + line_end for line in lines).encode(encoding))
+    return path
+
+
+class CsvSheet:
+    """A CSV file read by Python's csv module, looking like an xlrd sheet:
+    a field that is a decimal number is a number cell, as a spreadsheet
+    reads it."""
+
+    class Cell:
+        def __init__(self, ctype, value):
+            self.ctype, self.value = ctype, value
+
+    def __init__(self, path, encoding):
+        import csv
+        with open(path, newline="", encoding=encoding) as f:
+            self.rows = list(csv.reader(f))
+        self.nrows = len(self.rows)
+        self.ncols = max((len(r) for r in self.rows), default=0)
+
+    def cell(self, row, col):
+        fields = self.rows[row]
+        text = fields[col] if col < len(fields) else ""
+        if text == "":
+            return self.Cell(xlrd.XL_CELL_EMPTY, "")
+        if re.fullmatch(r"[\x00- ]*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?[\x00- ]*", text):
+            return self.Cell(xlrd.XL_CELL_NUMBER, float(text))
+        return self.Cell(xlrd.XL_CELL_TEXT, text)
 
 
 class Clock:
@@ -131,10 +184,11 @@ def to_int(text):
     return value if -2**31 <= value < 2**31 else 0
 
 
-def expected_output(xls_path, log_path, batch_size):
-    """The lines quillane-batches prints for the workbook and log."""
-    book = xlrd.open_workbook(xls_path)
-    sheet = book.sheet_by_index(0)
+def expected_output(xls_path, log_path, batch_size, sheet=None):
+    """The lines quillane-batches prints for the workbook (or the given
+    sheet) and log."""
+    if sheet is None:
+        sheet = xlrd.open_workbook(xls_path).sheet_by_index(0)
     blanks = "".join(chr(c) for c in range(33))
     with open(log_path, "rb") as f:
         log = f.read().decode("utf-8")
@@ -231,13 +285,24 @@ def realistic():
     # A refund whose "Object Pays" row lies below its payment: the payment stays.
     rows.insert(60, payment(clock, "Tova Lark", 100))
     rows.insert(61, object_pays(clock, "Tova Lark", 100))
+    # Text that CSV must quote (commas, quotes, a line break), a price in
+    # euros for Windows-1252's 0x80, and names beyond ASCII, one of them in
+    # the log.
+    rows.insert(80, sale(clock, "Ren\u00e9e Marsh", item='Lantern, "boxed"\nGift \u2013 5 \u20ac off'))
+    rows.insert(120, sale(clock, "Zo\u00eb Quenby", item="Caf\u00e9 Sign"))
     dates = Clock()
     for row in rows:
         row[0] = dates.next(rng)
     path = save("transactions.xls", rows, extra_sheet=[["not read"], ["Object Sale"]])
+    # The same transactions as the account page's CSV download might give
+    # them: UTF-8 with a byte-order mark, CR LF and every text quoted; and an
+    # older spreadsheet's save, Windows-1252 with LF and amounts with cents.
+    csv_path = save_csv("transactions.csv", rows, "utf-8-sig", "\r\n", quote_all=True)
+    csv1252_path = save_csv("transactions-1252.csv", rows, "cp1252", "\n", cents=True)
 
     log_names = [buyers[i] for i in range(0, 160, 7)]
-    log_lines = log_names[:10] + ["", "  " + buyers[150] + " ", buyers[1].upper()] + log_names[10:]
+    log_lines = (log_names[:10] + ["", "  " + buyers[150] + " ", buyers[1].upper()] + log_names[10:]
+                 + ["Zo\u00eb Quenby"])
     log_path = os.path.join(OUT, "transactions-log.txt")
     with open(log_path, "wb") as f:
         f.write("".join(line + "\r\n" for line in log_lines).encode("utf-8"))
@@ -246,6 +311,9 @@ def realistic():
     with open(os.path.join(OUT, "transactions.expected.txt"), "wb") as f:
         f.write("".join(line + "\n" for line in lines).encode("utf-8"))
     print("transactions.xls:", counts)
+    # Python's own CSV reader over the two CSV files must give the same.
+    for p, encoding in ((csv_path, "utf-8-sig"), (csv1252_path, "cp1252")):
+        assert expected_output(p, log_path, 20, CsvSheet(p, encoding))[0] == lines, p
 
 
 # ------------------------------------------------------------------ small cases
@@ -320,6 +388,7 @@ def bench(folder, rows, log_lines):
     ws = wb.add_sheet("Transactions")
     names = ["%s %s%d" % (FIRST[i % 20], LAST[i % 10], i) for i in range(50000)]
     refunded = None  # the name of the last "Object Pays" row
+    csv_lines = []
     for r in range(rows):
         roll = rng.random()
         name = rng.choice(names)
@@ -343,7 +412,11 @@ def bench(folder, rows, log_lines):
             ws.write(r, 4, e)
         ws.write(r, 5, REGIONS[r % len(REGIONS)])
         ws.write(r, 6, name)
+        csv_lines.append(",".join(csv_field(v) for v in [40000 + r / 1000.0, kind, "Item %d" % (r % 97), d, e,
+                                                          REGIONS[r % len(REGIONS)], name]))
     wb.save(os.path.join(folder, "bench.xls"))
+    with open(os.path.join(folder, "bench.csv"), "wb") as f:
+        f.write("".join(line + "\r\n" for line in csv_lines).encode("utf-8"))
     with open(os.path.join(folder, "bench-log.txt"), "wb") as f:
         f.write("".join(rng.choice(names) + "\r\n" for _ in range(log_lines)).encode("utf-8"))
 

@@ -102,7 +102,8 @@ TEST_F(SpreadsheetPageTest, CancellingTheOpenDialogChangesNothing) {
     TfrmMain& w = Create();
     Answer("", CloseWhenDone);
     w.ui->btnLoadSpreadsheet->click();
-    EXPECT_EQ(Filter, "Excel files (*.xls *.XLS)");
+    EXPECT_EQ(Filter, "Transaction files (*.xls *.XLS *.csv *.CSV);;Excel files (*.xls *.XLS);;"
+                      "CSV files (*.csv *.CSV);;All files (*)");
     EXPECT_EQ(Suffix, "xls");
     ASSERT_EQ(Prompts.Log.size(), 1u) << "no load dialog";
     EXPECT_EQ(Prompts.Log[0].text, "dlgOpen");
@@ -221,7 +222,8 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
     EXPECT_TRUE(w.Settings.SpreadsheetPlaySound);
 
     // A load that fails: its error box, then Cancel.
-    WriteFile(Dir.File("notes.xls"), "not a workbook");
+    // A compound-file signature with nothing behind it.
+    WriteFile(Dir.File("notes.xls"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "cut");
     Answer(Dir.File("notes.xls"), [this](TfrmLoadSpreadsheet& load) {
         if (!Prompts.Log.empty() && Prompts.Log.back().kind == "error")
             load.ui->btnClose->click();

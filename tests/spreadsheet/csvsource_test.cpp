@@ -1,0 +1,239 @@
+// CSV transactions files: fields, encodings, numbers, errors, and the choice
+// between workbook and CSV by content.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/csvsource.h"
+#include "spreadsheet/transactionsfile.h"
+#include "spreadsheet/transactionsloader.h"
+#include "support/tempdir.h"
+#include "tests/spreadsheet/fixturefiles.h"
+#include "tests/spreadsheet/loadtestutil.h"
+#include "xls/codepage.h"
+
+namespace {
+
+using TRows = std::vector<std::vector<std::string>>;
+
+TRows Parse(const std::string& bytes, int codePage = 0) {
+    const std::unique_ptr<TCodePageConverter> target = CreateCodePageConverter(codePage);
+    TCsvTable table;
+    table.Parse(bytes, *target, "t.csv");
+    TRows rows;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < table.FieldCount(r); ++c)
+            rows.back().emplace_back(table.Field(r, c));
+    }
+    return rows;
+}
+
+std::string ParseError(const std::string& bytes) {
+    const std::unique_ptr<TCodePageConverter> target = CreateCodePageConverter(0);
+    TCsvTable table;
+    try {
+        table.Parse(bytes, *target, "t.csv");
+    } catch (const ECsvError& e) {
+        EXPECT_EQ(table.RowCount(), 0) << "nothing is kept";
+        return e.what();
+    }
+    return "";
+}
+
+TEST(CsvSourceTest, FieldsAndLines) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        TRows rows;
+    } cases[] = {
+        {"plain, LF", "a,b,c\nd,e,f\n", {{"a", "b", "c"}, {"d", "e", "f"}}},
+        {"CR LF, last line without an end", "a,b\r\nc,d", {{"a", "b"}, {"c", "d"}}},
+        {"CR alone ends a line too", "a\rb\r", {{"a"}, {"b"}}},
+        {"empty fields and an empty line", "a,,\n\n,b\n", {{"a", "", ""}, {""}, {"", "b"}}},
+        {"blanks are kept: trimming is the loader's", " a , b \n", {{" a ", " b "}}},
+        {"quoted commas", "\"Lantern, boxed\",x\n", {{"Lantern, boxed", "x"}}},
+        {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", {{"say \"hi\"", "\""}}},
+        {"line breaks inside quotes",
+         "\"two\r\nlines\",\"a\nb\rc\"\r\nnext\r\n",
+         {{"two\r\nlines", "a\nb\rc"}, {"next"}}},
+        {"empty quoted field", "\"\",x\n", {{"", "x"}}},
+        {"a quote inside unquoted text is text",
+         "Sam \"the Man\" Lark,x\n",
+         {{"Sam \"the Man\" Lark", "x"}}},
+        {"text after a closing quote is kept", "\"ab\"cd,x\n", {{"abcd", "x"}}},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBFType,Zo\xC3\xAB\n", {{"Type", "Zo\xC3\xAB"}}},
+        {"only a byte-order mark", "\xEF\xBB\xBF", {}},
+        {"empty file", "", {}},
+        // Not valid UTF-8: Windows-1252, handed out as UTF-8 like workbook text.
+        {"Windows-1252",
+         "Zo\xEB,\x80\x9F,\x81\n",
+         {{"Zo\xC3\xAB", "\xE2\x82\xAC\xC5\xB8", "\xC2\x81"}}},
+        {"overlong UTF-8 is no UTF-8", "\xC0\xAF\n", {{"\xC3\x80\xC2\xAF"}}},
+        {"an encoded surrogate is no UTF-8", "\xED\xA0\x80\n", {{"\xC3\xAD\xC2\xA0\xE2\x82\xAC"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Parse(c.bytes), c.rows);
+    }
+}
+
+TEST(CsvSourceTest, TextInAnotherCodePage) {
+    // The same name from UTF-8 and from Windows-1252 bytes gives the same
+    // 8-bit text in the target code page.
+    EXPECT_EQ(Parse("Zo\xC3\xAB Lark,\xE2\x82\xAC\xE2\x98\x83\n", 1252),
+              (TRows{{"Zo\xEB Lark", "\x80?"}}));
+    EXPECT_EQ(Parse("Zo\xEB Lark\n", 1252), (TRows{{"Zo\xEB Lark"}}));
+}
+
+TEST(CsvSourceTest, ErrorsNameTheLine) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"unclosed quote: the line where it opens",
+         "Type,Name\r\n\"Object Sale,\"Ava\r\nSample\"\r\nx,\"never\r\nclosed\r\n",
+         "Line 4 of \"t.csv\": a quoted field is not closed before the end of the file"},
+        {"unclosed quote on the first line", "\"", "Line 1 of \"t.csv\": a quoted field"},
+        {"NUL byte", std::string("a,b\r\nc,d\n\ne\0f\n", 14),
+         "Line 4 of \"t.csv\" holds a NUL byte"},
+        {"NUL byte after a CR alone", std::string("a\rb\0", 4), "Line 2 of \"t.csv\" holds a NUL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = ParseError(c.bytes);
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+TEST(CsvSourceTest, NumbersAsASpreadsheetReadsThem) {
+    const struct {
+        const char* text;
+        bool isNumber;
+        double value;
+    } cases[] = {
+        {"100", true, 100},   {"100.00", true, 100}, {" -40 ", true, -40}, {"+7", true, 7},
+        {"12.5", true, 12.5}, {".5", true, 0.5},     {"1e3", true, 1000},  {"0100", true, 100},
+        {"1E+2", true, 100},  {"abc", false, 0},     {"1,000", false, 0},  {"12abc", false, 0},
+        {"inf", false, 0},    {"nan", false, 0},     {"0x10", false, 0},   {"1e", false, 0},
+        {"-", false, 0},      {".", false, 0},       {"1e999", false, 0},  {"L$100", false, 0},
+        {"+-1", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 0;
+        EXPECT_EQ(CsvFieldNumber(c.text, value), c.isNumber);
+        if (c.isNumber) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
+TEST(CsvSourceTest, CellsOfAnOpenFile) {
+    TTempDir dir;
+    WriteFile(dir.File("t.csv"), "a,,100.00\r\nb\r\n");
+    TCsvCellSource source;
+    TCellValue value;
+    EXPECT_FALSE(source.GetCellValue(0, 0, 0, value)) << "nothing before Open";
+    source.Open(dir.File("t.csv"));
+    EXPECT_TRUE(source.GetCellValue(0, 0, 0, value));
+    EXPECT_EQ(value, TCellValue("a"));
+    EXPECT_TRUE(source.GetCellValue(0, 2, 0, value));
+    EXPECT_EQ(value, TCellValue(100.0));
+    value = TCellValue("untouched");
+    for (const auto& [col, row] : std::initializer_list<std::pair<int, int>>{
+             {1, 0}, {3, 0}, {1, 1}, {0, 2}, {-1, 0}, {0, -1}})
+        EXPECT_FALSE(source.GetCellValue(0, col, row, value)) << col << "," << row;
+    EXPECT_FALSE(source.GetCellValue(1, 0, 0, value)) << "one sheet only";
+    EXPECT_EQ(value, TCellValue("untouched"));
+    EXPECT_EQ(source.RowLimit(), 2);
+    source.Close();
+    EXPECT_FALSE(source.GetCellValue(0, 0, 0, value));
+
+    try {
+        source.Open(dir.File("missing.csv"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.csv"), std::string::npos) << e.what();
+    }
+}
+
+TEST(CsvSourceTest, ContentDecidesTheFormat) {
+    TTempDir dir;
+    const struct {
+        const char* file;
+        std::string bytes;
+        TTransactionsFormat format;
+    } cases[] = {
+        {"renamed.csv", ReadFile(Fixture("one-name.xls")), TTransactionsFormat::Workbook},
+        {"bare.csv", std::string("\x09\x08\x10\x00\x00\x06\x10\x00", 8),
+         TTransactionsFormat::Workbook},
+        {"biff2.xls", std::string("\x09\x00\x04\x00", 4), TTransactionsFormat::Workbook},
+        {"text.xls", "Date,Type\r\n", TTransactionsFormat::Csv},
+        {"empty.xls", "", TTransactionsFormat::Csv},
+        {"tab.csv", "\tType\n", TTransactionsFormat::Csv},
+        {"short.xls", "\xD0\xCF", TTransactionsFormat::Csv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(dir.File(c.file), c.bytes);
+        EXPECT_EQ(DetectTransactionsFormat(dir.File(c.file)), c.format);
+    }
+    // A file that cannot be read is left to the workbook reader's message.
+    EXPECT_EQ(DetectTransactionsFormat(dir.File("missing.csv")), TTransactionsFormat::Workbook);
+}
+
+TEST(CsvSourceTest, ACsvFileLoadsWithTheWorkbooksRules) {
+    // The loader over a CSV file through the same source the program uses:
+    // a header row counts as a non-sale, amounts with decimals are numbers,
+    // quoted names with commas stay one field.
+    TTempDir dir;
+    WriteFile(dir.File("t.csv"),
+              "\xEF\xBB\xBF"
+              "Date,Type,Description,Debit,Credit,Region,Resident\r\n"
+              "2009-11-30,Object Pays,Refund,100.00,,Harrowmere,Ava Sample\r\n"
+              "2009-11-29,Payment,\"Payment, \"\"thanks\"\"\r\n\",,100.00,,"
+              "Ava Sample\r\n"
+              "2009-11-28,Object Sale,Lantern,,150,Harrowmere,\"Zo\xC3\xAB Lark\"\r\n"
+              "2009-11-27,Payment,,,12.5,,Ben Example\r\n"
+              "2009-11-26,Payment,,,25,,Cid Third\r\n");
+    TXLSRead reader;
+    TTransactionsCellSource cells(reader);
+    TRecordingProgress progress;
+    std::vector<std::string> batches;
+    TTransactionsLoad load(cells, progress, batches);
+    load.SpreadsheetFile = dir.File("t.csv");
+    EXPECT_EQ(load.Run(), TLoadEnd::Completed);
+    EXPECT_EQ(cells.Format(), TTransactionsFormat::Csv);
+    EXPECT_EQ(load.Counts().Transactions, 6);
+    EXPECT_EQ(load.Counts().Refunds, 1);
+    EXPECT_EQ(load.Counts().NonSales, 3);
+    EXPECT_EQ(batches, std::vector<std::string>{"Zo\xC3\xAB Lark,Cid Third"});
+}
+
+TEST(CsvSourceTest, ACsvFileIsNotCutAtTheWorkbooksLastRow) {
+    // A sheet ends at row 65535; a CSV download of a busy year may go on.
+    TTempDir dir;
+    std::string text;
+    const int rows = 70000;
+    for (int i = 0; i < rows; ++i)
+        text += "d,Object Sale,x,,150,r,Buyer " + std::to_string(i) + "\n";
+    WriteFile(dir.File("long.csv"), text);
+    TXLSRead reader;
+    TTransactionsCellSource cells(reader);
+    TRecordingProgress progress;
+    std::vector<std::string> batches;
+    TTransactionsLoad load(cells, progress, batches);
+    load.SpreadsheetFile = dir.File("long.csv");
+    load.BatchSize = 1000;
+    EXPECT_EQ(load.Run(), TLoadEnd::Completed);
+    EXPECT_EQ(load.Counts().Transactions, rows);
+    EXPECT_EQ(load.Counts().Total, rows);
+    ASSERT_EQ(batches.size(), 70u);
+    EXPECT_EQ(batches.back().substr(batches.back().rfind(',') + 1), "Buyer 69999");
+}
+
+} // namespace
