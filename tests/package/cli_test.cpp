@@ -60,8 +60,8 @@ TEST(ProgramOptionsTest, HelpVersionAndUsageErrors) {
     }
 }
 
-TEST(ProgramOptionsTest, PathsOfAPortableCopyAndOfTheUsersFolders) {
-    TTempDir dir, home;
+TEST(ProgramOptionsTest, PathsOfAPortableCopy) {
+    TTempDir dir;
     const std::string program = dir.File("quillane");
     std::filesystem::copy_file(QUILLANE, program);
     TRun r = RunCommand(dir, program + " --paths");
@@ -69,16 +69,21 @@ TEST(ProgramOptionsTest, PathsOfAPortableCopyAndOfTheUsersFolders) {
     EXPECT_EQ(r.Out, "settings: " + dir.File("quillane.ini") +
                          "\nlog: " + dir.File("dispatchlog.txt") + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("quillane.ini"))) << "--paths writes nothing";
+}
 
+TEST(ProgramOptionsTest, BothProgramsUseTheUsersFoldersAlike) {
     // Both programs in a folder the user cannot write to decide alike: they
     // read the same settings and the same log in the user's folders.
+    TTempDir dir, home;
+    const std::string program = dir.File("quillane");
+    std::filesystem::copy_file(QUILLANE, program);
     std::filesystem::copy_file(QUILLANE_BATCHES, dir.File("quillane-batches"));
     std::filesystem::permissions(dir.Path, std::filesystem::perms::owner_read |
                                                std::filesystem::perms::owner_exec);
     if (access(dir.Folder().c_str(), W_OK) == 0)
         GTEST_SKIP() << "this user may write into read-only folders (root)";
     const std::string env = "-u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" + home.Path.string();
-    r = RunCommand(home, program + " --paths", env);
+    TRun r = RunCommand(home, program + " --paths", env);
     EXPECT_EQ(r.Status, 0) << r.Err;
     const std::string ini = home.File(".config/quillane/quillane.ini");
     const std::string log = home.File(".local/share/quillane/dispatchlog.txt");
