@@ -9,6 +9,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "app/agreement.h"
+#include "app/filelocations.h"
 #include "app/inifile.h"
 #include "app/optionsmap.h"
 #include "app/platform.h"
@@ -98,7 +99,8 @@ TfrmMain::~TfrmMain() {
 }
 
 std::string TfrmMain::GetIniFileName() const {
-    return IniFileNameFor(ExecutablePath);
+    // Decided once, when the window is created, together with the log.
+    return ProgramFileLocations(ExecutablePath).SettingsFile;
 }
 
 void TfrmMain::LoadSettings() {
@@ -107,6 +109,8 @@ void TfrmMain::LoadSettings() {
 }
 
 void TfrmMain::SaveSettings() {
+    // The user's settings folder may not exist before the first save.
+    CreateFolderFor(GetIniFileName());
     TIniFile ini(GetIniFileName());
     ::SaveSettings(Settings, ini);
 }
@@ -117,10 +121,11 @@ void TfrmMain::SplitNames(std::vector<std::string>& list, const std::string& tex
 }
 
 std::string TfrmMain::GetLogFileName() const {
-    const size_t slash = ExecutablePath.find_last_of("/\\");
-    const std::string folder =
-        slash == std::string::npos ? std::string() : ExecutablePath.substr(0, slash + 1);
-    return SentLogPathIn(folder);
+    const std::string path = ProgramFileLocations(ExecutablePath).LogFile;
+    // Writers open the log right after asking for its path, and the user's
+    // data folder may not exist before the first name.
+    CreateFolderFor(path);
+    return path;
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

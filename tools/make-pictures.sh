@@ -29,10 +29,8 @@ $CONVERT -size 312x100 xc:'#2e3440' \
     -fill '#eceff4' -font $FONT -pointsize 10 -annotate +168+74 'Click in the search box' \
     -quality 90 -strip "$OUT/invitation.jpg"
 
-# Application icon, 64 x 64.
-$CONVERT -size 64x64 xc:none \
-    -fill '#2b5d8a' -draw "roundrectangle 2,2 61,61 12,12" \
-    -fill '#f4f1e8' -draw "path 'M 14,52 C 22,28 38,12 54,8 C 46,22 32,38 18,54 Z'" \
-    -stroke '#f4f1e8' -strokewidth 3 -draw "line 14,52 8,58" \
+# Application icon, 64 x 64, from the drawing the packaged icons are made of
+# at every size (packaging/make-icon.sh).
+$CONVERT -size 64x64 xc:none -draw "$(cat "$OUT/../icon/quillane.mvg")" \
     -strip "$OUT/quillane.png"
 $CONVERT "$OUT/quillane.png" -define icon:auto-resize=64,48,32,16 "$OUT/quillane.ico"

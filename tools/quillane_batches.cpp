@@ -3,22 +3,20 @@
 // then one batch per line.
 //
 //   quillane-batches FILE [--log PATH] [--batch-size N]
+//   quillane-batches --help | --version
 //
-// --log defaults to the sent-names log beside this program, --batch-size to
-// the settings file's "Batch Size" beside it (20 when unset). The log is only
-// read. Exit status: 0 done, 1 the load failed (message on stderr), 2 usage.
+// --log defaults to quillane's sent-names log, --batch-size to its settings
+// file's "Batch Size" (20 when unset), found where quillane itself would
+// find them. The log is only read. Exit status: 0 done, 1 the load failed
+// (message on stderr), 2 usage.
 #include <charconv>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <filesystem>
-#endif
-
+#include "app/commandline.h"
+#include "app/filelocations.h"
 #include "app/inifile.h"
 #include "app/settings.h"
 #include "names/sentlog.h"
@@ -31,28 +29,26 @@ namespace {
 constexpr int kLoadFailed = 1;
 constexpr int kUsageError = 2;
 
+constexpr const char* kUsageLine = "usage: quillane-batches FILE [--log PATH] [--batch-size N]\n";
+
 void Usage() {
-    std::fprintf(stderr, "usage: quillane-batches FILE [--log PATH] [--batch-size N]\n");
+    std::fputs(kUsageLine, stderr);
+    PrintHelpHint(stderr, "quillane-batches");
 }
 
-std::string ExecutablePath(const char* argv0) {
-#ifdef _WIN32
-    char buffer[MAX_PATH * 4];
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
-    if (length > 0 && length < sizeof(buffer))
-        return std::string(buffer, length);
-#else
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        return self.string();
-#endif
-    return argv0 ? argv0 : "";
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+void Help() {
+    std::fputs(kUsageLine, stdout);
+    std::fputs("Reads a transactions workbook (.xls) and prints the buyers' names in batches,\n"
+               "one batch per line, after the progress lines. Names in the sent-names log\n"
+               "are left out; the log is only read.\n"
+               "\n"
+               "  --log PATH      the sent-names log (default: quillane's own)\n"
+               "  --batch-size N  names per batch (default: quillane's setting, else 20)\n"
+               "  -h, --help      show this help and exit\n"
+               "  --version       show the version and exit\n"
+               "\n"
+               "Exit status: 0 done, 1 the load failed, 2 usage error.\n",
+               stdout);
 }
 
 bool ParseInt(const std::string& text, int& value) {
@@ -83,9 +79,13 @@ int main(int argc, char** argv) {
             batchSizeText = argv[++i];
             haveBatchSize = true;
         } else if (arg == "-h" || arg == "--help") {
-            Usage();
+            Help();
+            return 0;
+        } else if (arg == "--version") {
+            PrintVersion(stdout, "quillane-batches");
             return 0;
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            PrintUnknownOption(stderr, "quillane-batches", arg);
             Usage();
             return kUsageError;
         } else if (!haveFile) {
@@ -101,10 +101,11 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
 
-    // The main program's settings and log live beside it, and so beside us.
-    const std::string folder = FolderOf(ExecutablePath(argc > 0 ? argv[0] : nullptr));
+    // Decide as the quillane beside us does, so both use the same two files.
+    const TFileLocations files = DecideFileLocations(
+        FolderOf(RunningExecutablePath(argc > 0 ? argv[0] : nullptr)) + "quillane");
     if (!haveLog)
-        logPath = SentLogPathIn(folder);
+        logPath = files.LogFile;
     int batchSize = DefaultBatchSize;
     if (haveBatchSize) {
         if (!ParseInt(batchSizeText, batchSize)) {
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
         }
     } else {
         TSettings settings;
-        LoadSettings(settings, TIniFile(IniFileNameFor(folder + "quillane")));
+        LoadSettings(settings, TIniFile(files.SettingsFile));
         batchSize = settings.BatchSize;
     }
 

@@ -1,0 +1,34 @@
+// The options that quillane and quillane-batches answer before doing
+// anything else (no window, no display needed), in the usual form.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+enum class TOptionAction { Run, Help, Version, Paths, UnknownOption };
+
+struct TOptionResult {
+    TOptionAction Action = TOptionAction::Run;
+    std::string Option; // the offending word for UnknownOption
+};
+
+// quillane's arguments: "--help"/"-h", "--version" and "--paths" act at once
+// (the first one given wins); any other word starting with "-" is unknown.
+// Every other word (autorun, autoclose, ...) is left to the main window.
+TOptionResult ParseProgramOptions(const std::vector<std::string>& arguments);
+
+// The version of this build, such as "2.1.0.3".
+const char* PackageVersion();
+
+// "quillane 2.1.0.3" and the like, with a line end.
+void PrintVersion(std::FILE* out, const char* program);
+// "<program>: unknown option '<word>'".
+void PrintUnknownOption(std::FILE* out, const char* program, const std::string& option);
+// "Try '<program> --help' for more information."
+void PrintHelpHint(std::FILE* out, const char* program);
+// The help of the main program.
+void PrintProgramHelp(std::FILE* out);
+
+// Exit status of a command-line usage error.
+inline constexpr int UsageErrorStatus = 2;

@@ -1,0 +1,213 @@
+// Where the settings file and the log live, and the options answered before
+// any window exists.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/commandline.h"
+#include "app/filelocations.h"
+#include "support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileLocationsTest, TheRule) {
+    struct TCase {
+        const char* What;
+        TLocationFacts Facts;
+        const char* Settings;
+        const char* Log;
+        bool Beside;
+    };
+    auto facts = [](bool writable, bool installed, const char* config = "", const char* data = "",
+                    const char* home = "/home/ava") {
+        TLocationFacts f;
+        f.ProgramPath = "/opt/q/quillane";
+        f.FolderWritable = writable;
+        f.InstalledFolder = installed;
+        f.Home = home;
+        f.XdgConfigHome = config;
+        f.XdgDataHome = data;
+        return f;
+    };
+    TLocationFacts windows;
+    windows.Windows = true;
+    windows.ProgramPath = "C:/Program Files/Quillane/Quillane.exe";
+    windows.InstalledFolder = true;
+    windows.AppData = "C:\\Users\\Ava\\AppData\\Roaming";
+    TLocationFacts windowsNoAppData = windows;
+    windowsNoAppData.AppData = "";
+
+    const TCase cases[] = {
+        {"a writable copy keeps both beside it", facts(true, false), "/opt/q/quillane.ini",
+         "/opt/q/dispatchlog.txt", true},
+        {"a read-only folder: the XDG defaults", facts(false, false),
+         "/home/ava/.config/quillane/quillane.ini",
+         "/home/ava/.local/share/quillane/dispatchlog.txt", false},
+        {"an install folder even when writable (root)", facts(true, true),
+         "/home/ava/.config/quillane/quillane.ini",
+         "/home/ava/.local/share/quillane/dispatchlog.txt", false},
+        {"XDG variables win, a trailing slash is not doubled", facts(false, false, "/cfg/", "/dat"),
+         "/cfg/quillane/quillane.ini", "/dat/quillane/dispatchlog.txt", false},
+        {"relative XDG variables are ignored", facts(false, false, "cfg", "./dat", "/home/ava/"),
+         "/home/ava/.config/quillane/quillane.ini",
+         "/home/ava/.local/share/quillane/dispatchlog.txt", false},
+        {"no home at all: beside is the only place left", facts(false, false, "", "", ""),
+         "/opt/q/quillane.ini", "/opt/q/dispatchlog.txt", true},
+        {"half a home never splits the files", facts(false, false, "/cfg", "", ""),
+         "/opt/q/quillane.ini", "/opt/q/dispatchlog.txt", true},
+        {"Windows: %APPDATA%\\Quillane", windows,
+         "C:\\Users\\Ava\\AppData\\Roaming\\Quillane\\quillane.ini",
+         "C:\\Users\\Ava\\AppData\\Roaming\\Quillane\\dispatchlog.txt", false},
+        {"Windows without %APPDATA%", windowsNoAppData, "C:/Program Files/Quillane/Quillane.ini",
+         "C:/Program Files/Quillane/dispatchlog.txt", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TFileLocations files = ChooseFileLocations(c.Facts);
+        EXPECT_EQ(files.SettingsFile, c.Settings);
+        EXPECT_EQ(files.LogFile, c.Log);
+        EXPECT_EQ(files.BesideProgram, c.Beside);
+    }
+}
+
+// Sets environment variables for one test and puts the old values back.
+class TEnvironment {
+public:
+    void Set(const char* name, const std::string& value) {
+        Remember(name);
+        setenv(name, value.c_str(), 1);
+    }
+    void Unset(const char* name) {
+        Remember(name);
+        unsetenv(name);
+    }
+    ~TEnvironment() {
+        for (const auto& [name, value] : Saved)
+            if (value.second)
+                setenv(name.c_str(), value.first.c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    void Remember(const char* name) {
+        if (Saved.count(name))
+            return;
+        const char* value = std::getenv(name);
+        Saved[name] = {value ? value : "", value != nullptr};
+    }
+    std::map<std::string, std::pair<std::string, bool>> Saved;
+};
+
+TEST(FileLocationsTest, DecidesFromTheFolderAndTheEnvironment) {
+    TTempDir dir, home;
+    TEnvironment env;
+    env.Set("HOME", home.Path.string());
+    env.Unset("XDG_CONFIG_HOME");
+    env.Unset("XDG_DATA_HOME");
+
+    // A writable folder: beside the program, and the probe leaves nothing behind.
+    const std::string program = dir.File("quillane");
+    TFileLocations files = DecideFileLocations(program);
+    EXPECT_TRUE(files.BesideProgram);
+    EXPECT_EQ(files.SettingsFile, dir.File("quillane.ini"));
+    EXPECT_EQ(files.LogFile, dir.File("dispatchlog.txt"));
+    EXPECT_TRUE(fs::is_empty(dir.Path));
+
+    // Installed where packages put programs: the user's folders, even for root.
+    files = DecideFileLocations("/usr/bin/quillane");
+    EXPECT_FALSE(files.BesideProgram);
+    EXPECT_EQ(files.SettingsFile, home.File(".config/quillane/quillane.ini"));
+    EXPECT_EQ(files.LogFile, home.File(".local/share/quillane/dispatchlog.txt"));
+
+    env.Set("XDG_CONFIG_HOME", home.File("c"));
+    env.Set("XDG_DATA_HOME", home.File("d"));
+    files = DecideFileLocations("/usr/bin/quillane");
+    EXPECT_EQ(files.SettingsFile, home.File("c/quillane/quillane.ini"));
+    EXPECT_EQ(files.LogFile, home.File("d/quillane/dispatchlog.txt"));
+}
+
+TEST(FileLocationsTest, AFolderTheUserCannotWriteToMeansTheUsersFolders) {
+    TTempDir dir, home;
+    TEnvironment env;
+    env.Set("XDG_CONFIG_HOME", home.File("c"));
+    env.Set("XDG_DATA_HOME", home.File("d"));
+    fs::permissions(dir.Path, fs::perms::owner_read | fs::perms::owner_exec);
+    if (access(dir.Folder().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write into read-only folders (root)";
+    const TFileLocations files = DecideFileLocations(dir.File("quillane"));
+    EXPECT_FALSE(files.BesideProgram);
+    EXPECT_EQ(files.SettingsFile, home.File("c/quillane/quillane.ini"));
+    EXPECT_EQ(files.LogFile, home.File("d/quillane/dispatchlog.txt"));
+}
+
+TEST(FileLocationsTest, TheFirstDecisionHoldsForTheWholeRun) {
+    TTempDir home;
+    TEnvironment env;
+    env.Set("HOME", home.Path.string());
+    auto dir = std::make_unique<TTempDir>();
+    const std::string program = dir->File("quillane");
+    const TFileLocations first = ProgramFileLocations(program);
+    EXPECT_TRUE(first.BesideProgram);
+    // The folder goes away (a stick pulled out): the files do not move.
+    dir.reset();
+    EXPECT_FALSE(DecideFileLocations(program).BesideProgram);
+    EXPECT_EQ(ProgramFileLocations(program).SettingsFile, first.SettingsFile);
+    EXPECT_EQ(ProgramFileLocations(program).LogFile, first.LogFile);
+}
+
+TEST(FileLocationsTest, CreatesMissingFoldersPrivately) {
+    TTempDir dir;
+    const std::string file = dir.File("a/b/c/dispatchlog.txt");
+    EXPECT_TRUE(CreateFolderFor(file));
+    EXPECT_TRUE(fs::is_directory(dir.File("a/b/c")));
+    EXPECT_FALSE(fs::exists(file)) << "only the folders";
+    for (const char* level : {"a", "a/b", "a/b/c"}) {
+        struct stat info;
+        ASSERT_EQ(stat(dir.File(level).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << level;
+    }
+    EXPECT_TRUE(CreateFolderFor(file)) << "already there";
+    EXPECT_TRUE(CreateFolderFor("dispatchlog.txt")) << "no folder part";
+
+    WriteFile(dir.File("plain"), "x");
+    EXPECT_FALSE(CreateFolderFor(dir.File("plain/sub/quillane.ini")));
+}
+
+TEST(CommandLineTest, OptionsAndWords) {
+    struct TCase {
+        std::vector<std::string> Arguments;
+        TOptionAction Action;
+        const char* Option;
+    };
+    const TCase cases[] = {
+        {{}, TOptionAction::Run, ""},
+        {{"autorun", "AutoClose", "/autorun", "other"}, TOptionAction::Run, ""},
+        {{"--help"}, TOptionAction::Help, "--help"},
+        {{"autorun", "-h"}, TOptionAction::Help, "-h"},
+        {{"--version"}, TOptionAction::Version, "--version"},
+        {{"--paths"}, TOptionAction::Paths, "--paths"},
+        {{"-autorun"}, TOptionAction::UnknownOption, "-autorun"},
+        {{"--help=x"}, TOptionAction::UnknownOption, "--help=x"},
+        {{"-"}, TOptionAction::UnknownOption, "-"},
+        // The first option decides.
+        {{"--bogus", "--help"}, TOptionAction::UnknownOption, "--bogus"},
+        {{"--paths", "--bogus"}, TOptionAction::Paths, "--paths"},
+    };
+    for (const TCase& c : cases) {
+        const TOptionResult r = ParseProgramOptions(c.Arguments);
+        EXPECT_EQ(r.Action, c.Action) << c.Option;
+        if (c.Action != TOptionAction::Run) {
+            EXPECT_EQ(r.Option, c.Option);
+        }
+    }
+}
+
+} // namespace
