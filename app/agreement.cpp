@@ -1,5 +1,8 @@
 #include "app/agreement.h"
 
+#include <QKeyEvent>
+#include <QPushButton>
+
 #include "ui_agreement.h"
 
 const char* const AgreementText =
@@ -36,4 +39,17 @@ void TfrmAgreement::showEvent(QShowEvent* event) {
     if (QWidget* owner = parentWidget())
         move(owner->frameGeometry().center() - rect().center());
     QDialog::showEvent(event);
+}
+
+void TfrmAgreement::reject() {}
+
+void TfrmAgreement::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // No default button: Enter while reading the terms must not agree.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

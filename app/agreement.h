@@ -1,5 +1,4 @@
-// The user agreement, shown at a first start. It has no code of its own: its
-// answer is its modal result.
+// The user agreement, shown at a first start. Its answer is its modal result.
 #pragma once
 
 #include <QDialog>
@@ -18,8 +17,14 @@ public:
     ~TfrmAgreement() override;
     Ui::TfrmAgreement* ui;
 
+    // Only the two buttons answer: Escape and the window manager's close
+    // (which both end here) do nothing.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter presses the focused button, and nothing else.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The terms of use shown in the dialog.

@@ -2,9 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,41 +14,37 @@ namespace {
 
 constexpr size_t MaxValueChars = 2047;
 
-struct Line {
-    std::string text;   // without its line end
-    std::string ending; // "\r\n", "\n" or "" for a last line without one
-};
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
 
-std::vector<Line> ReadLines(const std::string& path, bool& exists) {
-    std::vector<Line> lines;
-    std::ifstream in(path, std::ios::binary);
-    exists = static_cast<bool>(in);
-    if (!exists)
-        return lines;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string data = buffer.str();
-    size_t start = 0;
-    while (start < data.size()) {
-        size_t nl = data.find('\n', start);
-        Line line;
-        if (nl == std::string::npos) {
-            line.text = data.substr(start);
-            start = data.size();
-        } else {
-            size_t textEnd = nl;
-            if (textEnd > start && data[textEnd - 1] == '\r') {
-                --textEnd;
-                line.ending = "\r\n";
-            } else {
-                line.ending = "\n";
-            }
-            line.text = data.substr(start, textEnd - start);
-            start = nl + 1;
-        }
-        lines.push_back(std::move(line));
+// The whole file, empty when it is missing; false with `error` set when it
+// exists but cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& data, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return true;
+        error = ErrnoText(errno);
+        return false;
     }
-    return lines;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = ErrnoText(errno); // "Is a directory" for a folder in its place
+            ::close(fd);
+            data.clear();
+            return false;
+        }
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
@@ -93,37 +88,31 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
     return true;
 }
 
-[[noreturn]] void RefuseWrite(const std::string& path) {
-    throw std::runtime_error("Unable to write to " + path);
+[[noreturn]] void RefuseWrite(const std::string& path, const std::string& reason) {
+    throw std::runtime_error("Unable to write to " + path + ": " + reason);
 }
 
-void ReplaceFile(const std::string& path, const std::vector<Line>& lines, bool existed) {
-    struct stat st {};
-    mode_t mode = 0644;
-    if (existed) {
-        // A read-only settings file stays refused, though renaming over it would work.
-        if (access(path.c_str(), W_OK) != 0)
-            RefuseWrite(path);
-        if (stat(path.c_str(), &st) == 0)
-            mode = st.st_mode & 07777;
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
     }
-    std::string data;
-    for (const Line& line : lines)
-        data += line.text + line.ending;
+    return true;
+}
 
-    const std::string temp = path + ".tmp~";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        RefuseWrite(path);
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && existed)
-        ok = chmod(temp.c_str(), mode) == 0;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        RefuseWrite(path);
+// So the rename itself survives a power loss; nothing to report if it fails.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
 }
 
@@ -177,12 +166,36 @@ bool ParseIniInteger(const std::string& text, int& value) {
     return true;
 }
 
+TIniFile::TIniFile(std::string path) : Path(std::move(path)) {
+    std::string data;
+    if (!ReadWholeFile(Path, data, Error))
+        return;
+    size_t start = 0;
+    while (start < data.size()) {
+        const size_t nl = data.find('\n', start);
+        Line line;
+        if (nl == std::string::npos) {
+            line.text = data.substr(start);
+            start = data.size();
+        } else {
+            size_t textEnd = nl;
+            if (textEnd > start && data[textEnd - 1] == '\r') {
+                --textEnd;
+                line.ending = "\r\n";
+            } else {
+                line.ending = "\n";
+            }
+            line.text = data.substr(start, textEnd - start);
+            start = nl + 1;
+        }
+        Lines.push_back(std::move(line));
+    }
+}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {
-    bool exists = false;
-    const std::vector<Line> lines = ReadLines(Path, exists);
     bool inSection = false;
-    for (const Line& line : lines) {
+    for (const Line& line : Lines) {
         std::string name, k, v;
         if (SectionName(line.text, name)) {
             inSection = EqualNoCase(name, section);
@@ -201,46 +214,79 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key,
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-    bool existed = false;
-    std::vector<Line> lines = ReadLines(Path, existed);
     // New lines take the file's own line end; CR LF for a new file.
     const std::string eol =
-        !lines.empty() && lines.front().ending == "\n" ? std::string("\n") : std::string("\r\n");
+        !Lines.empty() && Lines.front().ending == "\n" ? std::string("\n") : std::string("\r\n");
     const Line newLine{key + "=" + value, eol};
 
     bool inSection = false;
     long sectionEnd = -1; // index after the section's last non-blank line
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < Lines.size(); ++i) {
         std::string name, k, v;
-        if (SectionName(lines[i].text, name)) {
+        if (SectionName(Lines[i].text, name)) {
             if (inSection)
                 break;
             inSection = EqualNoCase(name, section);
             if (inSection)
                 sectionEnd = static_cast<long>(i) + 1;
         } else if (inSection) {
-            if (KeyValue(lines[i].text, k, v) && EqualNoCase(k, key)) {
-                lines[i].text = newLine.text;
-                ReplaceFile(Path, lines, existed);
+            if (KeyValue(Lines[i].text, k, v) && EqualNoCase(k, key)) {
+                Lines[i].text = newLine.text;
                 return;
             }
-            if (!Trim(lines[i].text).empty())
+            if (!Trim(Lines[i].text).empty())
                 sectionEnd = static_cast<long>(i) + 1;
         }
     }
     if (sectionEnd >= 0) {
-        if (lines[sectionEnd - 1].ending.empty())
-            lines[sectionEnd - 1].ending = eol;
-        lines.insert(lines.begin() + sectionEnd, newLine);
+        if (Lines[sectionEnd - 1].ending.empty())
+            Lines[sectionEnd - 1].ending = eol;
+        Lines.insert(Lines.begin() + sectionEnd, newLine);
     } else {
-        if (!lines.empty() && lines.back().ending.empty())
-            lines.back().ending = eol;
-        lines.push_back(Line{"[" + section + "]", eol});
-        lines.push_back(newLine);
+        if (!Lines.empty() && Lines.back().ending.empty())
+            Lines.back().ending = eol;
+        Lines.push_back(Line{"[" + section + "]", eol});
+        Lines.push_back(newLine);
     }
-    ReplaceFile(Path, lines, existed);
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
     WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::UpdateFile() {
+    if (!Error.empty())
+        RefuseWrite(Path, "the file could not be read (" + Error + "), so it is left as it is");
+    struct stat st {};
+    const bool exists = ::stat(Path.c_str(), &st) == 0;
+    // A read-only settings file stays refused, though renaming over it would work.
+    if (exists && ::access(Path.c_str(), W_OK) != 0)
+        RefuseWrite(Path, ErrnoText(errno));
+    std::string data;
+    for (const Line& line : Lines)
+        data += line.text + line.ending;
+
+    const std::string temp = Path + ".tmp~";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        RefuseWrite(Path, ErrnoText(errno));
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    int error = errno;
+    if (ok && exists && ::fchmod(fd, st.st_mode & 07777) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temp.c_str(), Path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        std::remove(temp.c_str());
+        RefuseWrite(Path, ErrnoText(error));
+    }
+    SyncFolderOf(Path);
 }

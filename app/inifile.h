@@ -3,6 +3,10 @@
 // names and values are ignored, a write updates the key where it stands or
 // adds it at the end of its section (a new section at the end of the file),
 // and every other line is kept byte for byte.
+//
+// The file is read once, when the object is made, and written only by
+// UpdateFile, in one piece: several writes cost one replacement, and a
+// failure leaves the file as it was.
 #pragma once
 
 #include <string>
@@ -10,10 +14,14 @@
 
 class TIniFile {
 public:
-    // Opening reads nothing; a missing file is no error.
-    explicit TIniFile(std::string path) : Path(std::move(path)) {}
+    // Reads the file. A missing file is no error: it reads as empty. Any other
+    // failure is kept in ReadError, and the file then reads as empty too.
+    explicit TIniFile(std::string path);
 
     const std::string& FileName() const { return Path; }
+    // Why an existing file could not be read ("Permission denied"); empty
+    // when it was read or is missing.
+    const std::string& ReadError() const { return Error; }
 
     // Values are read up to 2047 characters.
     std::string ReadString(const std::string& section, const std::string& key,
@@ -21,14 +29,25 @@ public:
     // Decimal, or hexadecimal after "0x"/"0X"/"$"; anything else gives the default.
     int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
 
-    // Each write reaches the file at once. The file is replaced atomically
-    // (written beside it, then renamed), so a crash never leaves half a file.
-    // Throws std::runtime_error("Unable to write to <path>") when refused.
+    // Change the text in memory; UpdateFile writes it.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
 
+    // Replaces the file with the text in memory: written beside it, synced,
+    // then renamed over it, keeping its permissions. A file that could not be
+    // read is never replaced, since what it holds would be lost. Throws
+    // std::runtime_error("Unable to write to <path>: <reason>") and leaves the
+    // file untouched when anything fails.
+    void UpdateFile();
+
 private:
+    struct Line {
+        std::string text;   // without its line end
+        std::string ending; // "\r\n", "\n" or "" for a last line without one
+    };
     std::string Path;
+    std::string Error;
+    std::vector<Line> Lines;
 };
 
 // Parses an integer the way the settings file stores them; false when the

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
+#include <exception>
 
 #include "app/agreement.h"
 #include "app/filelocations.h"
@@ -106,6 +107,8 @@ std::string TfrmMain::GetIniFileName() const {
 void TfrmMain::LoadSettings() {
     const TIniFile ini(GetIniFileName());
     ::LoadSettings(Settings, ini);
+    if (!ini.ReadError().empty())
+        SettingsReadError = SettingsReadErrorText(ini);
 }
 
 void TfrmMain::SaveSettings() {
@@ -113,6 +116,11 @@ void TfrmMain::SaveSettings() {
     CreateFolderFor(GetIniFileName());
     TIniFile ini(GetIniFileName());
     ::SaveSettings(Settings, ini);
+}
+
+void TfrmMain::SaveAgreementAccepted() {
+    TIniFile ini(GetIniFileName());
+    ::SaveAgreementAccepted(ini);
 }
 
 void TfrmMain::SplitNames(std::vector<std::string>& list, const std::string& text,
@@ -143,14 +151,23 @@ void TfrmMain::FormShow() {
     setWindowTitle(ToQ(Trim("Quillane") + " " + ProgramVersion + " - Macro by Orrinwell"));
     ui->pcPages->setCurrentIndex(0);
     UpdatePageState();
+    // Before anything else happens with the defaults in their place.
+    if (!SettingsReadError.empty())
+        Prompts.Error(this, SettingsReadError);
     if (AutoRun) {
         AutoRun = false;
         ui->mmSource->insertPlainText(ToQ(Platform.Clipboard->GetText()));
         ui->btnStart->click();
     } else if (!Settings.AgreementAccepted) {
         if (Prompts.Exec(*frmAgreement) == mrYes) {
-            // In memory only: the file records it with the next saved options.
+            // Recorded at once, so the question does not come again; when the
+            // file refuses it, the acceptance still holds for this run.
             Settings.AgreementAccepted = true;
+            try {
+                SaveAgreementAccepted();
+            } catch (const std::exception& e) {
+                Prompts.Error(this, e.what());
+            }
             if (Settings.CheckForUpdates)
                 QueryUpdateServer();
         } else {

@@ -43,6 +43,8 @@ public:
     int ExitCode = 0;
 
     TSettings Settings;
+    // Why the settings file could not be read at start; reported by FormShow.
+    std::string SettingsReadError;
     // One item per batch, names joined by ",".
     std::vector<std::string> Batches;
     std::string LastClipboardText;
@@ -54,6 +56,7 @@ public:
     std::string GetIniFileName() const;
     void LoadSettings();
     void SaveSettings();
+    void SaveAgreementAccepted();
 
     // Names and log.
     void SplitNames(std::vector<std::string>& list, const std::string& text,

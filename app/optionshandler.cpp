@@ -34,7 +34,10 @@ void TfrmMain::btnOptionsClick() {
 
     s.MacroPlaySound = frmOptions.MacroPlaySound();
     s.MacroSoundName = frmOptions.MacroSoundName();
-    s.SearchDelay = frmOptions.SearchDelay();
+    // A box that shows no entry (a typed text) keeps the stored value: 0
+    // seconds would make the run pick before the viewer has searched.
+    if (const int delay = frmOptions.SearchDelay(); delay > 0)
+        s.SearchDelay = delay;
     s.LogNames = frmOptions.LogNames();
     s.OldViewer = frmOptions.OldViewer();
     s.SpreadsheetAutoClose = frmOptions.SpreadsheetAutoClose();
@@ -44,7 +47,8 @@ void TfrmMain::btnOptionsClick() {
     s.ImportAutoPaste = frmOptions.ImportAutoPaste();
     s.ImportPlaySound = frmOptions.ImportPlaySound();
     s.ImportSoundName = frmOptions.ImportSoundName();
-    s.PollInterval = frmOptions.PollInterval();
+    if (const int interval = frmOptions.PollInterval(); interval > 0)
+        s.PollInterval = interval;
     s.CheckForUpdates = frmOptions.CheckForUpdates();
     SaveSettings();
 

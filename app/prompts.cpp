@@ -5,9 +5,23 @@
 
 #include "app/text.h"
 
+namespace {
+
+int ShowBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const std::string& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, ToQ(text), buttons, parent);
+    // The texts carry what came from outside (server replies, file names,
+    // system errors): a tag in them is shown as it is, never rendered.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+} // namespace
+
 bool TWidgetPrompts::Confirm(QWidget* parent, const std::string& text) {
-    return QMessageBox::question(parent, "Confirm", ToQ(text), QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    return ShowBox(parent, QMessageBox::Question, "Confirm", text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 bool TWidgetPrompts::ConfirmNo(QWidget* parent, const std::string& text) {
@@ -20,11 +34,13 @@ bool TWidgetPrompts::ConfirmNo(QWidget* parent, const std::string& text) {
 }
 
 void TWidgetPrompts::Inform(QWidget* parent, const std::string& text) {
-    QMessageBox::information(parent, "Information", ToQ(text), QMessageBox::Ok);
+    ShowBox(parent, QMessageBox::Information, "Information", text, QMessageBox::Ok,
+            QMessageBox::Ok);
 }
 
 void TWidgetPrompts::Error(QWidget* parent, const std::string& text) {
-    QMessageBox::critical(parent, "Quillane", ToQ(ErrorBoxText(text)), QMessageBox::Ok);
+    ShowBox(parent, QMessageBox::Critical, "Quillane", ErrorBoxText(text), QMessageBox::Ok,
+            QMessageBox::Ok);
 }
 
 int TWidgetPrompts::Exec(QDialog& dialog) {

@@ -22,7 +22,7 @@ public:
     virtual int Exec(QDialog& dialog) = 0;
 };
 
-// The real boxes (QMessageBox, QDialog::exec).
+// The real boxes (QMessageBox, showing their text as plain text, and QDialog::exec).
 class TWidgetPrompts : public IPrompts {
 public:
     bool Confirm(QWidget* parent, const std::string& text) override;

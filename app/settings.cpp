@@ -1,8 +1,23 @@
 #include "app/settings.h"
 
+#include <algorithm>
+
 #include "app/inifile.h"
+#include "app/sounds.h"
 
 namespace {
+
+constexpr int MaxBatchSize = 100;   // a run types at most 100 names
+constexpr int MaxSearchDelay = 10;  // seconds, the longest the options offer
+constexpr int MaxPollInterval = 10; // seconds, likewise
+constexpr int MinSeconds = 1;       // the viewer needs at least a second to search
+
+std::string KnownSoundOr(const std::string& name, const char* fallback) {
+    for (const char* known : SoundDisplayNames)
+        if (name == known)
+            return name;
+    return fallback;
+}
 
 bool ReadBool(const TIniFile& ini, const char* section, const char* key, bool defaultValue) {
     // Case-sensitive: "Yes" reads as false.
@@ -41,6 +56,18 @@ void LoadSettings(TSettings& s, const TIniFile& ini) {
     s.CheckForUpdates = ReadBool(ini, "Main", "Updates", d.CheckForUpdates);
     s.AgreementAccepted = ini.ReadString("Main", "User Agreement", "no") == "accepted";
     s.UpdateUrl = ini.ReadString("Main", "Update URL", d.UpdateUrl);
+    BringIntoRange(s);
+}
+
+void BringIntoRange(TSettings& s) {
+    const TSettings d;
+    s.SearchDelay = std::clamp(s.SearchDelay, MinSeconds, MaxSearchDelay);
+    s.BatchSize = std::clamp(s.BatchSize, 1, MaxBatchSize);
+    s.PollInterval = std::clamp(s.PollInterval, MinSeconds, MaxPollInterval);
+    // The defaults are also what an unknown name plays.
+    s.MacroSoundName = KnownSoundOr(s.MacroSoundName, d.MacroSoundName.c_str());
+    s.SpreadsheetSoundName = KnownSoundOr(s.SpreadsheetSoundName, d.SpreadsheetSoundName.c_str());
+    s.ImportSoundName = KnownSoundOr(s.ImportSoundName, d.ImportSoundName.c_str());
 }
 
 void SaveSettings(const TSettings& s, TIniFile& ini) {
@@ -61,4 +88,15 @@ void SaveSettings(const TSettings& s, TIniFile& ini) {
     ini.WriteString("Import", "Play Sound", BoolToText(s.ImportPlaySound, "yes", "no"));
     ini.WriteString("Import", "Sound Name", s.ImportSoundName);
     ini.WriteInteger("Import", "Poll Interval", s.PollInterval);
+    ini.UpdateFile();
+}
+
+void SaveAgreementAccepted(TIniFile& ini) {
+    ini.WriteString("Main", "User Agreement", "accepted");
+    ini.UpdateFile();
+}
+
+std::string SettingsReadErrorText(const TIniFile& ini) {
+    return "Unable to read the settings file " + ini.FileName() + ": " + ini.ReadError() +
+           ". The default settings are used, and the file is not changed while it cannot be read";
 }

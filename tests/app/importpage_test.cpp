@@ -102,8 +102,8 @@ TEST_F(ImportPageTest, AutoPasteAndPollIntervalTakeEffect) {
         {"", true, 1000},
         {"[Import]\r\nPoll Interval=3\r\n", true, 3000},
         {"[Import]\r\nPoll Interval=10\r\n", true, 10000},
-        {"[Import]\r\nPoll Interval=0\r\n", true, 1000}, // shown as "1 sec" in the options
-        {"[Import]\r\nPoll Interval=11\r\n", true, 1000},
+        {"[Import]\r\nPoll Interval=0\r\n", true, 1000}, // brought into 1 to 10 seconds
+        {"[Import]\r\nPoll Interval=11\r\n", true, 10000},
         {"[Import]\r\nAuto Paste=no\r\n", false, 0},
     };
     for (const auto& c : cases) {
@@ -191,12 +191,16 @@ TEST_F(ImportPageTest, ALogThatCannotBeOpenedReportsNoneAdded) {
     EXPECT_EQ(Prompts.Log.size(), 1u) << "nothing else is shown";
 }
 
-TEST_F(ImportPageTest, AReadOnlyLogFolderReportsNoneAdded) {
+// Run as an ordinary user by its own test entry (see CMakeLists.txt).
+class ImportPageUnprivileged : public ImportPageTest {};
+
+TEST_F(ImportPageUnprivileged, AReadOnlyLogFolderReportsNoneAdded) {
     TfrmMain& w = Open();
     std::filesystem::permissions(Dir.Path, std::filesystem::perms::owner_read |
                                                std::filesystem::perms::owner_exec);
     if (access(Dir.Folder().c_str(), W_OK) == 0)
-        GTEST_SKIP() << "this user may write into read-only folders (root)";
+        GTEST_SKIP() << "this user may write into read-only folders (root); the unprivileged "
+                        "test entry runs this";
     w.ui->mmClip->setPlainText("Ava Sample");
     EXPECT_EQ(Import(), "0 names were added to the dispatchlog.txt file.\r\n\r\n"
                         "Do you want to clear the text editor?");

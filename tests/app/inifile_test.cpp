@@ -1,9 +1,42 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "app/inifile.h"
 #include "support/tempdir.h"
 
 namespace {
+
+std::string UpdateFileError(TIniFile& ini) {
+    try {
+        ini.UpdateFile();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// Files may grow to `bytes` only, while it lives: a write past it fails.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN); // fail with EFBIG instead
+        rlimit limit = Saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+
+private:
+    rlimit Saved{};
+    void (*OldHandler)(int);
+};
 
 TEST(IniFile, ReadsWithoutRegardToCaseOrBlanks) {
     TTempDir dir;
@@ -69,6 +102,9 @@ TEST(IniFile, WritesInPlaceAddsAtSectionEndAndKeepsEveryOtherLine) {
     ini.WriteString("main", "UPDATES", "yes");          // in place, where it stands
     ini.WriteString("Macro", "Search Delay", "4");      // end of its section, before the blank
     ini.WriteString("Spreadsheet", "Batch Size", "20"); // a new section at the end
+    EXPECT_EQ(ReadFile(path), original) << "nothing reaches the file before UpdateFile";
+    EXPECT_EQ(ini.ReadString("Macro", "Search Delay", ""), "4") << "reads see the writes";
+    ini.UpdateFile();
     EXPECT_EQ(ReadFile(path), "; keep me\r\n"
                               "[Main]\r\n"
                               "UPDATES=yes\r\n"
@@ -89,6 +125,7 @@ TEST(IniFile, ANewFileGetsSectionsInTheOrderWritten) {
     ini.WriteString("Main", "Updates", "yes");
     ini.WriteString("Macro", "Play Sound", "no");
     ini.WriteString("Main", "User Agreement", "accepted");
+    ini.UpdateFile();
     EXPECT_EQ(ReadFile(path),
               "[Main]\r\nUpdates=yes\r\nUser Agreement=accepted\r\n[Macro]\r\nPlay Sound=no\r\n");
 }
@@ -99,6 +136,7 @@ TEST(IniFile, KeepsTheLineEndsOfAFileWithoutCarriageReturnsOrFinalLineEnd) {
     WriteFile(path, "[A]\nx=1");
     TIniFile ini(path);
     ini.WriteString("A", "y", "2");
+    ini.UpdateFile();
     EXPECT_EQ(ReadFile(path), "[A]\nx=1\ny=2\n");
 }
 
@@ -106,11 +144,14 @@ TEST(IniFile, ARefusedWriteRaisesAndLeavesNoTemporaryFile) {
     TTempDir dir;
     const std::string path = dir.File("no-such-folder/q.ini");
     TIniFile ini(path);
+    EXPECT_EQ(ini.ReadError(), "") << "a missing folder means a missing file";
+    ini.WriteString("Main", "Updates", "yes");
     try {
-        ini.WriteString("Main", "Updates", "yes");
+        ini.UpdateFile();
         FAIL() << "expected a refusal";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to write to " + path + ": No such file or directory");
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path));
 }
@@ -120,9 +161,85 @@ TEST(IniFile, TheReplacedFileKeepsItsPermissions) {
     const std::string path = dir.File("q.ini");
     WriteFile(path, "[A]\r\n");
     std::filesystem::permissions(path, std::filesystem::perms(0600));
-    TIniFile(path).WriteString("A", "k", "v");
+    TIniFile ini(path);
+    ini.WriteString("A", "k", "v");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadFile(path), "[A]\r\nk=v\r\n");
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms(0600));
+}
+
+TEST(IniFile, AFolderInPlaceOfTheFileIsNoMissingFileAndIsNeverReplaced) {
+    TTempDir dir;
+    const std::string path = dir.File("q.ini");
+    std::filesystem::create_directory(path);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadError(), "Is a directory");
+    EXPECT_EQ(ini.ReadString("Main", "Updates", "d"), "d");
+    ini.WriteString("Main", "Updates", "yes");
+    EXPECT_EQ(UpdateFileError(ini),
+              "Unable to write to " + path +
+                  ": the file could not be read (Is a directory), so it is left as it is");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1);
+}
+
+TEST(IniFile, AFailedReplacementLeavesTheFileAsItWas) {
+    TTempDir dir;
+    const std::string path = dir.File("q.ini");
+    const std::string original = "[Main]\r\nUpdates=no\r\n; mine\r\n";
+    const std::string temp = path + ".tmp~";
+
+    // Refused before anything is written: the name beside the file is taken.
+    WriteFile(path, original);
+    std::filesystem::create_directory(temp);
+    {
+        TIniFile ini(path);
+        ini.WriteString("Main", "Updates", "yes");
+        EXPECT_EQ(UpdateFileError(ini), "Unable to write to " + path + ": Is a directory");
+    }
+    EXPECT_EQ(ReadFile(path), original);
+    std::filesystem::remove(temp);
+
+    // Cut off part-way through the new text.
+    TIniFile ini(path);
+    ini.WriteString("Main", "Updates", "yes");
+    ini.WriteString("Macro", "Sound Name", std::string(200, 'x'));
+    std::string error;
+    {
+        const TFileSizeLimit limit(64);
+        error = UpdateFileError(ini);
+    }
+    EXPECT_EQ(error, "Unable to write to " + path + ": File too large");
+    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_FALSE(std::filesystem::exists(temp));
+
+    // The same object succeeds once the limit is gone.
+    ini.UpdateFile();
+    EXPECT_EQ(ReadFile(path), "[Main]\r\nUpdates=yes\r\n; mine\r\n[Macro]\r\nSound Name=" +
+                                  std::string(200, 'x') + "\r\n");
+}
+
+// Run as an ordinary user by its own test entry (see CMakeLists.txt): root
+// may read any file.
+TEST(IniFileUnprivileged, AnUnreadableFileIsReportedAndNeverReplaced) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file; the unprivileged test entry runs this";
+    TTempDir dir;
+    const std::string path = dir.File("q.ini");
+    const std::string original = "[Main]\r\nUser Agreement=accepted\r\n[Mine]\r\nx=1\r\n";
+    WriteFile(path, original);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write); // write-only
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadError(), "Permission denied");
+    EXPECT_EQ(ini.ReadString("Main", "User Agreement", "no"), "no");
+    ini.WriteString("Main", "Updates", "yes");
+    EXPECT_EQ(UpdateFileError(ini),
+              "Unable to write to " + path +
+                  ": the file could not be read (Permission denied), so it is left as it is");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(ReadFile(path), original);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "support/mainwindow_fixture.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <unistd.h>
 
 #include "app/agreement.h"
+#include "support/replacements.h"
 #include "ui_agreement.h"
 
 namespace {
@@ -73,18 +76,155 @@ TEST_F(MainWindowTest, FirstStartAsksForTheAgreementAndRefusalCloses) {
     EXPECT_FALSE(w.Settings.AgreementAccepted);
 }
 
-TEST_F(MainWindowTest, AcceptingTheAgreementIsKeptInMemoryOnly) {
+int PressIAgree(QDialog& d) {
+    static_cast<TfrmAgreement&>(d).ui->Button1->click();
+    return d.result();
+}
+
+TEST_F(MainWindowTest, AcceptingTheAgreementIsRecordedAtOnce) {
+    // A new file, and an existing one whose key is updated where it stands.
+    const struct {
+        std::string before, after;
+    } cases[] = {
+        {"", "[Main]\r\nUser Agreement=accepted\r\n"},
+        {"; mine\r\n[Main]\r\nUser Agreement=no\r\nUpdates=no\r\n[Other]\r\nx=1\r\n",
+         "; mine\r\n[Main]\r\nUser Agreement=accepted\r\nUpdates=no\r\n[Other]\r\nx=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(IniPath());
+        if (!c.before.empty())
+            WriteFile(IniPath(), c.before);
+        TfrmMain& w = Create();
+        w.Settings.CheckForUpdates = false;
+        w.show();
+        Prompts.OnExec = PressIAgree;
+        TReplacementCounter replacements(Dir.Path.string(), "quillane.ini");
+        w.FormShow();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.Settings.AgreementAccepted);
+        EXPECT_EQ(ReadFile(IniPath()), c.after);
+        EXPECT_EQ(replacements.Count(), 1);
+    }
+    EXPECT_EQ(Prompts.Log.size(), 2u) << "no box besides the two agreements";
+}
+
+TEST_F(MainWindowTest, AnAcceptanceTheFileRefusesIsReportedAndStillHolds) {
+    WriteFile(IniPath(), "[Main]\r\nUpdate URL=https://updates.example.org/\r\n");
+    std::filesystem::create_directory(IniPath() + ".tmp~"); // the new file cannot be written
     TfrmMain& w = Create();
-    w.Settings.CheckForUpdates = false;
     w.show();
+    Prompts.OnExec = PressIAgree;
+    w.FormShow();
+    ASSERT_EQ(Prompts.Log.size(), 2u);
+    EXPECT_EQ(Prompts.Log[1].kind, "error");
+    EXPECT_EQ(Prompts.Log[1].text, "Unable to write to " + IniPath() + ": Is a directory.");
+    EXPECT_TRUE(w.Settings.AgreementAccepted);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(Fakes.Http->Requests.size(), 1u) << "the update check still follows";
+    EXPECT_EQ(ReadFile(IniPath()), "[Main]\r\nUpdate URL=https://updates.example.org/\r\n");
+}
+
+TEST(AgreementDialog, OnlyItsButtonsAnswerAndEnterPressesTheFocusedOne) {
+    TfrmAgreement d;
+    EXPECT_EQ(d.ui->Button1->text(), "I Agree");
+    EXPECT_EQ(d.ui->Button2->text(), "I Don't Agree");
+    const auto press = [&](QWidget* target, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+
+    d.show();
+    d.ui->Memo1->setFocus();
+    press(d.ui->Memo1, Qt::Key_Escape);
+    press(&d, Qt::Key_Escape);
+    d.close();                          // the window manager's close
+    press(d.ui->Memo1, Qt::Key_Return); // while reading the terms: no answer
+    press(d.ui->Memo1, Qt::Key_Enter);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), mrNone);
+
+    const struct {
+        QPushButton* button;
+        int key;
+        int answer;
+    } cases[] = {
+        {d.ui->Button2, Qt::Key_Return, mrNo},
+        {d.ui->Button1, Qt::Key_Return, mrYes},
+        {d.ui->Button1, Qt::Key_Enter, mrYes},
+        {d.ui->Button2, Qt::Key_Enter, mrNo},
+    };
+    for (const auto& c : cases) {
+        d.setResult(mrNone);
+        d.show();
+        c.button->setFocus();
+        press(c.button, c.key);
+        EXPECT_FALSE(d.isVisible()) << c.button->text().toStdString();
+        EXPECT_EQ(d.result(), c.answer) << c.button->text().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndNeverReplaced) {
+    std::filesystem::create_directory(IniPath()); // a folder in its place
+    TfrmMain& w = Create();
+    EXPECT_EQ(w.Settings.SearchDelay, 4) << "the defaults are used";
+    EXPECT_TRUE(Prompts.Log.empty()) << "reported when the window is shown";
+    w.show();
+    Prompts.OnExec = PressIAgree;
+    w.FormShow();
+    ASSERT_EQ(Prompts.Log.size(), 3u);
+    EXPECT_EQ(Prompts.Log[0].kind, "error");
+    EXPECT_EQ(Prompts.Log[0].text, "Unable to read the settings file " + IniPath() +
+                                       ": Is a directory. The default settings are used, and "
+                                       "the file is not changed while it cannot be read.");
+    EXPECT_EQ(Prompts.Log[1].kind, "dialog");
+    EXPECT_EQ(Prompts.Log[2].text,
+              "Unable to write to " + IniPath() +
+                  ": the file could not be read (Is a directory), so it is left as it is.");
+    EXPECT_TRUE(w.Settings.AgreementAccepted) << "for this run";
+
+    // "Apply" in the options reports the same instead of replacing anything.
     Prompts.OnExec = [](QDialog& d) {
-        static_cast<TfrmAgreement&>(d).ui->Button1->click(); // "I Agree"
+        d.accept();
         return d.result();
     };
+    QTest::mouseClick(w.ui->btnOptions, Qt::LeftButton);
+    ASSERT_EQ(Prompts.Log.size(), 5u);
+    EXPECT_EQ(Prompts.Log[4].text, Prompts.Log[2].text);
+    EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
+    EXPECT_TRUE(std::filesystem::is_empty(IniPath()));
+    EXPECT_FALSE(std::filesystem::exists(IniPath() + ".tmp~"));
+}
+
+// Run as an ordinary user by its own test entry (see CMakeLists.txt): root
+// may read any file.
+class MainWindowUnprivileged : public MainWindowTest {};
+
+TEST_F(MainWindowUnprivileged, AFileWithoutReadPermissionIsReportedAndNeverReplaced) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file; the unprivileged test entry runs this";
+    const std::string original = "[Main]\r\nUser Agreement=accepted\r\nUpdates=no\r\n"
+                                 "Update URL=https://updates.example.org/\r\n[Mine]\r\nx=1\r\n";
+    WriteFile(IniPath(), original);
+    std::filesystem::permissions(IniPath(), std::filesystem::perms::owner_write);
+    TfrmMain& w = Create();
+    w.show();
+    Prompts.OnExec = PressIAgree;
     w.FormShow();
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.Settings.AgreementAccepted);
-    EXPECT_FALSE(std::filesystem::exists(IniPath())) << "no settings are saved at acceptance";
+    ASSERT_GE(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].text, "Unable to read the settings file " + IniPath() +
+                                       ": Permission denied. The default settings are used, and "
+                                       "the file is not changed while it cannot be read.");
+    Prompts.OnExec = [](QDialog& d) {
+        d.accept();
+        return d.result();
+    };
+    QTest::mouseClick(w.ui->btnOptions, Qt::LeftButton);
+    EXPECT_EQ(Prompts.Log.back().text,
+              "Unable to write to " + IniPath() +
+                  ": the file could not be read (Permission denied), so it is left as it is.");
+    std::filesystem::permissions(IniPath(), std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(ReadFile(IniPath()), original);
 }
 
 TEST_F(MainWindowTest, AutorunPastesTheClipboardAndSkipsTheAgreement) {

@@ -9,6 +9,7 @@
 
 #include "app/optionsdialog.h"
 #include "support/mainwindow_fixture.h"
+#include "support/replacements.h"
 #include "ui_options.h"
 
 namespace {
@@ -338,19 +339,60 @@ TEST_F(OptionsButtonTest, ShowsTheSettingsAndApplyStoresWhatTheDialogShows) {
         Apply);
     w.btnOptionsClick();
     EXPECT_EQ(seen,
-              (std::vector<std::string>{"0", "Alert (long)", "10", "1", "Ta Da", "no", "no"}));
-    EXPECT_EQ(w.Settings.SearchDelay, 0);
+              (std::vector<std::string>{"10", "Alert (long)", "10", "1", "Ta Da", "no", "no"}));
+    EXPECT_EQ(w.Settings.SearchDelay, 10);
     EXPECT_EQ(w.Settings.MacroSoundName, "Alert (long)");
     EXPECT_EQ(w.Settings.BatchSize, 10);
     EXPECT_EQ(w.Settings.PollInterval, 1);
     EXPECT_EQ(ReadFile(IniPath()),
               "[Main]\r\nUser Agreement=accepted\r\nUpdates=no\r\n"
-              "[Macro]\r\nSearch Delay=0\r\nSound Name=Alert (long)\r\nPlay Sound=yes\r\n"
+              "[Macro]\r\nSearch Delay=10\r\nSound Name=Alert (long)\r\nPlay Sound=yes\r\n"
               "Log Names=yes\r\nOld Viewer=no\r\n"
               "[Spreadsheet]\r\nBatch Size=10\r\nAuto Close=no\r\nPlay Sound=no\r\n"
               "Sound Name=Alert (long)\r\n"
               "[Import]\r\nPoll Interval=1\r\nSound Name=Ta Da\r\nAuto Paste=no\r\n"
               "Play Sound=yes\r\n");
+}
+
+TEST_F(OptionsButtonTest, ABoxShowingNoEntryKeepsTheStoredValue) {
+    WriteQuietSettings("[Macro]\r\nSearch Delay=6\r\n[Import]\r\nPoll Interval=3\r\n");
+    TfrmMain& w = Create();
+    std::pair<int, int> read;
+    Drive(
+        [&](TfrmOptions& d) {
+            d.ui->cbDurations->setEditText("7"); // no entry chosen
+            d.ui->cbImportPollInterval->setEditText("");
+            d.ui->cbOldViewer->setChecked(true); // the change that was meant
+            read = {d.SearchDelay(), d.PollInterval()};
+        },
+        Apply);
+    w.btnOptionsClick();
+    EXPECT_EQ(read, std::make_pair(0, 0)) << "the boxes show no entry";
+    EXPECT_EQ(w.Settings.SearchDelay, 6);
+    EXPECT_EQ(w.Settings.PollInterval, 3);
+    EXPECT_TRUE(w.Settings.OldViewer);
+    const std::string file = ReadFile(IniPath());
+    EXPECT_NE(file.find("Search Delay=6\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Poll Interval=3\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Old Viewer=yes\r\n"), std::string::npos) << file;
+}
+
+TEST_F(OptionsButtonTest, ApplyReplacesTheFileOnceAndKeepsWhatItDoesNotKnow) {
+    WriteQuietSettings("Update URL=https://updates.example.org/\r\n[Mine]\r\nx=1\r\n");
+    TfrmMain& w = Create();
+    TReplacementCounter replacements(Dir.Path.string(), "quillane.ini");
+    ASSERT_TRUE(replacements.Watching());
+    Drive([](TfrmOptions& d) { d.ui->cbDurations->setCurrentIndex(8); }, Apply);
+    w.btnOptionsClick();
+    EXPECT_EQ(replacements.Count(), 1);
+    const std::string file = ReadFile(IniPath());
+    EXPECT_EQ(file.rfind("[Main]\r\nUser Agreement=accepted\r\nUpdates=no\r\n"
+                         "Update URL=https://updates.example.org/\r\n[Mine]\r\nx=1\r\n"
+                         "[Macro]\r\nSearch Delay=9\r\n",
+                         0),
+              0u)
+        << file;
+    EXPECT_FALSE(std::filesystem::exists(IniPath() + ".tmp~"));
 }
 
 TEST_F(OptionsButtonTest, ApplyTakesEveryChangeAndATypedSoundName) {

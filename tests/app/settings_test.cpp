@@ -2,6 +2,7 @@
 
 #include "app/inifile.h"
 #include "app/settings.h"
+#include "support/replacements.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -52,10 +53,87 @@ TEST(Settings, ValueFormsOnReading) {
     EXPECT_FALSE(s.AgreementAccepted) << "only \"accepted\" accepts";
     EXPECT_FALSE(s.CheckForUpdates);
 
-    WriteFile(path, "[Main]\r\nUser Agreement=accepted\r\n[Macro]\r\nSearch Delay=-2\r\n");
-    const TSettings t = LoadFrom(path);
-    EXPECT_TRUE(t.AgreementAccepted);
-    EXPECT_EQ(t.SearchDelay, -2) << "values are not range-tested";
+    WriteFile(path, "[Main]\r\nUser Agreement=accepted\r\n");
+    EXPECT_TRUE(LoadFrom(path).AgreementAccepted);
+}
+
+TEST(Settings, HandSetValuesAreBroughtIntoTheirRange) {
+    const struct {
+        const char* section;
+        const char* line;
+        int TSettings::*number;
+        std::string TSettings::*name;
+        int numberRead;
+        const char* nameRead;
+    } cases[] = {
+        {"Macro", "Search Delay=0", &TSettings::SearchDelay, nullptr, 1, ""},
+        {"Macro", "Search Delay=-5", &TSettings::SearchDelay, nullptr, 1, ""},
+        {"Macro", "Search Delay=11", &TSettings::SearchDelay, nullptr, 10, ""},
+        {"Macro", "Search Delay=$FFFFFFFF", &TSettings::SearchDelay, nullptr, 1, ""},
+        {"Macro", "Search Delay=7", &TSettings::SearchDelay, nullptr, 7, ""},
+        {"Spreadsheet", "Batch Size=150", &TSettings::BatchSize, nullptr, 100, ""},
+        {"Spreadsheet", "Batch Size=0", &TSettings::BatchSize, nullptr, 1, ""},
+        {"Spreadsheet", "Batch Size=2147483647", &TSettings::BatchSize, nullptr, 100, ""},
+        {"Spreadsheet", "Batch Size=15", &TSettings::BatchSize, nullptr, 15, ""},
+        {"Import", "Poll Interval=0", &TSettings::PollInterval, nullptr, 1, ""},
+        {"Import", "Poll Interval=60", &TSettings::PollInterval, nullptr, 10, ""},
+        {"Macro", "Sound Name=Bell", nullptr, &TSettings::MacroSoundName, 0, "Alert (long)"},
+        {"Macro", "Sound Name=ta da", nullptr, &TSettings::MacroSoundName, 0, "Alert (long)"},
+        {"Macro", "Sound Name=Ding", nullptr, &TSettings::MacroSoundName, 0, "Ding"},
+        {"Spreadsheet", "Sound Name=", nullptr, &TSettings::SpreadsheetSoundName, 0,
+         "Alert (long)"},
+        {"Import", "Sound Name=Alert (LONG)", nullptr, &TSettings::ImportSoundName, 0,
+         "Alert (short)"},
+        {"Import", "Sound Name=Alert (long)", nullptr, &TSettings::ImportSoundName, 0,
+         "Alert (long)"},
+    };
+    TTempDir dir;
+    const std::string path = dir.File("q.ini");
+    for (const auto& c : cases) {
+        WriteFile(path, std::string("[") + c.section + "]\r\n" + c.line + "\r\n");
+        const TSettings s = LoadFrom(path);
+        if (c.number)
+            EXPECT_EQ(s.*c.number, c.numberRead) << c.line;
+        else
+            EXPECT_EQ(s.*c.name, c.nameRead) << c.line;
+    }
+}
+
+TEST(Settings, SavingReplacesTheFileOnceAndOnlyWhenItCouldBeRead) {
+    TTempDir dir;
+    const std::string path = dir.File("q.ini");
+    WriteFile(path, "[Main]\r\nUpdates=no\r\n");
+    TIniFile ini(path);
+    TSettings s;
+    s.SearchDelay = 9;
+    TReplacementCounter replacements(dir.Path.string(), "q.ini");
+    ASSERT_TRUE(replacements.Watching());
+    SaveSettings(s, ini);
+    EXPECT_EQ(replacements.Count(), 1);
+    EXPECT_NE(ReadFile(path).find("Search Delay=9\r\n"), std::string::npos);
+    EXPECT_NE(ReadFile(path).find("Poll Interval=1\r\n"), std::string::npos);
+
+    const std::string folder = dir.File("folder.ini");
+    std::filesystem::create_directory(folder);
+    TIniFile unreadable(folder);
+    EXPECT_THROW(SaveSettings(s, unreadable), std::runtime_error);
+    EXPECT_THROW(SaveAgreementAccepted(unreadable), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(SettingsReadErrorText(unreadable),
+              "Unable to read the settings file " + folder +
+                  ": Is a directory. The default settings are used, and the file is not "
+                  "changed while it cannot be read");
+}
+
+TEST(Settings, AcceptingTheAgreementUpdatesItsKeyInPlace) {
+    TTempDir dir;
+    const std::string path = dir.File("q.ini");
+    WriteFile(path, "[Main]\r\nUser Agreement=no\r\nUpdate URL=https://u.example/\r\n"
+                    "[Macro]\r\nSearch Delay=3\r\n");
+    TIniFile ini(path);
+    SaveAgreementAccepted(ini);
+    EXPECT_EQ(ReadFile(path), "[Main]\r\nUser Agreement=accepted\r\nUpdate URL=https://u.example/"
+                              "\r\n[Macro]\r\nSearch Delay=3\r\n");
 }
 
 TEST(Settings, ANewFileHoldsEveryKeyInTheFixedOrder) {
