@@ -6,9 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "app/fileio.h"
 #include "names/names.h"
 
 namespace {
@@ -97,34 +96,12 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
     throw std::runtime_error("Unable to write to " + path);
 }
 
-void ReplaceFile(const std::string& path, const std::vector<Line>& lines, bool existed) {
-    struct stat st {};
-    mode_t mode = 0644;
-    if (existed) {
-        // A read-only settings file stays refused, though renaming over it would work.
-        if (access(path.c_str(), W_OK) != 0)
-            RefuseWrite(path);
-        if (stat(path.c_str(), &st) == 0)
-            mode = st.st_mode & 07777;
-    }
+void ReplaceFile(const std::string& path, const std::vector<Line>& lines, bool) {
     std::string data;
     for (const Line& line : lines)
         data += line.text + line.ending;
-
-    const std::string temp = path + ".tmp~";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
+    if (!ReplaceFileContents(path, data))
         RefuseWrite(path);
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && existed)
-        ok = chmod(temp.c_str(), mode) == 0;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        RefuseWrite(path);
-    }
 }
 
 } // namespace
