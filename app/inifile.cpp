@@ -3,11 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "app/fileio.h"
 #include "names/names.h"
 
 namespace {
@@ -21,8 +19,8 @@ std::string ErrnoText(int error) {
 // The whole file, empty when it is missing; false with `error` set when it
 // exists but cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& data, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
         if (errno == ENOENT)
             return true;
         error = ErrnoText(errno);
@@ -30,20 +28,20 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string& erro
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
+        const size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        data.append(buffer, n);
+        if (n < sizeof buffer)
             break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = ErrnoText(errno); // "Is a directory" for a folder in its place
-            ::close(fd);
-            data.clear();
-            return false;
-        }
-        data.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fd);
+    // A folder in the file's place opens but fails here ("Is a directory").
+    const bool failed = std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    if (failed) {
+        error = ErrnoText(readError);
+        data.clear();
+        return false;
+    }
     return true;
 }
 
@@ -92,29 +90,6 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
     throw std::runtime_error("Unable to write to " + path + ": " + reason);
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// So the rename itself survives a power loss; nothing to report if it fails.
-void SyncFolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 } // namespace
 
@@ -257,36 +232,10 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& key, 
 void TIniFile::UpdateFile() {
     if (!Error.empty())
         RefuseWrite(Path, "the file could not be read (" + Error + "), so it is left as it is");
-    struct stat st {};
-    const bool exists = ::stat(Path.c_str(), &st) == 0;
-    // A read-only settings file stays refused, though renaming over it would work.
-    if (exists && ::access(Path.c_str(), W_OK) != 0)
-        RefuseWrite(Path, ErrnoText(errno));
     std::string data;
     for (const Line& line : Lines)
         data += line.text + line.ending;
-
-    const std::string temp = Path + ".tmp~";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        RefuseWrite(Path, ErrnoText(errno));
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    int error = errno;
-    if (ok && exists && ::fchmod(fd, st.st_mode & 07777) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temp.c_str(), Path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        std::remove(temp.c_str());
-        RefuseWrite(Path, ErrnoText(error));
-    }
-    SyncFolderOf(Path);
+    std::string reason;
+    if (!ReplaceFileContents(Path, data, &reason))
+        RefuseWrite(Path, reason);
 }

@@ -1,6 +1,8 @@
 // Synchronous playback through the Windows multimedia library.
-#include <mmsystem.h>
+// windows.h first: mmsystem.h builds on its types.
 #include <windows.h>
+
+#include <mmsystem.h>
 
 #include "app/soundplayer.h"
 #include "app/wavefile.h"

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "app/fileio.h"
+
 std::string SentLogPathIn(const std::string& folderWithSeparator) {
     return folderWithSeparator + "dispatchlog.txt";
 }
@@ -36,6 +38,8 @@ void TSentLog::CloseSentLog() {
         return;
     std::FILE* f = File;
     File = nullptr;
-    if (std::fclose(f) != 0)
+    // Through to the disk once per writer, not per name: a long import stays quick.
+    const bool synced = std::fflush(f) == 0 && FlushFileToDisk(f);
+    if (std::fclose(f) != 0 || !synced)
         throw std::runtime_error("I/O error writing " + Path);
 }

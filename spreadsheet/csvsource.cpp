@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "xls/codepage.h"
-#include "xls/storage.h"
+#include "xls/filereader.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kLargeBytes = size_t{4} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
 
-size_t MappedSize(size_t bytes) {
+[[maybe_unused]] size_t MappedSize(size_t bytes) {
     return (bytes + kHugePage - 1) & ~(kHugePage - 1);
 }
 
@@ -55,6 +55,8 @@ void FreeLarge(void* block, size_t bytes) noexcept {
         munmap(block, MappedSize(bytes));
         return;
     }
+#else
+    (void)bytes;
 #endif
     std::free(block);
 }

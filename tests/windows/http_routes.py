@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Web servers on 127.0.0.1 for the WinHTTP client's tests, which run under
+Wine and cannot start a Linux program themselves.
+
+Serves plain http and, with --cert/--key, https on a second port; what a reply
+looks like is read from the request's path:
+  /status/<code>           that status, body "error page"
+  /body/<n>                200 with n bytes of "x"
+  /answer                  200 with an update offer
+  /redirect/<code>?to=<u>  that status with Location <u> (percent-decoded)
+  /loop                    302 to itself
+  /silent                  reads the request and never answers
+Writes "<http port> <https port>" to --ports when listening, and every
+request's line and headers to --log.
+"""
+import argparse
+import os
+import http.server
+import socketserver
+import ssl
+import threading
+import time
+import urllib.parse
+
+OFFER = b"UPDATE|2.2|https://example.org/x|y|New things\r\n"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--ports", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    args = parser.parse_args()
+    lock = threading.Lock()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def do_GET(self):
+            with lock, open(args.log, "a", encoding="latin-1") as log:
+                log.write(self.requestline + "\n")
+                for name, value in self.headers.items():
+                    log.write(f"{name}: {value}\n")
+                log.write("\n")
+            url = urllib.parse.urlsplit(self.path)
+            parts = url.path.strip("/").split("/")
+            status, body, location = 200, b"", None
+            if parts[0] == "silent":
+                time.sleep(3600)
+                return
+            if parts[0] == "status":
+                status, body = int(parts[1]), b"error page"
+            elif parts[0] == "body":
+                body = b"x" * int(parts[1])
+            elif parts[0] == "answer":
+                body = OFFER
+            elif parts[0] == "loop":
+                status, location = 302, "/loop"
+            elif parts[0] == "redirect":
+                status = int(parts[1])
+                location = urllib.parse.parse_qs(url.query)["to"][0]
+            else:
+                status, body = 404, b"no such route"
+            self.send_response(status)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            if location:
+                self.send_header("Location", location)
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *unused):
+            pass
+
+    class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+        daemon_threads = True
+
+        def handle_error(self, request, client_address):
+            pass  # a client that gives up (time-out, refused certificate) is expected
+
+    plain = Server(("127.0.0.1", 0), Handler)
+    servers = [plain]
+    tls_port = 0
+    if args.cert:
+        secure = Server(("127.0.0.1", 0), Handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        secure.socket = context.wrap_socket(secure.socket, server_side=True)
+        servers.append(secure)
+        tls_port = secure.server_address[1]
+    for server in servers[1:]:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    with open(args.ports + ".part", "w") as f:
+        f.write(f"{plain.server_address[1]} {tls_port}\n")
+    os.replace(args.ports + ".part", args.ports)
+    plain.serve_forever()
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except KeyboardInterrupt:
+        pass
