@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/application.h"
-#include "app/commandline.h"
-#include "app/filelocations.h"
-#include "app/mainwindow.h"
-#include "app/platform.h"
-#include "app/prompts.h"
-#include "macro/eventpump_qt.h"
+#include "gui/application.h"
+#include "core/commandline.h"
+#include "core/filelocations.h"
+#include "gui/mainwindow.h"
+#include "platform/platform.h"
+#include "gui/prompts.h"
+#include "platform/eventpump_qt.h"
 #include "macro/keyboardoutput.h"
 
 #ifdef _WIN32

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <set>
 
-#include "app/sounds.h"
+#include "core/sounds.h"
 #include "macro/keyboardoutput.h"
-#include "names/names.h"
-#include "names/sentlog.h"
+#include "core/names.h"
+#include "core/sentlog.h"
 
 const char* const NoNamesMessage =
     "Please supply one or more avatar names seperated by commas. See step #4.";

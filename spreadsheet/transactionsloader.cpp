@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "names/names.h"
+#include "core/names.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/commandline.h"
-#include "app/filelocations.h"
-#include "app/inifile.h"
-#include "app/settings.h"
-#include "names/sentlog.h"
+#include "core/commandline.h"
+#include "core/filelocations.h"
+#include "core/inifile.h"
+#include "core/settings.h"
+#include "core/sentlog.h"
 #include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
 #include "xls/xlsread.h"

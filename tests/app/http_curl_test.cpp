@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "app/http.h"
+#include "core/http.h"
 #include "test_server.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/httpaddress.h"
+#include "core/httpaddress.h"
 
 #include <gtest/gtest.h>
 

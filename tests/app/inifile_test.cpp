@@ -4,7 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/inifile.h"
+#include "core/inifile.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <unistd.h>
 
-#include "app/agreement.h"
+#include "gui/agreement.h"
 #include "support/replacements.h"
 #include "ui_agreement.h"
 

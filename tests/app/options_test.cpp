@@ -7,7 +7,7 @@
 #include <QTabWidget>
 #include <cstdlib>
 
-#include "app/optionsdialog.h"
+#include "gui/optionsdialog.h"
 #include "support/mainwindow_fixture.h"
 #include "support/replacements.h"
 #include "ui_options.h"

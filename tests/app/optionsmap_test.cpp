@@ -1,4 +1,4 @@
-#include "app/optionsmap.h"
+#include "core/optionsmap.h"
 
 #include <gtest/gtest.h>
 

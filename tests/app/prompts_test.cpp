@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/mainwindow.h"
+#include "gui/mainwindow.h"
 #include "support/mainwindow_fixture.h"
 
 namespace {

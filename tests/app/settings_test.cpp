@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/inifile.h"
-#include "app/settings.h"
+#include "core/inifile.h"
+#include "core/settings.h"
 #include "support/replacements.h"
 #include "support/tempdir.h"
 

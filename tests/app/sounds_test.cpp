@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/sounds.h"
+#include "core/sounds.h"
 
 namespace {
 

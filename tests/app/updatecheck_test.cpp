@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <chrono>
 
-#include "app/http.h"
+#include "core/http.h"
 #include "support/mainwindow_fixture.h"
 #include "test_server.h"
 

@@ -7,7 +7,7 @@
 
 #include "macro/inviterun.h"
 #include "macro/keysink_recording.h"
-#include "names/sentlog.h"
+#include "core/sentlog.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "macro/keyboardoutput.h"
-#include "macro/keysinks.h"
+#include "platform/keysinks.h"
 
 // Last: Xlib's None, Bool and Status macros would break the headers above.
 #include <X11/XKBlib.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "names/names.h"
+#include "core/names.h"
 
 namespace {
 

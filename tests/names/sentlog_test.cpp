@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "names/sentlog.h"
+#include "core/sentlog.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/commandline.h"
-#include "app/filelocations.h"
+#include "core/commandline.h"
+#include "core/filelocations.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/soundplayer.h"
-#include "app/wavefile.h"
+#include "core/soundplayer.h"
+#include "core/wavefile.h"
 #include "sound/soundtest.h"
 
 namespace {

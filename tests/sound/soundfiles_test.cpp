@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/wavefile.h"
+#include "core/wavefile.h"
 #include "sound/soundtest.h"
 
 namespace {

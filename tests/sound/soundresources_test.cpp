@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "app/soundplayer.h"
-#include "app/wavefile.h"
+#include "core/soundplayer.h"
+#include "core/wavefile.h"
 #include "sound/soundtest.h"
 
 namespace {

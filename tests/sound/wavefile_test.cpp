@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "app/wavefile.h"
+#include "core/wavefile.h"
 #include "sound/soundtest.h"
 
 using namespace std::string_literals;

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/agreement.h"
-#include "spreadsheet/loadspreadsheet.h"
+#include "gui/agreement.h"
+#include "gui/loadspreadsheet.h"
 #include "support/fakes.h"
 #include "support/tempdir.h"
 #include "tests/spreadsheet/fixturefiles.h"

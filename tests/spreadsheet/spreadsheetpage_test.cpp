@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "macro/keysink_recording.h"
-#include "names/names.h"
-#include "spreadsheet/loadspreadsheet.h"
+#include "core/names.h"
+#include "gui/loadspreadsheet.h"
 #include "support/mainwindow_fixture.h"
 #include "ui_loadspreadsheet.h"
 

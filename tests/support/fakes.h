@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
-#include "app/prompts.h"
+#include "platform/platform.h"
+#include "gui/prompts.h"
 #include "macro/keysink.h"
 
 class TFakeClipboard : public IClipboard {

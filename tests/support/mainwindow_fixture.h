@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/application.h"
-#include "app/mainwindow.h"
+#include "gui/application.h"
+#include "gui/mainwindow.h"
 #include "support/fakes.h"
 #include "support/tempdir.h"
 #include "ui_mainwindow.h"

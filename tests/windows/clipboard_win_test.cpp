@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/platform_win.h"
+#include "platform/platform_win.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/fileio.h"
+#include "core/fileio.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "macro/keysinks.h"
+#include "platform/keysinks.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/platform_win.h"
+#include "platform/platform_win.h"
 
 namespace {
 

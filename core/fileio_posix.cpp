@@ -1,0 +1,81 @@
+#include "core/fileio.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool Fail(std::string* reason, int error) {
+    if (reason)
+        *reason = std::strerror(error);
+    return false;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// So the rename itself survives a power loss; nothing to report if it fails.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool ReplaceFileContents(const std::string& path, const std::string& bytes, std::string* reason) {
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    // A read-only file stays refused, though renaming over it would work.
+    if (exists && ::access(path.c_str(), W_OK) != 0)
+        return Fail(reason, errno);
+    const std::string temp = path + ".tmp~";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Fail(reason, errno);
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int error = errno;
+    if (ok && exists && ::fchmod(fd, st.st_mode & 07777) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        std::remove(temp.c_str());
+        return Fail(reason, error);
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+bool FlushFileToDisk(std::FILE* file) {
+    // A device or pipe has nothing to keep on a disk (and refuses fsync).
+    struct stat st {};
+    if (fstat(fileno(file), &st) == 0 && !S_ISREG(st.st_mode))
+        return true;
+    return fsync(fileno(file)) == 0;
+}

@@ -1,0 +1,243 @@
+#include "core/filelocations.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "core/settings.h"
+#include "core/sentlog.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#ifndef QUILLANE_INSTALL_BINDIR
+#define QUILLANE_INSTALL_BINDIR "/usr/local/bin"
+#endif
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && IsSeparator(path.back()))
+        path.pop_back();
+    return path;
+}
+
+std::string WithSeparator(const std::string& folder, char separator) {
+    if (folder.empty() || folder.back() == separator)
+        return folder;
+    return folder + separator;
+}
+
+// The XDG rules ignore a relative value, as if the variable were unset.
+std::string XdgBase(const std::string& value, const std::string& home, const char* fallback) {
+    if (!value.empty() && value[0] == '/')
+        return WithSeparator(value, '/');
+    if (!home.empty() && home[0] == '/')
+        return WithSeparator(home, '/') + fallback;
+    return "";
+}
+
+#ifdef _WIN32
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+#endif
+
+bool IsInstallFolder(const std::string& folder) {
+    const std::string f = WithoutTrailingSeparators(folder);
+#ifdef _WIN32
+    // Program Files refuses writes to users, but not to an elevated
+    // administrator; files beside the program would then vanish for every
+    // ordinary start.
+    for (const char* name : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+        const std::string root = WithoutTrailingSeparators(Env(name));
+        if (root.empty())
+            continue;
+        const std::string lf = Lower(f), lroot = Lower(root);
+        if (lf.compare(0, lroot.size(), lroot) == 0 &&
+            (lf.size() == lroot.size() || IsSeparator(lf[lroot.size()])))
+            return true;
+    }
+    return false;
+#else
+    for (const char* bin : {QUILLANE_INSTALL_BINDIR, "/usr/bin", "/usr/local/bin", "/bin",
+                            "/usr/games", "/usr/local/games"})
+        if (f == WithoutTrailingSeparators(bin))
+            return true;
+    return false;
+#endif
+}
+
+// Probes by making (and at once removing) a file: permission bits alone do
+// not tell about read-only media, access lists or Windows folder rights.
+bool FolderAcceptsNewFiles(const std::string& folder) {
+#ifdef _WIN32
+    const std::string probe =
+        folder + ".quillane-write-test-" + std::to_string(GetCurrentProcessId());
+    const HANDLE file = CreateFileA(
+        probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+#else
+    const std::string probe = (folder.empty() ? std::string("./") : folder) +
+                              ".quillane-write-test-" + std::to_string(getpid());
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+#endif
+}
+
+std::string HomeFolder() {
+#ifdef _WIN32
+    return Env("USERPROFILE");
+#else
+    std::string home = Env("HOME");
+    if (home.empty())
+        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+            home = entry->pw_dir;
+    return home;
+#endif
+}
+
+bool MakeFolder(const std::string& folder) {
+#ifdef _WIN32
+    return CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+#else
+    // Private, as the XDG rules ask for folders they create.
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+#endif
+}
+
+bool IsFolder(const std::string& path) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+#else
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+#endif
+}
+
+} // namespace
+
+TFileLocations ChooseFileLocations(const TLocationFacts& facts) {
+    TFileLocations beside;
+    beside.SettingsFile = IniFileNameFor(facts.ProgramPath);
+    beside.LogFile = SentLogPathIn(FolderOf(facts.ProgramPath));
+    beside.BesideProgram = true;
+    if (facts.FolderWritable && !facts.InstalledFolder)
+        return beside;
+
+    TFileLocations user;
+    if (facts.Windows) {
+        if (facts.AppData.empty())
+            return beside; // no user folder known: the only place left
+        const std::string folder = WithSeparator(facts.AppData, '\\') + "Quillane\\";
+        user.SettingsFile = folder + "quillane.ini";
+        user.LogFile = SentLogPathIn(folder);
+        return user;
+    }
+    const std::string config = XdgBase(facts.XdgConfigHome, facts.Home, ".config/");
+    const std::string data = XdgBase(facts.XdgDataHome, facts.Home, ".local/share/");
+    if (config.empty() || data.empty())
+        return beside; // no home folder known: the only place left
+    user.SettingsFile = config + "quillane/quillane.ini";
+    user.LogFile = SentLogPathIn(data + "quillane/");
+    return user;
+}
+
+TFileLocations DecideFileLocations(const std::string& programPath) {
+    TLocationFacts facts;
+    facts.ProgramPath = programPath;
+    const std::string folder = FolderOf(programPath);
+    facts.InstalledFolder = IsInstallFolder(folder);
+    facts.FolderWritable = !facts.InstalledFolder && FolderAcceptsNewFiles(folder);
+    facts.Home = HomeFolder();
+#ifdef _WIN32
+    facts.Windows = true;
+    facts.AppData = Env("APPDATA");
+    if (facts.AppData.empty() && !facts.Home.empty())
+        facts.AppData = WithSeparator(facts.Home, '\\') + "AppData\\Roaming";
+#else
+    facts.XdgConfigHome = Env("XDG_CONFIG_HOME");
+    facts.XdgDataHome = Env("XDG_DATA_HOME");
+#endif
+    return ChooseFileLocations(facts);
+}
+
+const TFileLocations& ProgramFileLocations(const std::string& programPath) {
+    // Keyed by program so tests may run several main windows, each over a
+    // folder of its own, in one process.
+    static std::map<std::string, TFileLocations> decided;
+    auto found = decided.find(programPath);
+    if (found == decided.end())
+        found = decided.emplace(programPath, DecideFileLocations(programPath)).first;
+    return found->second;
+}
+
+std::string RunningExecutablePath(const char* argv0) {
+#ifdef _WIN32
+    char buffer[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
+    if (length > 0 && length < sizeof(buffer))
+        return std::string(buffer, length);
+#else
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        return self.string();
+#endif
+    return argv0 ? argv0 : "";
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = std::string::npos;
+    for (size_t i = 0; i < path.size(); ++i)
+        if (IsSeparator(path[i]))
+            slash = i;
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool CreateFolderFor(const std::string& file) {
+    const std::string folder = WithoutTrailingSeparators(FolderOf(file));
+    if (folder.empty() || IsFolder(folder))
+        return true;
+    // Each missing level in turn, from the top.
+    for (size_t i = 1; i <= folder.size(); ++i)
+        if (i == folder.size() || IsSeparator(folder[i])) {
+            const std::string level = folder.substr(0, i);
+            if (!level.empty() && !IsSeparator(level.back()) && level.back() != ':' &&
+                !IsFolder(level))
+                MakeFolder(level);
+        }
+    return IsFolder(folder);
+}

@@ -1,0 +1,215 @@
+#include "gui/loadspreadsheet.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <exception>
+
+#include "gui/agreement.h"
+#include "gui/prompts.h"
+#include "core/sounds.h"
+#include "platform/text.h"
+#include "spreadsheet/transactionsfile.h"
+#include "spreadsheet/transactionsloader.h"
+#include "ui_loadspreadsheet.h"
+
+namespace {
+
+// The strip with the two check boxes, hidden by making the dialog shorter.
+constexpr int OptionsStripHeight = 48;
+constexpr int LoadDelayMs = 500;
+
+// The memo, the progress bar and the cancel check of one load.
+class TDialogProgress : public ILoadProgress {
+public:
+    explicit TDialogProgress(TfrmLoadSpreadsheet& form) : Form(form) {}
+    void AddLine(const std::string& line) override {
+        Form.ui->mmProgress->appendPlainText(ToQ(line));
+    }
+    void SetMaximum(int maximum) override {
+        // A range of 0 to 0 would turn the bar into a busy indicator; an empty
+        // table shows an empty bar instead.
+        Form.ui->oProgress->setRange(0, maximum > 0 ? maximum : 1);
+        Form.ui->oProgress->setValue(0);
+    }
+    void SetPosition(int position) override { Form.ui->oProgress->setValue(position); }
+    bool CheckLoadCancel() override { return Form.CheckLoadCancel(); }
+
+private:
+    TfrmLoadSpreadsheet& Form;
+};
+
+// The hourglass for the length of the load, restored on every way out.
+class TBusyCursor {
+public:
+    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { Restore(); }
+    void Restore() {
+        if (Active)
+            QGuiApplication::restoreOverrideCursor();
+        Active = false;
+    }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    bool Active = true;
+};
+
+} // namespace
+
+TfrmLoadSpreadsheet::TfrmLoadSpreadsheet(ISoundPlayer& sound, IPrompts& prompts, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TfrmLoadSpreadsheet), Sound(sound), Prompts(prompts),
+      CloseResult(mrCancel) {
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    setFont(font);
+    ui->setupUi(this);
+    // A fixed dialog border with no title-bar buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(267, 239);
+
+    oExcel.StrTRUE = "TRUE";
+    oExcel.StrFALSE = "FALSE";
+    oExcel.SetCodepage(0);
+
+    oTimer.setSingleShot(true);
+    connect(&oTimer, &QTimer::timeout, this, [this] { oTimerTimer(); });
+    connect(ui->btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    ui->lbOptions->installEventFilter(this);
+}
+
+TfrmLoadSpreadsheet::~TfrmLoadSpreadsheet() {
+    delete ui;
+}
+
+bool TfrmLoadSpreadsheet::CloseWhenLoaded() const {
+    return ui->cbAutoClose->isChecked();
+}
+void TfrmLoadSpreadsheet::SetCloseWhenLoaded(bool value) {
+    ui->cbAutoClose->setChecked(value);
+}
+bool TfrmLoadSpreadsheet::PlaySoundWhenLoaded() const {
+    return ui->cbPlaySound->isChecked();
+}
+void TfrmLoadSpreadsheet::SetPlaySoundWhenLoaded(bool value) {
+    ui->cbPlaySound->setChecked(value);
+}
+
+void TfrmLoadSpreadsheet::showEvent(QShowEvent* event) {
+    if (!Shown) {
+        Shown = true;
+        // Centred on its owner at full height, as the layout was drawn; the
+        // options strip then folds away below.
+        if (QWidget* owner = parentWidget())
+            move(owner->frameGeometry().center() - rect().center());
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmLoadSpreadsheet::FormShow() {
+    FullHeight = height();
+    OptionsShown = false;
+    ShowOptions(false);
+    if (BatchSize <= 0)
+        BatchSize = DefaultBatchSize;
+    oTimer.setInterval(LoadDelayMs);
+    oTimer.start();
+}
+
+void TfrmLoadSpreadsheet::ShowOptions(bool show) {
+    setFixedHeight(show ? FullHeight : FullHeight - OptionsStripHeight);
+    ui->lbOptions->setText(show ? "Options <<" : "Options >>");
+}
+
+void TfrmLoadSpreadsheet::lbOptionsClick() {
+    OptionsShown = !OptionsShown;
+    ShowOptions(OptionsShown);
+}
+
+void TfrmLoadSpreadsheet::btnCloseClick() {
+    Cancelled = true;
+    // During the load the dialog ends only after the timer event has returned.
+    if (Loading) {
+        PendingResult = CloseResult;
+    } else {
+        oTimer.stop(); // closed before the load began: it never runs
+        done(CloseResult);
+    }
+}
+
+bool TfrmLoadSpreadsheet::CheckLoadCancel() {
+    QCoreApplication::processEvents();
+    return Cancelled;
+}
+
+bool TfrmLoadSpreadsheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->lbOptions && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        lbOptionsClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmLoadSpreadsheet::oTimerTimer() {
+    oTimer.stop();
+    Cancelled = false;
+    Loading = true;
+    PendingResult = 0;
+    ui->btnClose->setFocus();
+    TBusyCursor busy;
+
+    // The load fills a list of its own; the caller's batches are replaced
+    // only by a completed load, so a cancelled or failed one leaves the batch
+    // the page offers as it was.
+    std::vector<std::string> loaded;
+    TDialogProgress progress(*this);
+    TTransactionsCellSource cells(oExcel);
+    TTransactionsLoad load(cells, progress, loaded);
+    load.SpreadsheetFile = SpreadsheetFile;
+    load.LogFile = LogFile;
+    load.BatchSize = BatchSize;
+
+    bool completed = false;
+    std::string error;
+    try {
+        completed = load.Run() == TLoadEnd::Completed;
+        if (completed && Batches)
+            Batches->swap(loaded);
+    } catch (const std::exception& e) {
+        error = e.what();
+        if (error.empty())
+            error = "Unknown error";
+    } catch (...) {
+        error = "Unknown error";
+    }
+
+    if (!error.empty()) {
+        // The workbook is closed by now; the box comes up over the dialog,
+        // which stays open with "&Cancel".
+        busy.Restore();
+        Loading = false;
+        Prompts.Error(this, error);
+    } else if (completed) {
+        if (ui->cbPlaySound->isChecked()) {
+            try {
+                Sound.PlayResource(SoundResource);
+            } catch (...) {
+                // A sound that cannot play does not undo a completed load.
+            }
+        }
+        if (ui->cbAutoClose->isChecked()) {
+            PendingResult = mrOk;
+        } else {
+            ui->btnClose->setText("&Close");
+            CloseResult = mrOk;
+            ui->btnClose->setFocus();
+        }
+    }
+    busy.Restore();
+    Loading = false;
+    if (PendingResult != 0)
+        done(PendingResult);
+}

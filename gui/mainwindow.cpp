@@ -1,0 +1,262 @@
+#include "gui/mainwindow.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+#include <exception>
+
+#include "gui/agreement.h"
+#include "core/filelocations.h"
+#include "core/inifile.h"
+#include "core/optionsmap.h"
+#include "platform/platform.h"
+#include "gui/prompts.h"
+#include "platform/text.h"
+#include "core/webaddresses.h"
+#include "core/names.h"
+#include "core/sentlog.h"
+#include "ui_mainwindow.h"
+
+namespace {
+constexpr int PageHeightSmall = 200; // shows the step 4 to 6 instructions
+constexpr int PageHeightLarge = 480; // covers them on the Import Names page
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+} // namespace
+
+TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::string> arguments,
+                   std::string executablePath, QWidget* parent)
+    : QWidget(parent), ui(new Ui::TfrmMain), Platform(platform), Prompts(prompts),
+      ExecutablePath(std::move(executablePath)) {
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    setFont(font);
+    ui->setupUi(this);
+    // A single fixed border with a minimize box, no maximize box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(672, 592);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    ui->pcPages->raise(); // lies over the step 4 to 6 instructions when tall
+    ui->lbConfirmCopy->hide();
+    ui->cbBatch->setCurrentIndex(-1);
+    ui->Memo1->setPlainText(
+        "This part is optional. Use it to list the name of avatars who should not receive an "
+        "invite when they buy something from you. That is, their name will be ignored when you "
+        "load your transactions spreadsheet. You might typically want to do this if they are "
+        "already a member of your group.\n\n"
+        "The clipboard is actively monitored and any text you place on it will automatically be "
+        "copied here. This is useful if you intend to copy the list of current group members. "
+        "You just have to double click each member of your group one-by-one and copy their name "
+        "from their profile page. The name will appear here automatically and you'll hear an "
+        "audio confirmation. Once you've supplied a list of names remember to press the "
+        "\"Import\" button below.\n\n"
+        "Note that you do not need to use this area for avatars who you previously sent an "
+        "invite to using this tool. Their name was saved for you when you ran the macro.\n\n"
+        "You can add one name per line, separated by commas, or a mixure of the two.");
+
+    oTimer.setInterval(3000);
+    oTimerClipboard.setInterval(1000);
+    connect(&oTimer, &QTimer::timeout, this, [this] { oTimerTimer(); });
+    connect(&oTimerClipboard, &QTimer::timeout, this, [this] { oTimerClipboardTimer(); });
+    connect(ui->pcPages, &QTabWidget::currentChanged, this, [this] { pcPagesChange(); });
+    connect(ui->btnPasteNames, &QPushButton::clicked, this, [this] { btnPasteNamesClick(); });
+    connect(ui->btnLogin, &QPushButton::clicked, this, [this] { btnLoginClick(); });
+    connect(ui->btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+    connect(ui->btnOptions, &QPushButton::clicked, this, [this] { btnOptionsClick(); });
+    connect(ui->btnLoadSpreadsheet, &QPushButton::clicked, this,
+            [this] { btnLoadSpreadsheetClick(); });
+    connect(ui->btnCopyBatch, &QPushButton::clicked, this, [this] { btnCopyBatchClick(); });
+    connect(ui->btnCopyAll, &QPushButton::clicked, this, [this] { btnCopyAllClick(); });
+    ui->Image1->installEventFilter(this);
+
+    // FormCreate: the command line, then the settings.
+    for (const std::string& argument : arguments) {
+        const std::string word = LowerAscii(argument);
+        if (word == "autorun")
+            AutoRun = true;
+        else if (word == "autoclose")
+            AutoClose = true;
+    }
+    LoadSettings();
+
+    // The agreement dialog exists, hidden, before the window is first shown.
+    frmAgreement = new TfrmAgreement(this);
+}
+
+TfrmMain::~TfrmMain() {
+    delete ui;
+}
+
+std::string TfrmMain::GetIniFileName() const {
+    // Decided once, when the window is created, together with the log.
+    return ProgramFileLocations(ExecutablePath).SettingsFile;
+}
+
+void TfrmMain::LoadSettings() {
+    const TIniFile ini(GetIniFileName());
+    ::LoadSettings(Settings, ini);
+    if (!ini.ReadError().empty())
+        SettingsReadError = SettingsReadErrorText(ini);
+}
+
+void TfrmMain::SaveSettings() {
+    // The user's settings folder may not exist before the first save.
+    CreateFolderFor(GetIniFileName());
+    TIniFile ini(GetIniFileName());
+    ::SaveSettings(Settings, ini);
+}
+
+void TfrmMain::SaveAgreementAccepted() {
+    TIniFile ini(GetIniFileName());
+    ::SaveAgreementAccepted(ini);
+}
+
+void TfrmMain::SplitNames(std::vector<std::string>& list, const std::string& text,
+                          const std::string& separator) const {
+    ::SplitNames(list, text, separator);
+}
+
+std::string TfrmMain::GetLogFileName() const {
+    const std::string path = ProgramFileLocations(ExecutablePath).LogFile;
+    // Writers open the log right after asking for its path, and the user's
+    // data folder may not exist before the first name.
+    CreateFolderFor(path);
+    return path;
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (Shown)
+        return;
+    Shown = true;
+    // After the window has appeared, so the agreement and the update question
+    // come up over it.
+    QMetaObject::invokeMethod(
+        this, [this] { FormShow(); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::FormShow() {
+    setWindowTitle(ToQ(Trim("Quillane") + " " + ProgramVersion + " - Macro by Orrinwell"));
+    ui->pcPages->setCurrentIndex(0);
+    UpdatePageState();
+    // Before anything else happens with the defaults in their place.
+    if (!SettingsReadError.empty())
+        Prompts.Error(this, SettingsReadError);
+    if (AutoRun) {
+        AutoRun = false;
+        ui->mmSource->insertPlainText(ToQ(Platform.Clipboard->GetText()));
+        ui->btnStart->click();
+    } else if (!Settings.AgreementAccepted) {
+        if (Prompts.Exec(*frmAgreement) == mrYes) {
+            // Recorded at once, so the question does not come again; when the
+            // file refuses it, the acceptance still holds for this run.
+            Settings.AgreementAccepted = true;
+            try {
+                SaveAgreementAccepted();
+            } catch (const std::exception& e) {
+                Prompts.Error(this, e.what());
+            }
+            if (Settings.CheckForUpdates)
+                QueryUpdateServer();
+        } else {
+            close();
+        }
+    } else if (Settings.CheckForUpdates) {
+        QueryUpdateServer();
+    }
+}
+
+void TfrmMain::UpdatePageState() {
+    if (ui->pcPages->currentWidget() == ui->tsImport) {
+        ui->pcPages->resize(ui->pcPages->width(), PageHeightLarge);
+        ui->btnStart->setText("Import");
+        ui->btnStart->setToolTip("Add names to dispatchlog.txt file.");
+        LastClipboardText = Platform.Clipboard->GetText();
+        // The poll follows its settings: off means no capture.
+        if (Settings.ImportAutoPaste)
+            oTimerClipboard.start(ClipboardPollMilliseconds(Settings.PollInterval));
+        else
+            oTimerClipboard.stop();
+    } else {
+        ui->pcPages->resize(ui->pcPages->width(), PageHeightSmall);
+        ui->btnStart->setText("Start Macro");
+        ui->btnStart->setToolTip("Add names to Invitation dialog.");
+        oTimerClipboard.stop();
+    }
+}
+
+void TfrmMain::pcPagesChange() {
+    UpdatePageState();
+}
+
+void TfrmMain::btnPasteNamesClick() {
+    if (Busy)
+        return;
+    ui->mmSource->appendPlainText(ToQ(Platform.Clipboard->GetText()));
+}
+
+void TfrmMain::Image1Click() {
+    if (Prompts.Confirm(this, "Would you like to visit our website now?"))
+        OpenWebsite();
+}
+
+void TfrmMain::OpenWebsite() {
+    Platform.UrlOpener->Open(MakerWebsiteUrl);
+}
+
+void TfrmMain::btnLoginClick() {
+    Platform.UrlOpener->Open(AccountPageUrl);
+}
+
+void TfrmMain::HandleAppRestore() {
+    if (Busy)
+        CancelRequested = true;
+}
+
+void TfrmMain::PlaySoundResource(const std::string& resourceName) {
+    Platform.Sound->PlayResource(resourceName);
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Only a change from minimized to shown counts as a restore, not the
+    // run's own minimize.
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+        HandleAppRestore();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    // Closing during a run stops it before its next key; the window closes
+    // once the run has ended, so no key is typed after the program is gone.
+    if (Busy) {
+        CancelRequested = true;
+        CloseAfterRun = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Image1 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Image1Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,54 @@
+#include "gui/prompts.h"
+
+#include <QDialog>
+#include <QMessageBox>
+
+#include "platform/text.h"
+
+namespace {
+
+int ShowBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const std::string& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, ToQ(text), buttons, parent);
+    // The texts carry what came from outside (server replies, file names,
+    // system errors): a tag in them is shown as it is, never rendered.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+} // namespace
+
+bool TWidgetPrompts::Confirm(QWidget* parent, const std::string& text) {
+    return ShowBox(parent, QMessageBox::Question, "Confirm", text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool TWidgetPrompts::ConfirmNo(QWidget* parent, const std::string& text) {
+    QMessageBox box(QMessageBox::Question, "Confirm", ToQ(text), QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setTextFormat(Qt::PlainText); // a path is not markup
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TWidgetPrompts::Inform(QWidget* parent, const std::string& text) {
+    ShowBox(parent, QMessageBox::Information, "Information", text, QMessageBox::Ok,
+            QMessageBox::Ok);
+}
+
+void TWidgetPrompts::Error(QWidget* parent, const std::string& text) {
+    ShowBox(parent, QMessageBox::Critical, "Quillane", ErrorBoxText(text), QMessageBox::Ok,
+            QMessageBox::Ok);
+}
+
+int TWidgetPrompts::Exec(QDialog& dialog) {
+    return dialog.exec();
+}
+
+std::string ErrorBoxText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}

@@ -1,0 +1,189 @@
+// The Start button: on pages 1 and 2 the invite run, on page 3 the import.
+#include <QGuiApplication>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+#include "gui/mainwindow.h"
+#include "platform/platform.h"
+#include "gui/prompts.h"
+#include "platform/text.h"
+#include "macro/inviterun.h"
+#include "macro/keyboardoutput.h"
+#include "core/sentlog.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+// The run's view of the main window.
+class TWindowHost : public IInviteHost {
+public:
+    explicit TWindowHost(TfrmMain& window) : Window(window) {}
+    bool CheckCancel() override { return Window.CheckCancel(); }
+    bool CancelPending() override { return Window.CancelRequested; }
+    void WaitSeconds(int seconds) override { Window.WaitSeconds(seconds); }
+    void MinimizeApplication() override { Window.showMinimized(); }
+    void RestoreApplication() override {
+        Window.showNormal();
+        Window.raise();
+        Window.activateWindow();
+    }
+    void ShowInformation(const std::string& text) override { Window.Prompts.Inform(&Window, text); }
+    // The window closes after the clean-up, which ends the program.
+    void CloseMainWindow() override { Window.CloseAfterRun = true; }
+    void PutOnClipboard(const std::string& text) override {
+        Window.Platform.Clipboard->SetText(text);
+    }
+    void PlaySoundResource(const std::string& name) override { Window.PlaySoundResource(name); }
+    TWindowId OwnWindow() override { return static_cast<TWindowId>(Window.winId()); }
+
+private:
+    TfrmMain& Window;
+};
+
+// Undoes the run's preparation on every way out: normal end, cancel or error.
+class TRunCleanup {
+public:
+    TRunCleanup(TfrmMain& window, TSentLog& log) : Window(window), Log(log) {}
+    ~TRunCleanup() noexcept(false) {
+        Window.Busy = false;
+        Window.ui->btnStart->setEnabled(true);
+        Window.ui->btnOptions->setEnabled(true);
+        Window.ui->mmSource->setEnabled(true);
+        // A failure that shows only at closing is reported, unless an error
+        // is already on its way out.
+        if (std::uncaught_exceptions() > 0) {
+            try {
+                Log.CloseSentLog();
+            } catch (...) {
+            }
+        } else {
+            Log.CloseSentLog();
+        }
+        // A close asked for during the run (or the run's own "autoclose")
+        // happens now that nothing is left to undo.
+        if (Window.CloseAfterRun) {
+            Window.CloseAfterRun = false;
+            Window.close();
+        }
+    }
+
+private:
+    TfrmMain& Window;
+    TSentLog& Log;
+};
+
+} // namespace
+
+void TfrmMain::btnStartClick() {
+    if (Busy)
+        return;
+    if (ui->pcPages->currentWidget() == ui->tsImport) {
+        ImportNames();
+        return;
+    }
+    // Typing nowhere would lose names silently: say so before anything happens.
+    if (!Platform.Keys)
+        throw std::runtime_error(Platform.KeysError.empty() ? "Keystroke output is not available"
+                                                            : Platform.KeysError);
+
+    // A layout that cannot make one of the run's keys would drop it and
+    // leave the viewer half typed into.
+    const std::string missingKeys = MissingKeysMessage(Platform.Keys.get());
+    if (!missingKeys.empty()) {
+        Prompts.Inform(this, missingKeys);
+        return;
+    }
+    // Names typed without a log line are offered again by the next load: the
+    // user decides before anything is typed.
+    TSentLog log;
+    bool logUsable = false;
+    if (Settings.LogNames) {
+        const std::string path = GetLogFileName();
+        logUsable = log.OpenSentLog(path);
+        if (!logUsable) {
+            const std::string reason = std::strerror(errno);
+            if (!Prompts.ConfirmNo(this, "The names log \"" + path +
+                                             "\" cannot be opened for appending: " + reason +
+                                             ".\n\nNames typed now would not be recorded, and "
+                                             "a later spreadsheet load would offer them again."
+                                             "\n\nType the names without logging them?"))
+                return;
+        }
+    }
+
+    std::vector<std::string> names;
+    CancelRequested = false;
+    CloseAfterRun = false;
+    Busy = true;
+    ui->btnStart->setEnabled(false);
+    ui->btnOptions->setEnabled(false);
+    ui->mmSource->setEnabled(false);
+    TRunCleanup cleanup(*this, log);
+
+    const bool pageOne = ui->pcPages->currentWidget() != ui->tsSpreadsheet;
+    if (!pageOne) {
+        // Only a batch the page offers as ready: a disabled box may still
+        // show the numbers of an earlier load.
+        const int index = ui->cbBatch->currentIndex();
+        if (!ui->cbBatch->isEnabled() || index < 0 || static_cast<size_t>(index) >= Batches.size())
+            throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+        SplitNames(names, Batches[static_cast<size_t>(index)], ",");
+    } else {
+        const QStringList lines = ui->mmSource->toPlainText().split('\n');
+        for (const QString& line : lines)
+            SplitNames(names, FromQ(line), ",");
+    }
+
+    TInviteOptions options;
+    options.SearchDelay = Settings.SearchDelay;
+    options.OldViewer = Settings.OldViewer;
+    options.PlaySound = Settings.MacroPlaySound;
+    options.SoundName = Settings.MacroSoundName;
+    options.AutoClose = AutoClose;
+    options.LeftoverStaysInList = pageOne;
+    TWindowHost host(*this);
+    TInviteProgress progress;
+    TInviteEnd end = TInviteEnd::NotStarted;
+    try {
+        end = RunInvite(names, options, host, logUsable ? &log : nullptr, progress);
+    } catch (...) {
+        KeepUntypedNames(names, progress.ItemsDone, pageOne, true);
+        throw;
+    }
+    // A run that did not start typed nothing: the names box stays as it was.
+    if (end != TInviteEnd::NotStarted)
+        KeepUntypedNames(names, progress.ItemsDone, pageOne, end != TInviteEnd::Completed);
+}
+
+void TfrmMain::KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone,
+                                bool pageOne, bool endedEarly) {
+    const size_t left = names.size() - std::min(itemsDone, names.size());
+    // Page 1 then holds exactly what was not typed, so Start goes on with it.
+    if (pageOne && (endedEarly || left > 0)) {
+        QStringList rest;
+        for (size_t i = names.size() - left; i < names.size(); ++i)
+            if (!names[i].empty())
+                rest << ToQ(names[i]);
+        ui->mmSource->setPlainText(rest.join('\n'));
+    }
+    // A program that closes by itself has only its exit status to tell.
+    ExitCode = 0;
+    if (AutoClose && left > 0) {
+        std::cerr << "Quillane: " << left << " of " << names.size() << " items were not typed."
+                  << std::endl;
+        ExitCode = 3;
+    }
+}
+
+void TfrmMain::WaitSeconds(int seconds) {
+    const TKeyboardOutput output = CurrentKeyboardOutput();
+    WaitSecondsWith(seconds, *output.Clock, *output.Pump, CancelRequested);
+}
+
+bool TfrmMain::CheckCancel() {
+    CurrentKeyboardOutput().Pump->ProcessPendingEvents();
+    return CancelRequested;
+}

@@ -1,0 +1,112 @@
+// The Win32 clipboard. SetClipboardData needs an owner window once the
+// clipboard has been emptied, so the object keeps a message-only window.
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "platform/platform_win.h"
+
+std::wstring AnsiToWide(const std::string& text) {
+    if (text.empty())
+        return {};
+    const int n =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+    return wide;
+}
+
+std::string WideToAnsi(const std::wstring& text) {
+    if (text.empty())
+        return {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &narrow[0], n,
+                            nullptr, nullptr);
+    return narrow;
+}
+
+namespace {
+
+// Open for the lifetime of the object; closed on every way out.
+class TOpenClipboard {
+public:
+    explicit TOpenClipboard(HWND owner) {
+        if (!OpenClipboard(owner))
+            throw std::runtime_error("Cannot open clipboard");
+    }
+    ~TOpenClipboard() { CloseClipboard(); }
+    TOpenClipboard(const TOpenClipboard&) = delete;
+    TOpenClipboard& operator=(const TOpenClipboard&) = delete;
+};
+
+class TWin32Clipboard : public IClipboard {
+public:
+    TWin32Clipboard() {
+        Owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    }
+    ~TWin32Clipboard() override {
+        if (Owner)
+            DestroyWindow(Owner);
+    }
+    TWin32Clipboard(const TWin32Clipboard&) = delete;
+    TWin32Clipboard& operator=(const TWin32Clipboard&) = delete;
+
+    std::string GetText() override {
+        TOpenClipboard open(Owner);
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        if (!data)
+            return {};
+        const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
+        if (!text)
+            return {};
+        // The block may be larger than the text; it ends at the first zero.
+        const size_t limit = GlobalSize(data) / sizeof(wchar_t);
+        size_t length = 0;
+        while (length < limit && text[length] != L'\0')
+            ++length;
+        const std::wstring copy(text, length);
+        GlobalUnlock(data);
+        return WideToAnsi(copy);
+    }
+
+    void SetText(const std::string& text) override {
+        if (!Owner)
+            throw std::runtime_error("Cannot open clipboard");
+        const std::wstring wide = AnsiToWide(text);
+        const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        if (!block)
+            throw std::runtime_error("Out of memory for the clipboard");
+        auto* target = static_cast<wchar_t*>(GlobalLock(block));
+        wide.copy(target, wide.size());
+        target[wide.size()] = L'\0';
+        GlobalUnlock(block);
+
+        // On success the clipboard owns the block; otherwise it is still ours.
+        try {
+            TOpenClipboard open(Owner);
+            EmptyClipboard();
+            if (SetClipboardData(CF_UNICODETEXT, block))
+                return;
+        } catch (...) {
+            GlobalFree(block);
+            throw;
+        }
+        GlobalFree(block);
+        throw std::runtime_error("Cannot open clipboard");
+    }
+
+private:
+    HWND Owner = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<IClipboard> CreateWin32Clipboard() {
+    return std::make_unique<TWin32Clipboard>();
+}

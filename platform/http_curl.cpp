@@ -1,0 +1,156 @@
+// The HTTP client on libcurl.
+#include <curl/curl.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "core/http.h"
+#include "core/httpaddress.h"
+
+namespace {
+
+struct TReply {
+    std::string Body;
+    std::string StatusLine;
+    size_t MaxBodyBytes = 0;
+    bool TooLong = false;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* userdata) {
+    auto* reply = static_cast<TReply*>(userdata);
+    const size_t bytes = size * count;
+    if (reply->Body.size() + bytes > reply->MaxBodyBytes) {
+        reply->TooLong = true;
+        return 0; // makes the transfer fail
+    }
+    reply->Body.append(data, bytes);
+    return bytes;
+}
+
+size_t ReadHeader(char* data, size_t size, size_t count, void* userdata) {
+    auto* reply = static_cast<TReply*>(userdata);
+    const size_t bytes = size * count;
+    const std::string line(data, bytes);
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        // "HTTP/1.1 404 Not Found": keep "404 Not Found".
+        const size_t blank = line.find(' ');
+        std::string status = blank == std::string::npos ? line : line.substr(blank + 1);
+        while (!status.empty() && static_cast<unsigned char>(status.back()) <= 32)
+            status.pop_back();
+        reply->StatusLine = status;
+    }
+    return bytes;
+}
+
+class TCurlHttpClient : public IHttpClient {
+public:
+    explicit TCurlHttpClient(const THttpOptions& options) : Options(options) {
+        static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
+        if (init != CURLE_OK)
+            throw std::runtime_error(std::string("Cannot start the HTTP client: ") +
+                                     curl_easy_strerror(init));
+    }
+
+    std::string Get(const std::string& url, const std::vector<std::string>& headers) override {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(Options.TimeoutMilliseconds);
+        std::string current = url;
+        for (int redirects = 0;; ++redirects) {
+            const std::string problem = HttpAddressProblem(current);
+            if (!problem.empty())
+                throw std::runtime_error(redirects ? "Refused to follow a redirect: " + problem
+                                                   : problem);
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
+            if (left <= 0)
+                throw TimedOut(url);
+            std::string location;
+            std::string body = GetOnce(current, headers, left, location);
+            if (location.empty())
+                return body;
+            if (redirects >= Options.MaxRedirects)
+                throw std::runtime_error("Too many redirects from " + url);
+            current = location;
+        }
+    }
+
+private:
+    THttpOptions Options;
+
+    std::runtime_error TimedOut(const std::string& url) const {
+        const long ms = Options.TimeoutMilliseconds;
+        const std::string limit = ms == 1000       ? "1 second"
+                                  : ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds"
+                                                   : std::to_string(ms) + " milliseconds";
+        return std::runtime_error("No reply from " + url + " within " + limit);
+    }
+
+    // One request without following redirects; `location` receives the
+    // target of a redirect reply.
+    std::string GetOnce(const std::string& url, const std::vector<std::string>& headers,
+                        long timeoutMilliseconds, std::string& location) {
+        CURL* curl = curl_easy_init();
+        if (!curl)
+            throw std::runtime_error("Cannot start the HTTP client");
+        curl_slist* list = nullptr;
+        for (const std::string& header : headers)
+            list = curl_slist_append(list, header.c_str());
+
+        TReply reply;
+        reply.MaxBodyBytes = Options.MaxBodyBytes;
+        char error[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        // No proxy, whatever the environment says.
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        if (!Options.CaFile.empty())
+            curl_easy_setopt(curl, CURLOPT_CAINFO, Options.CaFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMilliseconds);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMilliseconds);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+
+        const CURLcode result = curl_easy_perform(curl);
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        char* redirect = nullptr;
+        if (result == CURLE_OK && status >= 300 && status < 400 &&
+            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
+            location = redirect;
+        curl_slist_free_all(list);
+        curl_easy_cleanup(curl);
+
+        if (reply.TooLong)
+            throw std::runtime_error("The reply from " + url + " is longer than " +
+                                     std::to_string(Options.MaxBodyBytes) + " bytes");
+        if (result == CURLE_OPERATION_TIMEDOUT)
+            throw TimedOut(url);
+        if (result != CURLE_OK)
+            throw std::runtime_error("Cannot get " + url + ": " +
+                                     (error[0] ? std::string(error) : curl_easy_strerror(result)));
+        if (status >= 400)
+            throw std::runtime_error(
+                url + " answered " +
+                (reply.StatusLine.empty() ? std::to_string(status) : reply.StatusLine));
+        return reply.Body;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<IHttpClient> CreateCurlHttpClient(const THttpOptions& options) {
+    return std::make_unique<TCurlHttpClient>(options);
+}

@@ -1,0 +1,572 @@
+// Key events through the XTest extension. The module speaks Windows
+// virtual-key codes, which name the keys of a United States keyboard; the X
+// server only takes keycodes, and what a keycode types depends on the keyboard
+// group that is active. So each virtual key becomes the keysyms its United
+// States key types, and those become the keycode that types them in the group
+// active now, or a spare keycode (one without symbols) mapped to them for as
+// long as this sink lives.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// Xlib's macros clash with Qt's and others' names.
+#undef KeyPress
+#undef KeyRelease
+#undef None
+#undef Bool
+#undef Status
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "platform/keysinks.h"
+#include "macro/virtualkeys.h"
+
+namespace {
+
+constexpr Window kNoWindow = 0L;
+constexpr KeySym kNoSymbol = 0L;
+
+// The keys the invite run sends: without them the program cannot do its job.
+constexpr uint16_t kRequiredKeys[] = {vkControl, vkShift, 'V', vkReturn, vkTab};
+
+const char* const kNeedXHint =
+    "run Quillane in an X11 session, or in a Wayland session that offers XWayland.";
+
+// What a virtual key types on a United States keyboard.
+struct TKeyMeaning {
+    KeySym Plain = kNoSymbol;
+    // What the same key types with Shift, which the module sends as a key of
+    // its own (for capitals, "!", Shift+Tab); kNoSymbol when the module never
+    // holds Shift over this key, so any shifted level will do.
+    KeySym Shifted = kNoSymbol;
+    // Modifier and lock keys act through the server's modifier map, which a
+    // spare keycode is not part of: they must exist on the keyboard.
+    bool NeedsRealKey = false;
+};
+
+TKeyMeaning MeaningOf(uint16_t virtualKey) {
+    if (virtualKey >= '0' && virtualKey <= '9') {
+        static const KeySym shiftedDigits[] = {
+            XK_parenright, XK_exclam,      XK_at,        XK_numbersign, XK_dollar,
+            XK_percent,    XK_asciicircum, XK_ampersand, XK_asterisk,   XK_parenleft};
+        return {static_cast<KeySym>(XK_0 + (virtualKey - '0')), shiftedDigits[virtualKey - '0']};
+    }
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return {static_cast<KeySym>(XK_a + (virtualKey - 'A')),
+                static_cast<KeySym>(XK_A + (virtualKey - 'A'))};
+    switch (virtualKey) {
+    case vkBack:
+        return {XK_BackSpace};
+    case vkTab:
+        return {XK_Tab, XK_ISO_Left_Tab};
+    case vkReturn:
+        return {XK_Return};
+    case vkShift:
+        return {XK_Shift_L, kNoSymbol, true};
+    case vkControl:
+        return {XK_Control_L, kNoSymbol, true};
+    case vkMenu:
+        return {XK_Alt_L, kNoSymbol, true};
+    case vkCapital:
+        return {XK_Caps_Lock, kNoSymbol, true};
+    case vkSpace:
+        return {XK_space};
+    case vkSnapshot:
+        return {XK_Print};
+    case vkLWin:
+        return {XK_Super_L, kNoSymbol, true};
+    case vkApps:
+        return {XK_Menu};
+    case vkNumLock:
+        return {XK_Num_Lock, kNoSymbol, true};
+    case vkOem1:
+        return {XK_semicolon, XK_colon};
+    case vkOemPlus:
+        return {XK_equal, XK_plus};
+    case vkOemComma:
+        return {XK_comma, XK_less};
+    case vkOemMinus:
+        return {XK_minus, XK_underscore};
+    case vkOemPeriod:
+        return {XK_period, XK_greater};
+    case vkOem2:
+        return {XK_slash, XK_question};
+    case vkOem3:
+        return {XK_grave, XK_asciitilde};
+    case vkOem4:
+        return {XK_bracketleft, XK_braceleft};
+    case vkOem5:
+        return {XK_backslash, XK_bar};
+    case vkOem6:
+        return {XK_bracketright, XK_braceright};
+    case vkOem7:
+        return {XK_apostrophe, XK_quotedbl};
+    default:
+        return {};
+    }
+}
+
+// Xlib reports protocol errors through one process-wide handler, whose default
+// ends the program. While this is alive, ours only notes the error; Sync()
+// waits for the server's answers so their errors arrive while it is installed.
+int gLastXError = 0;
+int NoteXError(Display*, XErrorEvent* event) {
+    gLastXError = event->error_code;
+    return 0;
+}
+class TXErrorTrap {
+public:
+    explicit TXErrorTrap(Display* display) : Dpy(display), Previous(XSetErrorHandler(NoteXError)) {
+        gLastXError = 0;
+    }
+    ~TXErrorTrap() {
+        XSync(Dpy, False);
+        XSetErrorHandler(Previous);
+    }
+    // The code of the first error since the last call, 0 when none.
+    int Sync() {
+        XSync(Dpy, False);
+        const int error = gLastXError;
+        gLastXError = 0;
+        return error;
+    }
+
+private:
+    Display* Dpy;
+    XErrorHandler Previous;
+};
+
+class TX11KeySink : public IKeySink {
+public:
+    explicit TX11KeySink(Display* display) : Dpy(display) {
+        // Our own cache follows every change of the server's map (setxkbmap,
+        // a spare keycode mapped by anybody) through these notifications.
+        const unsigned mask = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
+        XkbSelectEvents(Dpy, XkbUseCoreKbd, mask, mask);
+        XkbQueryExtension(Dpy, nullptr, &XkbEventBase, nullptr, nullptr, nullptr);
+        WmState = XInternAtom(Dpy, "WM_STATE", False);
+        NetActiveWindow = XInternAtom(Dpy, "_NET_ACTIVE_WINDOW", False);
+        NetSupportingWmCheck = XInternAtom(Dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    }
+
+    ~TX11KeySink() override {
+        {
+            TXErrorTrap trap(Dpy);
+            // A key left down (a run that ended between Ctrl down and Ctrl
+            // up) would stay down for the whole desktop.
+            for (const auto& [virtualKey, code] : HeldKeys)
+                Send(code, false);
+            // Give the spare keycodes back empty, unless somebody has changed
+            // the map since (a new layout): then they are no longer ours.
+            TakeMappingChanges();
+            for (const auto& [code, spare] : Spares) {
+                if (Carries(code, spare.Meaning))
+                    Unmap(code);
+            }
+        }
+        if (Map)
+            XkbFreeKeyboard(Map, 0, True);
+        XCloseDisplay(Dpy);
+    }
+
+    void SendKey(uint16_t virtualKey, bool down) override {
+        // The key comes up where it went down, whatever changed in between.
+        const auto held = HeldKeys.find(virtualKey);
+        if (!down && held != HeldKeys.end()) {
+            const KeyCode code = held->second;
+            HeldKeys.erase(held);
+            Send(code, false);
+            return;
+        }
+        const KeyCode code = KeycodeFor(virtualKey, true);
+        if (code == 0) {
+            ReportMissing(virtualKey);
+            return;
+        }
+        if (down)
+            HeldKeys[virtualKey] = code;
+        Send(code, down);
+    }
+
+    bool CanSendKey(uint16_t virtualKey) override { return KeycodeFor(virtualKey, false) != 0; }
+
+    TWindowId FocusedWindow() override {
+        TXErrorTrap trap(Dpy);
+        // A window that goes away while we walk up from the focus makes a
+        // request fail; the focus has moved then, so look again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bool focusVanished = false;
+            const Window window = QueryFocusedClient(trap, focusVanished);
+            if (!focusVanished)
+                return static_cast<TWindowId>(window);
+        }
+        return 0;
+    }
+
+private:
+    struct TSpare {
+        TKeyMeaning Meaning;
+        uint64_t LastUse = 0;
+    };
+
+    Display* Dpy;
+    int XkbEventBase = 0;
+    XkbDescPtr Map = nullptr; // the server's keyboard map, refetched when stale
+    bool MapStale = true;
+    std::map<uint16_t, KeyCode> HeldKeys; // virtual key -> keycode it went down on
+    std::map<KeyCode, TSpare> Spares;     // spare keycodes we have mapped
+    uint64_t UseCounter = 0;
+    std::set<uint16_t> Reported;
+    Atom WmState, NetActiveWindow, NetSupportingWmCheck;
+
+    // The keycode that types the virtual key in the active group; 0 when the
+    // map has none and, with `mapSpare` false, when no spare keycode could
+    // take it either. With `mapSpare` a spare keycode is mapped when needed.
+    KeyCode KeycodeFor(uint16_t virtualKey, bool mapSpare) {
+        const TKeyMeaning meaning = MeaningOf(virtualKey);
+        if (meaning.Plain == kNoSymbol || !TakeMappingChanges())
+            return 0;
+        const int group = ActiveGroup();
+        for (int code = Map->min_key_code; code <= Map->max_key_code; ++code) {
+            if (Spares.count(code) == 0 && Types(code, group, meaning))
+                return code;
+        }
+        if (meaning.NeedsRealKey)
+            return 0;
+        for (auto& [code, spare] : Spares) {
+            if (Types(code, group, meaning)) {
+                spare.LastUse = ++UseCounter;
+                return code;
+            }
+        }
+        const KeyCode spare = PickSpare();
+        if (spare == 0 || !mapSpare)
+            return spare;
+        return MapSpare(spare, meaning, group) ? spare : 0;
+    }
+
+    void Send(KeyCode code, bool down) {
+        TXErrorTrap trap(Dpy);
+        XTestFakeKeyEvent(Dpy, code, down ? True : False, CurrentTime);
+        if (const int error = trap.Sync())
+            std::fprintf(stderr, "Quillane: the X server rejected a key event (error %d).\n",
+                         error);
+    }
+
+    // Nobody else reads this connection's events. False when the server will
+    // not give its map.
+    bool TakeMappingChanges() {
+        while (XPending(Dpy) > 0) {
+            XEvent event;
+            XNextEvent(Dpy, &event);
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                MapStale = true;
+            } else if (event.type == XkbEventBase) {
+                MapStale = true;
+            }
+        }
+        if (!MapStale && Map)
+            return true;
+        if (Map)
+            XkbFreeKeyboard(Map, 0, True);
+        Map = XkbGetMap(Dpy, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd);
+        MapStale = Map == nullptr;
+        if (!Map)
+            return false;
+        // A spare that a new map (setxkbmap) has replaced is no longer ours.
+        for (auto it = Spares.begin(); it != Spares.end();) {
+            if (Carries(it->first, it->second.Meaning))
+                ++it;
+            else
+                it = Spares.erase(it);
+        }
+        return true;
+    }
+
+    // The effective group: the one the next key event is typed in.
+    int ActiveGroup() {
+        XkbStateRec state = {};
+        if (XkbGetState(Dpy, XkbUseCoreKbd, &state) != Success)
+            return 0;
+        return state.group;
+    }
+
+    KeySym Translate(KeyCode code, int group, unsigned modifiers) {
+        unsigned consumed = 0;
+        KeySym sym = kNoSymbol;
+        if (!XkbTranslateKeyCode(Map, code, XkbBuildCoreState(modifiers, group), &consumed, &sym))
+            return kNoSymbol;
+        return sym;
+    }
+
+    // Whether the key types the meaning's keysym in the group, and its
+    // shifted keysym with Shift where that matters.
+    bool Types(KeyCode code, int group, const TKeyMeaning& meaning) {
+        if (Translate(code, group, 0) != meaning.Plain)
+            return false;
+        return meaning.Shifted == kNoSymbol || Translate(code, group, ShiftMask) == meaning.Shifted;
+    }
+
+    // Whether a spare keycode still holds exactly what we mapped onto it.
+    bool Carries(KeyCode code, const TKeyMeaning& meaning) {
+        if (!Map || code < Map->min_key_code || code > Map->max_key_code ||
+            XkbKeyNumGroups(Map, code) != 1)
+            return false;
+        const int width = XkbKeyGroupWidth(Map, code, 0);
+        return width >= 1 && XkbKeySymEntry(Map, code, 0, 0) == meaning.Plain &&
+               (meaning.Shifted == kNoSymbol ||
+                (width >= 2 && XkbKeySymEntry(Map, code, 1, 0) == meaning.Shifted));
+    }
+
+    // A keycode without symbols and outside the modifier map, highest first
+    // (low keycodes are more often real keys); else the spare of ours used
+    // least recently, unless it is down. 0 when there is none.
+    KeyCode PickSpare() {
+        for (int code = Map->max_key_code; code >= Map->min_key_code; --code) {
+            if (Spares.count(code) == 0 && IsEmpty(code))
+                return code;
+        }
+        KeyCode oldest = 0;
+        uint64_t oldestUse = 0;
+        for (const auto& [code, spare] : Spares) {
+            bool down = false;
+            for (const auto& held : HeldKeys)
+                down = down || held.second == code;
+            if (!down && (oldest == 0 || spare.LastUse < oldestUse)) {
+                oldest = code;
+                oldestUse = spare.LastUse;
+            }
+        }
+        return oldest;
+    }
+
+    bool IsEmpty(KeyCode code) {
+        if (Map->map->modmap && Map->map->modmap[code] != 0)
+            return false;
+        const int count = XkbKeyNumSyms(Map, code);
+        for (int i = 0; i < count; ++i) {
+            if (XkbKeySymsPtr(Map, code)[i] != kNoSymbol)
+                return false;
+        }
+        return true;
+    }
+
+    // Maps the key's one group to the meaning's keysyms, so it types them in
+    // every group (a key with one group serves them all), and checks that the
+    // server made of it what we asked.
+    bool MapSpare(KeyCode code, const TKeyMeaning& meaning, int group) {
+        KeySym syms[2] = {meaning.Plain, meaning.Shifted};
+        const int width = meaning.Shifted == kNoSymbol ? 1 : 2;
+        {
+            TXErrorTrap trap(Dpy);
+            XChangeKeyboardMapping(Dpy, code, width, syms, 1);
+            if (trap.Sync() != 0)
+                return false;
+        }
+        MapStale = true;
+        Spares[code] = {meaning, ++UseCounter};
+        if (TakeMappingChanges() && Spares.count(code) && Types(code, group, meaning))
+            return true;
+        Spares.erase(code);
+        Unmap(code);
+        MapStale = true;
+        return false;
+    }
+
+    void Unmap(KeyCode code) {
+        KeySym none = kNoSymbol;
+        XChangeKeyboardMapping(Dpy, code, 1, &none, 1);
+    }
+
+    void ReportMissing(uint16_t virtualKey) {
+        if (!Reported.insert(virtualKey).second)
+            return;
+        const KeySym sym = MeaningOf(virtualKey).Plain;
+        const char* name = sym == kNoSymbol ? nullptr : XKeysymToString(sym);
+        std::fprintf(stderr,
+                     "Quillane: no key of the X keyboard map types %s (virtual key %u), and no "
+                     "spare keycode could take it; that key is not typed.\n",
+                     name ? name : "this key", static_cast<unsigned>(virtualKey));
+    }
+
+    // --- Focus ---
+
+    bool HasProperty(Window window, Atom property) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const int status = XGetWindowProperty(Dpy, window, property, 0, 0, False, AnyPropertyType,
+                                              &type, &format, &count, &remaining, &data);
+        if (data)
+            XFree(data);
+        return status == Success && type != 0;
+    }
+
+    // A window-valued property of the root window; 0 when it is not set.
+    Window RootWindowProperty(Atom property) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        Window value = kNoWindow;
+        if (XGetWindowProperty(Dpy, DefaultRootWindow(Dpy), property, 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &remaining, &data) == Success &&
+            data && type == XA_WINDOW && format == 32 && count == 1)
+            value = *reinterpret_cast<Window*>(data);
+        if (data)
+            XFree(data);
+        return value;
+    }
+
+    // The parent, or 0 at the root or when the window is gone.
+    Window ParentOf(Window window, std::vector<Window>* children = nullptr) {
+        Window root = kNoWindow, parent = kNoWindow;
+        Window* list = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(Dpy, window, &root, &parent, &list, &count))
+            return kNoWindow;
+        if (children)
+            children->assign(list, list + count);
+        if (list)
+            XFree(list);
+        return parent;
+    }
+
+    // Below `top`, the first window a window manager has marked as a client
+    // (WM_STATE), breadth first; 0 when there is none.
+    Window ClientBelow(Window top) {
+        std::deque<Window> queue = {top};
+        for (int visited = 0; !queue.empty() && visited < 1000; ++visited) {
+            const Window window = queue.front();
+            queue.pop_front();
+            if (HasProperty(window, WmState))
+                return window;
+            std::vector<Window> children;
+            ParentOf(window, &children);
+            queue.insert(queue.end(), children.begin(), children.end());
+        }
+        return kNoWindow;
+    }
+
+    // The top-level client window that the keys go to: the focus window or
+    // its nearest ancestor that carries WM_STATE, which is what toolkits
+    // create and name (Qt's winId(), the window manager's active window).
+    // The focus may sit on a child of it (toolkits' focus proxies) or on the
+    // window manager's frame around it; without a window manager the
+    // top-level window itself is the client.
+    Window QueryFocusedClient(TXErrorTrap& trap, bool& focusVanished) {
+        const Window root = DefaultRootWindow(Dpy);
+        Window focus = kNoWindow;
+        int revert = 0;
+        XGetInputFocus(Dpy, &focus, &revert);
+        if (focus == PointerRoot) {
+            // Keys go to the window under the pointer.
+            Window rootReturn = kNoWindow, child = kNoWindow;
+            int rootX = 0, rootY = 0, x = 0, y = 0;
+            unsigned mask = 0;
+            XQueryPointer(Dpy, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask);
+            focus = child;
+        }
+        if (focus == kNoWindow || focus == root)
+            return kNoWindow;
+
+        Window top = focus;
+        Window client = kNoWindow;
+        for (Window window = focus; window != kNoWindow && window != root;) {
+            if (HasProperty(window, WmState)) {
+                client = window;
+                break;
+            }
+            top = window;
+            window = ParentOf(window);
+        }
+        if (trap.Sync() != 0) {
+            focusVanished = true;
+            return kNoWindow;
+        }
+        if (client != kNoWindow)
+            return client;
+
+        // A frame: the window manager knows which client it holds. A stale
+        // property (a window manager that has gone) may name a window that
+        // no longer exists; its errors only mean "not this one".
+        const Window active = RootWindowProperty(NetActiveWindow);
+        bool activeInTop = false;
+        if (active != kNoWindow && active != top) {
+            for (Window window = ParentOf(active); window != kNoWindow && window != root;
+                 window = ParentOf(window)) {
+                if (window == top) {
+                    activeInTop = true;
+                    break;
+                }
+            }
+        }
+        if (trap.Sync() == 0 && activeInTop)
+            return active;
+        client = ClientBelow(top);
+        // Only a vanished child can fail here; it was not the client.
+        trap.Sync();
+        if (client != kNoWindow)
+            return client;
+        // The window manager's own window holds the focus when no client has it.
+        if (top == RootWindowProperty(NetSupportingWmCheck))
+            return kNoWindow;
+        return top;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<IKeySink> CreateX11KeySink(std::string& error) {
+    error.clear();
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) {
+        error =
+            std::string("Keystroke output needs an X display (DISPLAY is not set); ") + kNeedXHint;
+        return nullptr;
+    }
+    int xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion, xkbResult = 0;
+    Display* display = XkbOpenDisplay(const_cast<char*>(displayName), nullptr, nullptr, &xkbMajor,
+                                      &xkbMinor, &xkbResult);
+    if (!display && xkbResult == XkbOD_ConnectionRefused) {
+        error = std::string("Keystroke output needs an X display (cannot open display \"") +
+                displayName + "\"); " + kNeedXHint;
+        return nullptr;
+    }
+    if (!display) {
+        error = std::string("Keystroke output needs the XKEYBOARD extension, which X display \"") +
+                displayName + "\" does not offer.";
+        return nullptr;
+    }
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+        XCloseDisplay(display);
+        error = std::string("Keystroke output needs the XTEST extension, which X display \"") +
+                displayName + "\" does not offer.";
+        return nullptr;
+    }
+    auto sink = std::make_unique<TX11KeySink>(display);
+    std::string missing;
+    for (uint16_t virtualKey : kRequiredKeys) {
+        if (!sink->CanSendKey(virtualKey)) {
+            if (!missing.empty())
+                missing += ", ";
+            missing += XKeysymToString(MeaningOf(virtualKey).Plain);
+        }
+    }
+    if (!missing.empty()) {
+        error = std::string("Keystroke output cannot type Ctrl+V, Enter and Tab: the keyboard "
+                            "map of X display \"") +
+                displayName + "\" has no key for " + missing + " and no spare keycode.";
+        return nullptr;
+    }
+    return sink;
+}

@@ -1,0 +1,19 @@
+// The platform services of a Linux desktop: X11 keys, ALSA sound, libcurl,
+// and the clipboard and URL opener of Qt's X11 connection.
+#include "platform/platform.h"
+
+#include "core/soundplayer.h"
+#include "platform/keysinks.h"
+
+std::unique_ptr<IClipboard> CreateQtClipboard();
+std::unique_ptr<IUrlOpener> CreateQtUrlOpener();
+
+TPlatform CreatePlatform() {
+    TPlatform platform;
+    platform.Clipboard = CreateQtClipboard();
+    platform.UrlOpener = CreateQtUrlOpener();
+    platform.Sound = CreateSoundPlayer();
+    platform.Keys = CreateX11KeySink(platform.KeysError);
+    platform.Http = CreateCurlHttpClient();
+    return platform;
+}
