@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include "core/inifile.h"
 #include "support/tempdir.h"
@@ -18,6 +20,7 @@ std::string UpdateFileError(TIniFile& ini) {
     return "(no error)";
 }
 
+#if !defined(_WIN32)
 // Files may grow to `bytes` only, while it lives: a write past it fails.
 class TFileSizeLimit {
 public:
@@ -37,6 +40,7 @@ private:
     rlimit Saved{};
     void (*OldHandler)(int);
 };
+#endif
 
 TEST(IniFile, ReadsWithoutRegardToCaseOrBlanks) {
     TTempDir dir;
@@ -169,6 +173,9 @@ TEST(IniFile, TheReplacedFileKeepsItsPermissions) {
               std::filesystem::perms(0600));
 }
 
+// The system's reasons, file-size limits and permissions below are POSIX
+// ones; the Windows replacement is tested in tests/windows.
+#if !defined(_WIN32)
 TEST(IniFile, AFolderInPlaceOfTheFileIsNoMissingFileAndIsNeverReplaced) {
     TTempDir dir;
     const std::string path = dir.File("q.ini");
@@ -241,5 +248,7 @@ TEST(IniFileUnprivileged, AnUnreadableFileIsReportedAndNeverReplaced) {
                                  std::filesystem::perm_options::add);
     EXPECT_EQ(ReadFile(path), original);
 }
+
+#endif
 
 } // namespace

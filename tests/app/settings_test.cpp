@@ -2,7 +2,9 @@
 
 #include "core/inifile.h"
 #include "core/settings.h"
-#include "support/replacements.h"
+#if !defined(_WIN32)
+#include "support/replacements.h" // inotify
+#endif
 #include "support/tempdir.h"
 
 namespace {
@@ -99,6 +101,8 @@ TEST(Settings, HandSetValuesAreBroughtIntoTheirRange) {
     }
 }
 
+// Counts replacements with inotify, and expects POSIX reasons.
+#if !defined(_WIN32)
 TEST(Settings, SavingReplacesTheFileOnceAndOnlyWhenItCouldBeRead) {
     TTempDir dir;
     const std::string path = dir.File("q.ini");
@@ -124,6 +128,7 @@ TEST(Settings, SavingReplacesTheFileOnceAndOnlyWhenItCouldBeRead) {
                   ": Is a directory. The default settings are used, and the file is not "
                   "changed while it cannot be read");
 }
+#endif
 
 TEST(Settings, AcceptingTheAgreementUpdatesItsKeyInPlace) {
     TTempDir dir;
