@@ -51,22 +51,6 @@ std::string TextField(const TWalkContext& context, const TRecord& record, size_t
     return out;
 }
 
-double RkNumber(uint32_t rk) {
-    double number;
-    if (rk & 2) {
-        // A 30-bit signed integer in the upper bits.
-        const int32_t integer = static_cast<int32_t>(rk & 0xFFFFFFFCu);
-        number = static_cast<double>(integer / 4);
-    } else {
-        // The upper 32 bits of a double, the lower ones zero.
-        const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
-        std::memcpy(&number, &bits, sizeof(number));
-    }
-    if (rk & 1)
-        number /= 100.0;
-    return number;
-}
-
 const char* FormulaErrorText(uint8_t code) {
     switch (code) {
     case 0x00:
@@ -103,14 +87,18 @@ public:
         LoadLE(Take(8), 8, 4, count);
         // Each string needs at least 3 bytes, so the stream bounds the count.
         table->Reserve(std::min<size_t>(count, Cursor.Size() / 3));
-        for (uint32_t i = 0; i < count; ++i) {
+        uint32_t done = 0;
+        while (done < count) {
             // A string's header never begins with a repeated option byte.
             if (Remaining() < 3)
                 NextContinue();
             const int64_t pos = Cursor.Position();
             table->Add({static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + Remaining())});
-            if (!SkipPlainString())
-                String(nullptr);
+            // The first string also makes the converter: the code page must
+            // exist even when no string is ever asked for.
+            String(nullptr);
+            ++done;
+            done += SkipPlainStrings(*table, count - done);
         }
         return table;
     }
@@ -128,21 +116,33 @@ public:
     }
 
 private:
-    // Most strings are plain and lie within the record: step over them
-    // without decoding. False when the string needs the full reading.
-    bool SkipPlainString() {
-        uint16_t chars = 0;
-        uint8_t option = 0xFF;
-        const size_t at = static_cast<size_t>(Cursor.Position());
-        // The code page is checked with the first string.
-        if (!TargetConverter || Remaining() < 3 || !LoadLE(Context.Data, Context.Size, at, chars) ||
-            !LoadLE(Context.Data, Context.Size, at + 2, option) || option > 1)
-            return false;
-        const uint64_t bytes = 3 + (option ? uint64_t{2} * chars : chars);
-        if (bytes > Remaining())
-            return false;
-        Take(bytes);
-        return true;
+    // Most strings are plain and lie within the record: steps over up to
+    // `limit` of them without the full reading, keeping where each starts.
+    // Returns how many; the next string needs the full reading.
+    uint32_t SkipPlainStrings(TStringTable& table, uint32_t limit) {
+        const size_t first = static_cast<size_t>(Cursor.Position());
+        const size_t recordEnd = first + static_cast<size_t>(Remaining());
+        // A record that the stream cuts short is left to the full reading,
+        // which reports it.
+        const size_t end = std::min(recordEnd, Cursor.Size());
+        const uint8_t* data = Context.Data;
+        size_t at = first;
+        uint32_t n = 0;
+        while (n < limit && at <= end && end - at >= 3) {
+            const uint16_t chars = LoadLEUnchecked<uint16_t>(data + at);
+            const uint8_t option = data[at + 2];
+            if (option > 1)
+                break;
+            const size_t bytes = 3 + (option ? size_t{2} * chars : chars);
+            if (bytes > end - at)
+                break;
+            table.Add({static_cast<uint32_t>(at), static_cast<uint32_t>(recordEnd)});
+            at += bytes;
+            ++n;
+        }
+        Consumed += at - first;
+        Cursor.Seek(static_cast<int64_t>(at), 0);
+        return n;
     }
 
     // Reads one string from its header on; its characters go to `text`
@@ -381,9 +381,12 @@ std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& conte
     return TSharedStringReader(context, cursor, length).Read();
 }
 
-std::string SharedString(const TWalkContext& context, const TStringTable& table, size_t index) {
+const std::string& SharedString(const TWalkContext& context, const TStringTable& table,
+                                size_t index) {
     TStringTable::TRecent& recent = table.Recent(index);
     if (recent.Index != index) {
+        // Not this slot's string until the text is whole: decoding may fail.
+        recent.Index = SIZE_MAX;
         const TStringTable::TSpot& spot = table.Spot(index);
         TStreamCursor cursor(context.Data, context.Size, spot.Pos);
         recent.Text = TSharedStringReader(context, cursor, 0).Decode(spot.RecordEnd);

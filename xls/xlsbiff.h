@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,23 +41,35 @@ constexpr uint16_t kIdTable = 0x0236;
 constexpr uint16_t kIdShrFmla = 0x04BC;
 constexpr uint16_t kIdFormulaB4 = 0x0406;
 
-// The records the walks hand to the cell matcher.
-inline bool IsCellRecord(uint16_t id) {
-    switch (id) {
-    case kIdFormulaB3:
-    case kIdRkB3:
-    case kIdMulRk:
-    case kIdRString:
-    case kIdLabelSst:
-    case kIdNumber:
-    case kIdLabel:
-    case kIdFormula:
-    case kIdRk:
-    case kIdFormulaB4:
-        return true;
-    default:
-        return false;
+// An RK value: a 30-bit integer or the upper 30 bits of a double, divided
+// by 100 when the lowest bit says so.
+inline double RkNumber(uint32_t rk) {
+    double number;
+    if (rk & 2) {
+        // A 30-bit signed integer in the upper bits (the division is exact).
+        const int32_t integer = static_cast<int32_t>(rk & 0xFFFFFFFCu);
+        number = static_cast<double>(integer / 4);
+    } else {
+        // The upper 32 bits of a double, the lower ones zero.
+        const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
+        std::memcpy(&number, &bits, sizeof(number));
     }
+    if (rk & 1)
+        number /= 100.0;
+    return number;
+}
+
+// The records the walks hand to the cell matcher. A table rather than a
+// chain of comparisons: every record of a sheet goes through this test.
+inline bool IsCellRecord(uint16_t id) {
+    static constexpr auto kCellIds = [] {
+        std::array<bool, kIdFormulaB4 + 1> table{};
+        for (uint16_t cell : {kIdFormulaB3, kIdRkB3, kIdMulRk, kIdRString, kIdLabelSst, kIdNumber,
+                              kIdLabel, kIdFormula, kIdRk, kIdFormulaB4})
+            table[cell] = true;
+        return table;
+    }();
+    return id < kCellIds.size() && kCellIds[id];
 }
 
 // One record: header fields, where it starts in the stream, and its data.
@@ -207,8 +220,10 @@ struct TWalkContext {
 std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& context,
                                                        TStreamCursor& cursor, uint16_t length);
 
-// The text of string `index` of a table that BuildSharedStrings made.
-std::string SharedString(const TWalkContext& context, const TStringTable& table, size_t index);
+// The text of string `index` of a table that BuildSharedStrings made, read
+// in full. The reference holds until the table's next decoding.
+const std::string& SharedString(const TWalkContext& context, const TStringTable& table,
+                                size_t index);
 
 // Remembers tables by the SST record's offset, with where each ended.
 struct TSharedStringCache {

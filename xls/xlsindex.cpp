@@ -4,78 +4,236 @@
 
 namespace {
 
+// Whether a whole record, seen with its header, names a cell: its row and
+// first column in 4 bytes, and for a MULRK at least one 6-byte entry after
+// them. The same records as CellSpan takes.
+inline bool NamesCell(uint16_t id, uint16_t length) {
+    return IsCellRecord(id) && length >= 4 && (id != kIdMulRk || length >= 12);
+}
+
 // Calls `cell(row, offset)` for every cell record from `start`, in order,
-// with the same stops and the same rows as SequentialScan and CellSpan.
+// with the same stops and the same rows as SequentialScan and CellSpan,
+// until it returns false.
 template <class F> void ForEachCell(const uint8_t* data, size_t size, int64_t start, F cell) {
     if (start < 0)
         return;
     size_t pos = static_cast<size_t>(start);
-    uint16_t id = 0, length = 0;
-    while (LoadLE(data, size, pos, id) && LoadLE(data, size, pos + 2, length) && id != kIdEof) {
+    while (pos <= size && size - pos >= 4) {
+        const uint16_t id = LoadLEUnchecked<uint16_t>(data + pos);
+        const uint16_t length = LoadLEUnchecked<uint16_t>(data + pos + 2);
+        if (id == kIdEof)
+            return;
         if (IsCellRecord(id)) {
             if (!RangeInside(size, pos + 4, length))
                 return;
-            // A cell record names its row and first column in 4 bytes; a
-            // MULRK needs at least one 6-byte entry after them.
-            uint16_t row = 0;
-            if (length >= 4 && (id != kIdMulRk || length >= 12) && LoadLE(data, size, pos + 4, row))
-                cell(row, static_cast<uint32_t>(pos));
+            if (NamesCell(id, length) &&
+                !cell(LoadLEUnchecked<uint16_t>(data + pos + 4), static_cast<uint32_t>(pos)))
+                return;
         }
         pos += 4 + size_t{length};
+    }
+}
+
+// Shared strings that are plain 8-bit or UTF-16 text wholly inside their
+// record (nearly all of them), decoded into `out` without the general
+// reader. False, `out` undefined, for every other string.
+bool PlainSharedString(const TWalkContext& context, const TStringTable::TSpot& spot,
+                       std::string& out) {
+    const size_t pos = spot.Pos;
+    const size_t end = std::min<size_t>(spot.RecordEnd, context.Size);
+    if (pos > end || end - pos < 3)
+        return false;
+    const uint8_t* header = context.Data + pos;
+    const uint16_t chars = LoadLEUnchecked<uint16_t>(header);
+    const uint8_t option = header[2];
+    if (option > 1 || (option ? size_t{2} * chars : chars) > end - pos - 3)
+        return false;
+    out.clear();
+    TTextBuilder text(context.SharedStringTarget->Get(), out);
+    if (option == 0)
+        text.Add8(header + 3, chars, false);
+    else
+        text.Add16(header + 3, chars);
+    text.Finish();
+    return true;
+}
+
+// A shared string's text through the table's recent strings, as SharedString
+// gives it.
+const std::string& IndexedSharedString(const TWalkContext& context, const TStringTable& table,
+                                       size_t index) {
+    TStringTable::TRecent& recent = table.Recent(index);
+    if (recent.Index == index)
+        return recent.Text;
+    recent.Index = SIZE_MAX;
+    if (!PlainSharedString(context, table.Spot(index), recent.Text))
+        return SharedString(context, table, index);
+    recent.Index = index;
+    return recent.Text;
+}
+
+// The values of the common cell records, read straight from a record that
+// the index saw whole. False, `value` untouched, for anything else and for
+// every record that the general code would refuse.
+bool QuickCellValue(const TWalkContext& context, uint32_t offset, int col,
+                    const TStringTable* strings, TCellValue& value) {
+    const uint8_t* header = context.Data + offset;
+    const uint16_t id = LoadLEUnchecked<uint16_t>(header);
+    const uint16_t length = LoadLEUnchecked<uint16_t>(header + 2);
+    const uint8_t* body = header + 4;
+    switch (id) {
+    case kIdNumber:
+        if (length < 14)
+            return false;
+        value.SetNumber(LoadLEUnchecked<double>(body + 6));
+        return true;
+    case kIdRk:
+    case kIdRkB3:
+        if (length < 10)
+            return false;
+        value.SetNumber(RkNumber(LoadLEUnchecked<uint32_t>(body + 6)));
+        return true;
+    case kIdMulRk: {
+        const size_t at = 6 + 6 * static_cast<size_t>(col - LoadLEUnchecked<uint16_t>(body + 2));
+        if (at + 4 > length)
+            return false;
+        value.SetNumber(RkNumber(LoadLEUnchecked<uint32_t>(body + at)));
+        return true;
+    }
+    case kIdLabelSst: {
+        if (length < 10 || !strings)
+            return false;
+        const uint32_t index = LoadLEUnchecked<uint32_t>(body + 6);
+        if (index >= strings->size())
+            return false;
+        value.SetText(IndexedSharedString(context, *strings, index));
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
 } // namespace
 
 TSheetCells::TSheetCells(const uint8_t* data, size_t size, int64_t start) {
-    // One pass keeps the cell records in stream order; writers store rows in
-    // order, and then that order is already grouped by row.
+    // Rows are almost always in order; the first row out of order switches
+    // to lists of offsets.
+    if (BuildInOrder(data, size, start))
+        return;
+    Ordered = false;
+    RowBegin = TLargeVector<uint32_t>();
+    BuildByRow(data, size, start);
+}
+
+bool TSheetCells::BuildInOrder(const uint8_t* data, size_t size, int64_t start) {
+    // Left uninitialised: only the rows up to the last one are written, and
+    // the pages past them are never touched.
+    RowBegin.resize(size_t{65536} + 1);
+    int openRow = -1;
+    int lastCol = -1;
+    uint32_t sorted = kSortedRow;
+    uint32_t end = 0;
+    bool ordered = true;
+    ForEachCell(data, size, start, [&](uint16_t row, uint32_t offset) {
+        if (row != openRow) {
+            if (row < openRow) {
+                ordered = false;
+                return false;
+            }
+            if (openRow >= 0)
+                RowBegin[static_cast<size_t>(openRow)] |= sorted;
+            // The rows without cells before this one get empty ranges.
+            for (int r = openRow + 1; r <= row; ++r)
+                RowBegin[static_cast<size_t>(r)] = offset;
+            openRow = row;
+            lastCol = -1;
+            sorted = kSortedRow;
+        }
+        const uint16_t id = LoadLEUnchecked<uint16_t>(data + offset);
+        const uint16_t length = LoadLEUnchecked<uint16_t>(data + offset + 2);
+        const int first = LoadLEUnchecked<uint16_t>(data + offset + 6);
+        if (first <= lastCol)
+            sorted = 0;
+        lastCol = id == kIdMulRk ? first + (length - 6) / 6 - 1 : first;
+        end = offset + 4 + length;
+        return true;
+    });
+    if (!ordered)
+        return false;
+    if (openRow >= 0)
+        RowBegin[static_cast<size_t>(openRow)] |= sorted;
+    // The last row ends after its last cell record.
+    RowBegin[static_cast<size_t>(openRow + 1)] = end;
+    RowBegin.resize(static_cast<size_t>(openRow) + 2);
+    return true;
+}
+
+void TSheetCells::BuildByRow(const uint8_t* data, size_t size, int64_t start) {
     TLargeVector<uint32_t> counts(size_t{65536} + 1, 0);
     size_t rows = 0;
-    uint16_t lastRow = 0;
-    bool ordered = true;
     // Virtual memory only: a record takes at least 4 bytes.
     Offsets.reserve(size / 4 + 1);
     ForEachCell(data, size, start, [&](uint16_t row, uint32_t offset) {
         Offsets.push_back(offset);
         ++counts[size_t{row} + 1];
         rows = std::max(rows, size_t{row} + 1);
-        ordered = ordered && row >= lastRow;
-        lastRow = row;
+        return true;
     });
     RowStart.assign(counts.begin(), counts.begin() + static_cast<ptrdiff_t>(rows) + 1);
     counts = TLargeVector<uint32_t>();
     for (size_t r = 0; r < rows; ++r)
         RowStart[r + 1] += RowStart[r];
-    if (ordered)
-        return;
-    // Rows out of order: a stable counting sort by row keeps stream order
-    // within each row, so the first match is still the first in the stream.
+    // A stable counting sort by row keeps stream order within each row, so
+    // the first match is still the first in the stream.
     TLargeVector<uint32_t> byRow(Offsets.size());
     TLargeVector<uint32_t> next(RowStart.begin(), RowStart.end());
-    for (uint32_t offset : Offsets) {
-        uint16_t row = 0;
-        LoadLE(data, size, size_t{offset} + 4, row);
-        byRow[next[row]++] = offset;
-    }
+    for (uint32_t offset : Offsets)
+        byRow[next[LoadLEUnchecked<uint16_t>(data + offset + 4)]++] = offset;
     Offsets.swap(byRow);
 }
 
-bool TSheetCells::Find(const uint8_t* data, int col, int row, uint32_t& offset) const {
-    if (row < 0 || col < 0 || static_cast<size_t>(row) + 1 >= RowStart.size())
+bool TSheetCells::Find(const uint8_t* data, int col, int row, uint32_t& offset) {
+    if (row < 0 || col < 0)
         return false;
-    for (uint32_t k = RowStart[static_cast<size_t>(row)];
-         k < RowStart[static_cast<size_t>(row) + 1]; ++k) {
-        // The build saw each of these records whole, with its row and first
-        // column (and a MULRK with at least one entry): read them directly.
+    const size_t r = static_cast<size_t>(row);
+    // The build saw each of these records whole: they are read directly.
+    if (Ordered) {
+        if (r + 1 >= RowBegin.size())
+            return false;
+        const uint32_t begin = RowBegin[r];
+        const uint32_t end = RowBegin[r + 1] & ~kSortedRow;
+        const bool sorted = begin & kSortedRow;
+        uint32_t at = begin & ~kSortedRow;
+        if (sorted && Hint.Row == row && col >= Hint.First)
+            at = Hint.At;
+        for (; at < end; at += 4 + LoadLEUnchecked<uint16_t>(data + at + 2)) {
+            const uint16_t id = LoadLEUnchecked<uint16_t>(data + at);
+            const uint16_t length = LoadLEUnchecked<uint16_t>(data + at + 2);
+            if (!NamesCell(id, length))
+                continue;
+            const int first = LoadLEUnchecked<uint16_t>(data + at + 6);
+            if (col < first) {
+                if (sorted)
+                    return false;
+                continue;
+            }
+            if (col == first || (id == kIdMulRk && col <= first + (length - 6) / 6 - 1)) {
+                Hint = {row, first, at};
+                offset = at;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (r + 1 >= RowStart.size())
+        return false;
+    for (uint32_t k = RowStart[r]; k < RowStart[r + 1]; ++k) {
         const uint32_t at = Offsets[k];
-        uint16_t id = 0, length = 0, first = 0;
-        LoadLE(data + at, 8, 0, id);
-        LoadLE(data + at, 8, 2, length);
-        LoadLE(data + at, 8, 6, first);
-        int last = first;
-        if (id == kIdMulRk)
-            last = first + (length - 6) / 6 - 1;
+        const uint16_t id = LoadLEUnchecked<uint16_t>(data + at);
+        const uint16_t length = LoadLEUnchecked<uint16_t>(data + at + 2);
+        const int first = LoadLEUnchecked<uint16_t>(data + at + 6);
+        const int last = id == kIdMulRk ? first + (length - 6) / 6 - 1 : first;
         if (col >= first && col <= last) {
             offset = at;
             return true;
@@ -86,10 +244,11 @@ bool TSheetCells::Find(const uint8_t* data, int col, int row, uint32_t& offset) 
 
 void TLookupIndex::ForgetStrings() {
     Plans.clear();
+    LastPlan = nullptr;
     Strings.Tables.clear();
 }
 
-const TSheetCells& TLookupIndex::CellsFrom(const TWalkContext& context, int64_t start) {
+TSheetCells& TLookupIndex::CellsFrom(const TWalkContext& context, int64_t start) {
     auto& cells = Sheets[start];
     if (!cells)
         cells = std::make_unique<TSheetCells>(context.Data, context.Size, start);
@@ -115,11 +274,13 @@ TLookupIndex::TSheetPlan TLookupIndex::MakePlan(const TWalkContext& context, int
     return plan;
 }
 
-bool TLookupIndex::Find(const TWalkContext& context, const TSheetCells& cells,
-                        const TStringTable* strings, int col, int row, TCellValue& value) const {
+bool TLookupIndex::Find(const TWalkContext& context, TSheetCells& cells,
+                        const TStringTable* strings, int col, int row, TCellValue& value) {
     uint32_t offset = 0;
     if (!cells.Find(context.Data, col, row, offset))
         return false;
+    if (QuickCellValue(context, offset, col, strings, value))
+        return true;
     TStreamCursor cursor(context.Data, context.Size, offset);
     TRecord record;
     cursor.ReadRecord(record);
@@ -130,14 +291,22 @@ bool TLookupIndex::Find(const TWalkContext& context, const TSheetCells& cells,
 bool TLookupIndex::Lookup(const TWalkContext& context, int64_t startPos, int sheet, int col,
                           int row, TCellValue& value) {
     if (context.Level < 4) {
-        TStreamCursor cursor(context.Data, context.Size, startPos);
-        SkipWorksheetPreamble(cursor);
-        return Find(context, CellsFrom(context, cursor.Position()), nullptr, col, row, value);
+        if (!LastWorksheet || LastStart != startPos) {
+            TStreamCursor cursor(context.Data, context.Size, startPos);
+            SkipWorksheetPreamble(cursor);
+            LastWorksheet = &CellsFrom(context, cursor.Position());
+            LastStart = startPos;
+        }
+        return Find(context, *LastWorksheet, nullptr, col, row, value);
     }
-    auto it = Plans.find(sheet);
-    if (it == Plans.end())
-        it = Plans.emplace(sheet, MakePlan(context, sheet)).first;
-    const TSheetPlan& plan = it->second;
+    if (!LastPlan || LastSheet != sheet) {
+        auto it = Plans.find(sheet);
+        if (it == Plans.end())
+            it = Plans.emplace(sheet, MakePlan(context, sheet)).first;
+        LastPlan = &it->second;
+        LastSheet = sheet;
+    }
+    const TSheetPlan& plan = *LastPlan;
     switch (plan.Kind) {
     case TSheetPlan::pkError:
         throw EXLSError(plan.Error);

@@ -313,6 +313,54 @@ TEST(XLSRead, RowsOutOfOrderKeepTheFirstRecord) {
     }
 }
 
+// Within a row, the first record that holds a column wins also where
+// records overlap or run right to left; lookups that move right along a row
+// and back give the same as the walk.
+TEST(XLSRead, RowsWithOverlappingRecords) {
+    auto le16 = [](std::vector<uint8_t>& out, unsigned value) {
+        out.push_back(static_cast<uint8_t>(value));
+        out.push_back(static_cast<uint8_t>(value >> 8));
+    };
+    // RK integers: a RK record for one column, a MULRK for several.
+    auto rk = [&](uint16_t row, uint16_t first, std::vector<int> values) {
+        std::vector<uint8_t> data;
+        le16(data, row);
+        le16(data, first);
+        for (int value : values) {
+            le16(data, 0);
+            const uint32_t rkValue = static_cast<uint32_t>(value) << 2 | 2;
+            le16(data, rkValue & 0xFFFF);
+            le16(data, rkValue >> 16);
+        }
+        if (values.size() == 1)
+            return Record(0x027E, data);
+        le16(data, first + values.size() - 1);
+        return Record(0x00BD, data);
+    };
+    std::vector<uint8_t> bytes = Record(0x0209, {0, 5, 0x10, 0, 0, 0});
+    for (const auto& part :
+         {Record(0x020B, std::vector<uint8_t>(12, 0)), rk(1, 3, {13}), rk(1, 1, {21, 22, 23, 24}),
+          rk(1, 2, {32}), rk(1, 0, {40}), Record(0x0208, std::vector<uint8_t>(16, 0)),
+          rk(2, 1, {51}), rk(2, 3, {63, 64}), Record(0x0225, {0, 0, 0, 0}), rk(2, 6, {76}),
+          rk(3, 2, {82}), rk(3, 2, {92}), Record(0x000A, {})})
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    const std::vector<std::pair<int, int>> lookups = {
+        {1, 3}, {1, 4}, {1, 2}, {1, 0}, {1, 1}, {1, 5}, {2, 1}, {2, 3}, {2, 4},
+        {2, 5}, {2, 6}, {2, 3}, {2, 2}, {2, 7}, {3, 2}, {3, 2}, {3, 3}, {0, 0}};
+    const std::vector<std::string> expected = {"n:13", "n:24", "n:22", "n:40", "n:21", "-",
+                                               "n:51", "n:63", "n:64", "-",    "n:76", "n:63",
+                                               "-",    "-",    "n:82", "n:82", "-",    "-"};
+    for (bool useIndex : {true, false}) {
+        SCOPED_TRACE(useIndex ? "index" : "walk");
+        TXLSRead reader;
+        reader.UseIndex = useIndex;
+        reader.OpenMemory(bytes.data(), bytes.size());
+        for (size_t i = 0; i < lookups.size(); ++i)
+            EXPECT_EQ(expected[i], Outcome(reader, 0, lookups[i].second, lookups[i].first))
+                << "row " << lookups[i].first << " col " << lookups[i].second;
+    }
+}
+
 // A string result whose text the STRING and CONTINUE records do not hold
 // fails; an empty one is the empty string.
 TEST(XLSRead, ShortStringResults) {
