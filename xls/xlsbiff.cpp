@@ -89,37 +89,52 @@ public:
         table->Reserve(std::min<size_t>(count, Cursor.Size() / 3));
         uint32_t done = 0;
         while (done < count) {
-            // A string's header never begins with a repeated option byte.
-            if (Remaining() < 3)
-                NextContinue();
-            const int64_t pos = Cursor.Position();
-            table->Add({static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + Remaining())});
+            StartString();
+            if (done % TStringTable::kStride == 0)
+                table->AddCheckpoint(Here());
             // The first string also makes the converter: the code page must
             // exist even when no string is ever asked for.
             String(nullptr);
             ++done;
-            done += SkipPlainStrings(*table, count - done);
+            done += SkipPlainStrings(*table, done, count - done);
         }
+        table->SetSize(count);
         return table;
     }
 
-    // One string's text, the reader standing at its header inside a record
-    // that ends at `recordEnd`.
-    std::string Decode(int64_t recordEnd) {
-        RecordLength = static_cast<uint64_t>(recordEnd - Cursor.Position());
+    // Reads as Read does from `from`: past `skip` strings, then one into
+    // `out`. Returns where the next string starts.
+    TStringTable::TSpot ReadFrom(TStringTable::TSpot from, size_t skip, std::string& out) {
+        RecordLength = from.RecordEnd - from.Pos;
         Consumed = 0;
-        std::string out;
         TTextBuilder text(Target(), out);
+        for (size_t i = 0; i < skip; ++i) {
+            StartString();
+            String(nullptr);
+        }
+        StartString();
         String(&text);
         text.Finish();
-        return out;
+        return Here();
     }
 
 private:
+    // A string's header never begins with a repeated option byte: with fewer
+    // than 3 bytes left in the record, the string starts in the next one.
+    void StartString() {
+        if (Remaining() < 3)
+            NextContinue();
+    }
+
+    TStringTable::TSpot Here() const {
+        const int64_t pos = Cursor.Position();
+        return {static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + Remaining())};
+    }
+
     // Most strings are plain and lie within the record: steps over up to
-    // `limit` of them without the full reading, keeping where each starts.
+    // `limit` of them, from string `index` on, without the full reading.
     // Returns how many; the next string needs the full reading.
-    uint32_t SkipPlainStrings(TStringTable& table, uint32_t limit) {
+    uint32_t SkipPlainStrings(TStringTable& table, uint32_t index, uint32_t limit) {
         const size_t first = static_cast<size_t>(Cursor.Position());
         const size_t recordEnd = first + static_cast<size_t>(Remaining());
         // A record that the stream cuts short is left to the full reading,
@@ -128,7 +143,7 @@ private:
         const uint8_t* data = Context.Data;
         size_t at = first;
         uint32_t n = 0;
-        while (n < limit && at <= end && end - at >= 3) {
+        while (n < limit && end - at >= 3) {
             const uint16_t chars = LoadLEUnchecked<uint16_t>(data + at);
             const uint8_t option = data[at + 2];
             if (option > 1)
@@ -136,7 +151,8 @@ private:
             const size_t bytes = 3 + (option ? size_t{2} * chars : chars);
             if (bytes > end - at)
                 break;
-            table.Add({static_cast<uint32_t>(at), static_cast<uint32_t>(recordEnd)});
+            if ((index + n) % TStringTable::kStride == 0)
+                table.AddCheckpoint({static_cast<uint32_t>(at), static_cast<uint32_t>(recordEnd)});
             at += bytes;
             ++n;
         }
@@ -381,15 +397,21 @@ std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& conte
     return TSharedStringReader(context, cursor, length).Read();
 }
 
+TStringTable::TSpot ReadSharedString(const TWalkContext& context, TStringTable::TSpot from,
+                                     size_t skip, std::string& out) {
+    TStreamCursor cursor(context.Data, context.Size, from.Pos);
+    return TSharedStringReader(context, cursor, 0).ReadFrom(from, skip, out);
+}
+
 const std::string& SharedString(const TWalkContext& context, const TStringTable& table,
                                 size_t index) {
     TStringTable::TRecent& recent = table.Recent(index);
     if (recent.Index != index) {
-        // Not this slot's string until the text is whole: decoding may fail.
+        // Not this slot's string until the text is whole: reading may fail.
         recent.Index = SIZE_MAX;
-        const TStringTable::TSpot& spot = table.Spot(index);
-        TStreamCursor cursor(context.Data, context.Size, spot.Pos);
-        recent.Text = TSharedStringReader(context, cursor, 0).Decode(spot.RecordEnd);
+        recent.Text.clear();
+        const size_t stride = TStringTable::kStride;
+        ReadSharedString(context, table.Checkpoint(index / stride), index % stride, recent.Text);
         recent.Index = index;
     }
     return recent.Text;

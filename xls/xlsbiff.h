@@ -147,19 +147,27 @@ private:
     int64_t Pos;
 };
 
-// The shared strings: where each one starts, decoded when a cell asks for
-// it. Tables of 100,000 strings are common; most are never asked for twice,
-// so holding their text would cost more than decoding again.
+// The shared strings: where every eighth one starts, decoded when a cell
+// asks for it. Tables of 100,000 strings are common; most are never asked
+// for twice, so holding their text, or even where each starts, would cost
+// more than reading past a few strings again.
 class TStringTable {
 public:
+    // A place where the table's reading stands: before a string's header,
+    // inside the SST or CONTINUE record that ends at RecordEnd. With fewer
+    // than 3 bytes left there, the string starts in the next record.
     struct TSpot {
-        uint32_t Pos;       // of the string's header in the stream
-        uint32_t RecordEnd; // end of the SST or CONTINUE record holding it
+        uint32_t Pos;
+        uint32_t RecordEnd;
     };
-    size_t size() const { return Spots.size(); }
-    const TSpot& Spot(size_t i) const { return Spots[i]; }
-    void Add(TSpot spot) { Spots.push_back(spot); }
-    void Reserve(size_t strings) { Spots.reserve(strings); }
+    static constexpr size_t kStride = 8;
+
+    size_t size() const { return Count; }
+    // Where string k * kStride starts.
+    const TSpot& Checkpoint(size_t k) const { return Checkpoints[k]; }
+    void AddCheckpoint(TSpot spot) { Checkpoints.push_back(spot); }
+    void Reserve(size_t strings) { Checkpoints.reserve(strings / kStride + 1); }
+    void SetSize(size_t strings) { Count = strings; }
 
     // A few strings decoded lately: columns such as a transaction's type hold
     // the same few strings on every row. A table lives for one code page.
@@ -168,10 +176,19 @@ public:
         std::string Text;
     };
     TRecent& Recent(size_t i) const { return RecentTexts[i % RecentTexts.size()]; }
+    // Where the string after the last one decoded starts: lookups down a
+    // column of unique strings ask for them in order.
+    struct TNext {
+        size_t Index = SIZE_MAX;
+        TSpot At{};
+    };
+    TNext& Next() const { return NextString; }
 
 private:
-    TLargeVector<TSpot> Spots;
+    size_t Count = 0;
+    TLargeVector<TSpot> Checkpoints;
     mutable std::array<TRecent, 64> RecentTexts;
+    mutable TNext NextString;
 };
 
 // Appends 8-bit text in a target code page, made of workbook characters, to
@@ -220,8 +237,15 @@ struct TWalkContext {
 std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& context,
                                                        TStreamCursor& cursor, uint16_t length);
 
+// Reads past `skip` strings from `from`, then the next string's text into
+// `out`, all as BuildSharedStrings reads them; returns where the string after
+// it starts.
+TStringTable::TSpot ReadSharedString(const TWalkContext& context, TStringTable::TSpot from,
+                                     size_t skip, std::string& out);
+
 // The text of string `index` of a table that BuildSharedStrings made, read
-// in full. The reference holds until the table's next decoding.
+// in full from its checkpoint. The reference holds until the table's next
+// decoding.
 const std::string& SharedString(const TWalkContext& context, const TStringTable& table,
                                 size_t index);
 

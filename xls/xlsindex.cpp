@@ -34,40 +34,61 @@ template <class F> void ForEachCell(const uint8_t* data, size_t size, int64_t st
     }
 }
 
-// Shared strings that are plain 8-bit or UTF-16 text wholly inside their
-// record (nearly all of them), decoded into `out` without the general
-// reader. False, `out` undefined, for every other string.
-bool PlainSharedString(const TWalkContext& context, const TStringTable::TSpot& spot,
-                       std::string& out) {
-    const size_t pos = spot.Pos;
-    const size_t end = std::min<size_t>(spot.RecordEnd, context.Size);
-    if (pos > end || end - pos < 3)
-        return false;
-    const uint8_t* header = context.Data + pos;
-    const uint16_t chars = LoadLEUnchecked<uint16_t>(header);
-    const uint8_t option = header[2];
-    if (option > 1 || (option ? size_t{2} * chars : chars) > end - pos - 3)
-        return false;
-    out.clear();
-    TTextBuilder text(context.SharedStringTarget->Get(), out);
-    if (option == 0)
-        text.Add8(header + 3, chars, false);
-    else
-        text.Add16(header + 3, chars);
-    text.Finish();
-    return true;
+// Shared strings are nearly all plain 8-bit or UTF-16 text wholly inside
+// their record. From `from`, steps over `skip` such strings and decodes the
+// next into `out`; false, `out` undefined, when any of them is another kind
+// (the general reading then does it all).
+bool PlainSharedString(const TWalkContext& context, TStringTable::TSpot from, size_t skip,
+                       std::string& out, TStringTable::TSpot& next) {
+    const size_t end = std::min<size_t>(from.RecordEnd, context.Size);
+    size_t pos = from.Pos;
+    for (size_t k = 0;; ++k) {
+        if (pos > end || end - pos < 3)
+            return false;
+        const uint8_t* header = context.Data + pos;
+        const uint16_t chars = LoadLEUnchecked<uint16_t>(header);
+        const uint8_t option = header[2];
+        const size_t bytes = option ? size_t{2} * chars : chars;
+        if (option > 1 || bytes > end - pos - 3)
+            return false;
+        if (k == skip) {
+            out.clear();
+            TTextBuilder text(context.SharedStringTarget->Get(), out);
+            if (option == 0)
+                text.Add8(header + 3, chars, false);
+            else
+                text.Add16(header + 3, chars);
+            text.Finish();
+            next = {static_cast<uint32_t>(pos + 3 + bytes), from.RecordEnd};
+            return true;
+        }
+        pos += 3 + bytes;
+    }
 }
 
 // A shared string's text through the table's recent strings, as SharedString
-// gives it.
+// gives it, reading on from the last string decoded where it can.
 const std::string& IndexedSharedString(const TWalkContext& context, const TStringTable& table,
                                        size_t index) {
     TStringTable::TRecent& recent = table.Recent(index);
     if (recent.Index == index)
         return recent.Text;
     recent.Index = SIZE_MAX;
-    if (!PlainSharedString(context, table.Spot(index), recent.Text))
-        return SharedString(context, table, index);
+    const size_t stride = TStringTable::kStride;
+    TStringTable::TNext& next = table.Next();
+    TStringTable::TSpot from = table.Checkpoint(index / stride);
+    size_t skip = index % stride;
+    if (next.Index <= index && next.Index >= index - skip) {
+        from = next.At;
+        skip = index - next.Index;
+    }
+    TStringTable::TSpot after;
+    if (!PlainSharedString(context, from, skip, recent.Text, after)) {
+        recent.Text.clear();
+        after = ReadSharedString(context, from, skip, recent.Text);
+    }
+    next.Index = index + 1;
+    next.At = after;
     recent.Index = index;
     return recent.Text;
 }
