@@ -234,24 +234,29 @@ TEST(XLSRead, ShortRecords) {
     EXPECT_EQ("-", Outcome(reader, 0, 0, 1));
 }
 
+// Small files are mapped, files of several megabytes read into memory:
+// both read back what was written.
 TEST(XLSRead, GeneratedWorkbookReadsBack) {
-    const TWorkbookWriter writer = MakeTransactionsWorkbook(500, true);
-    TTempFile file(writer.CompoundFile());
-    TXLSRead reader;
-    reader.FileName = file.Name();
-    reader.Open();
-    for (const auto& cell : writer.Sheets[0].Cells) {
-        TCellValue value;
-        ASSERT_TRUE(reader.GetCellValue(0, cell.Col, cell.Row, value));
-        if (cell.Kind == TWorkbookWriter::TCell::kText)
-            ASSERT_EQ(TCellValue(cell.Text), value);
-        else if (cell.Kind == TWorkbookWriter::TCell::kNumber)
-            ASSERT_EQ(TCellValue(cell.Value), value);
-        else
-            ASSERT_EQ(TCellValue(static_cast<double>(static_cast<int32_t>(cell.RkValue) >> 2)),
-                      value);
+    for (int rows : {500, 30000}) {
+        SCOPED_TRACE(rows);
+        const TWorkbookWriter writer = MakeTransactionsWorkbook(rows, true);
+        TTempFile file(writer.CompoundFile());
+        TXLSRead reader;
+        reader.FileName = file.Name();
+        reader.Open();
+        for (const auto& cell : writer.Sheets[0].Cells) {
+            TCellValue value;
+            ASSERT_TRUE(reader.GetCellValue(0, cell.Col, cell.Row, value));
+            if (cell.Kind == TWorkbookWriter::TCell::kText)
+                ASSERT_EQ(TCellValue(cell.Text), value);
+            else if (cell.Kind == TWorkbookWriter::TCell::kNumber)
+                ASSERT_EQ(TCellValue(cell.Value), value);
+            else
+                ASSERT_EQ(TCellValue(static_cast<double>(static_cast<int32_t>(cell.RkValue) >> 2)),
+                          value);
+        }
+        EXPECT_EQ("-", Outcome(reader, 0, 1, rows));
     }
-    EXPECT_EQ("-", Outcome(reader, 0, 1, 500));
 }
 
 TEST(XLSRead, OpensWorkbooksHeldInMemory) {
