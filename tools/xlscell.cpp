@@ -232,10 +232,12 @@ int main(int argc, char** argv) {
                 ++rowCount;
         }
         long found = 0;
+        // One value for all lookups: a text's storage is reused. A lookup
+        // that finds nothing leaves it alone, and then it is not printed.
+        TCellValue value;
         for (size_t i = 0; i < rowCount; ++i) {
             const int row = counted ? static_cast<int>(i) : rowList[i];
             for (int col : colList) {
-                TCellValue value;
                 const bool isFound = reader.GetCellValue(sheet, col, row, value);
                 found += isFound;
                 if (!quiet)

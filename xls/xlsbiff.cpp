@@ -359,6 +359,14 @@ void TTextBuilder::Add8(const uint8_t* bytes, size_t count, bool windows1252) {
         Out.append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
+    // Most text is ASCII: one test over all of it, then it goes in whole.
+    uint8_t high = 0;
+    for (size_t k = 0; k < count; ++k)
+        high |= bytes[k];
+    if (high < 0x80) {
+        Out.append(reinterpret_cast<const char*>(bytes), count);
+        return;
+    }
     size_t i = 0;
     while (i < count) {
         // Runs of ASCII go in whole; eight bytes are tested at a time.

@@ -7,13 +7,16 @@ namespace {
 // Whether a whole record, seen with its header, names a cell: its row and
 // first column in 4 bytes, and for a MULRK at least one 6-byte entry after
 // them. The same records as CellSpan takes.
+inline bool LongEnoughForCell(uint16_t id, uint16_t length) {
+    return length >= 4 && (id != kIdMulRk || length >= 12);
+}
 inline bool NamesCell(uint16_t id, uint16_t length) {
-    return IsCellRecord(id) && length >= 4 && (id != kIdMulRk || length >= 12);
+    return IsCellRecord(id) && LongEnoughForCell(id, length);
 }
 
-// Calls `cell(row, offset)` for every cell record from `start`, in order,
-// with the same stops and the same rows as SequentialScan and CellSpan,
-// until it returns false.
+// Calls `cell(id, length, offset)` for every cell record from `start` that
+// names a cell, in order, with the same stops as SequentialScan and the same
+// records as CellSpan, until it returns false.
 template <class F> void ForEachCell(const uint8_t* data, size_t size, int64_t start, F cell) {
     if (start < 0)
         return;
@@ -26,12 +29,16 @@ template <class F> void ForEachCell(const uint8_t* data, size_t size, int64_t st
         if (IsCellRecord(id)) {
             if (!RangeInside(size, pos + 4, length))
                 return;
-            if (NamesCell(id, length) &&
-                !cell(LoadLEUnchecked<uint16_t>(data + pos + 4), static_cast<uint32_t>(pos)))
+            if (LongEnoughForCell(id, length) && !cell(id, length, static_cast<uint32_t>(pos)))
                 return;
         }
         pos += 4 + size_t{length};
     }
+}
+
+// The last column of a record that names a cell.
+inline int LastColumn(uint16_t id, uint16_t length, int first) {
+    return id == kIdMulRk ? first + (length - 6) / 6 - 1 : first;
 }
 
 // Shared strings are nearly all plain 8-bit or UTF-16 text wholly inside
@@ -156,7 +163,9 @@ bool TSheetCells::BuildInOrder(const uint8_t* data, size_t size, int64_t start) 
     uint32_t sorted = kSortedRow;
     uint32_t end = 0;
     bool ordered = true;
-    ForEachCell(data, size, start, [&](uint16_t row, uint32_t offset) {
+    ForEachCell(data, size, start, [&](uint16_t id, uint16_t length, uint32_t offset) {
+        const int row = LoadLEUnchecked<uint16_t>(data + offset + 4);
+        const int first = LoadLEUnchecked<uint16_t>(data + offset + 6);
         if (row != openRow) {
             if (row < openRow) {
                 ordered = false;
@@ -171,12 +180,9 @@ bool TSheetCells::BuildInOrder(const uint8_t* data, size_t size, int64_t start) 
             lastCol = -1;
             sorted = kSortedRow;
         }
-        const uint16_t id = LoadLEUnchecked<uint16_t>(data + offset);
-        const uint16_t length = LoadLEUnchecked<uint16_t>(data + offset + 2);
-        const int first = LoadLEUnchecked<uint16_t>(data + offset + 6);
         if (first <= lastCol)
             sorted = 0;
-        lastCol = id == kIdMulRk ? first + (length - 6) / 6 - 1 : first;
+        lastCol = LastColumn(id, length, first);
         end = offset + 4 + length;
         return true;
     });
@@ -195,7 +201,8 @@ void TSheetCells::BuildByRow(const uint8_t* data, size_t size, int64_t start) {
     size_t rows = 0;
     // Virtual memory only: a record takes at least 4 bytes.
     Offsets.reserve(size / 4 + 1);
-    ForEachCell(data, size, start, [&](uint16_t row, uint32_t offset) {
+    ForEachCell(data, size, start, [&](uint16_t, uint16_t, uint32_t offset) {
+        const uint16_t row = LoadLEUnchecked<uint16_t>(data + offset + 4);
         Offsets.push_back(offset);
         ++counts[size_t{row} + 1];
         rows = std::max(rows, size_t{row} + 1);
@@ -227,7 +234,7 @@ bool TSheetCells::Find(const uint8_t* data, int col, int row, uint32_t& offset) 
         const bool sorted = begin & kSortedRow;
         uint32_t at = begin & ~kSortedRow;
         if (sorted && Hint.Row == row && col >= Hint.First)
-            at = Hint.At;
+            at = col > Hint.Last ? Hint.Next : Hint.At;
         for (; at < end; at += 4 + LoadLEUnchecked<uint16_t>(data + at + 2)) {
             const uint16_t id = LoadLEUnchecked<uint16_t>(data + at);
             const uint16_t length = LoadLEUnchecked<uint16_t>(data + at + 2);
@@ -239,8 +246,9 @@ bool TSheetCells::Find(const uint8_t* data, int col, int row, uint32_t& offset) 
                     return false;
                 continue;
             }
-            if (col == first || (id == kIdMulRk && col <= first + (length - 6) / 6 - 1)) {
-                Hint = {row, first, at};
+            const int last = LastColumn(id, length, first);
+            if (col <= last) {
+                Hint = {row, first, last, at, at + 4 + length};
                 offset = at;
                 return true;
             }
@@ -254,8 +262,7 @@ bool TSheetCells::Find(const uint8_t* data, int col, int row, uint32_t& offset) 
         const uint16_t id = LoadLEUnchecked<uint16_t>(data + at);
         const uint16_t length = LoadLEUnchecked<uint16_t>(data + at + 2);
         const int first = LoadLEUnchecked<uint16_t>(data + at + 6);
-        const int last = id == kIdMulRk ? first + (length - 6) / 6 - 1 : first;
-        if (col >= first && col <= last) {
+        if (col >= first && col <= LastColumn(id, length, first)) {
             offset = at;
             return true;
         }
@@ -309,8 +316,8 @@ bool TLookupIndex::Find(const TWalkContext& context, TSheetCells& cells,
     return true;
 }
 
-bool TLookupIndex::Lookup(const TWalkContext& context, int64_t startPos, int sheet, int col,
-                          int row, TCellValue& value) {
+bool TLookupIndex::LookupFirst(const TWalkContext& context, int64_t startPos, int sheet, int col,
+                               int row, TCellValue& value) {
     if (context.Level < 4) {
         if (!LastWorksheet || LastStart != startPos) {
             TStreamCursor cursor(context.Data, context.Size, startPos);

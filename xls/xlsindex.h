@@ -35,12 +35,14 @@ private:
     // whose records hold strictly increasing columns, as writers store them:
     // there the first record to hold a column is the only one, a lookup can
     // stop at a record past the column, and one after a lookup in the same
-    // row to its left can start at that lookup's record.
+    // row to its left can start at that lookup's record, or after it.
     static constexpr uint32_t kSortedRow = 0x80000000u;
     struct THint {
         int Row = -1;
-        int First = 0;   // the first column of the record found
-        uint32_t At = 0; // and its offset
+        int First = 0; // the columns of the record found
+        int Last = 0;
+        uint32_t At = 0;   // its offset
+        uint32_t Next = 0; // and the next record's
     } Hint;
     // Rows out of order: the offsets of row r's records, in stream order, are
     // Offsets[RowStart[r] .. RowStart[r + 1]). 4 bytes per record.
@@ -52,7 +54,15 @@ class TLookupIndex {
 public:
     // Answers as WalkLookup would from a cursor at `startPos`.
     bool Lookup(const TWalkContext& context, int64_t startPos, int sheet, int col, int row,
-                TCellValue& value);
+                TCellValue& value) {
+        // Kept inline: nearly every lookup is another cell of the sheet
+        // looked up last.
+        if (LastPlan && LastSheet == sheet && context.Level >= 4 &&
+            LastPlan->Kind == TSheetPlan::pkCells)
+            return Find(context, *LastPlan->Cells, LastPlan->Globals.Strings.get(), col, row,
+                        value);
+        return LookupFirst(context, startPos, sheet, col, row, value);
+    }
     // Shared strings depend on the code page; call when it changes.
     void ForgetStrings();
 
@@ -64,6 +74,10 @@ private:
         TSheetCells* Cells = nullptr;
     };
 
+    // Lookup for the other cases: the first lookup of a sheet, worksheet
+    // files, sheets that fail or have no cells.
+    bool LookupFirst(const TWalkContext& context, int64_t startPos, int sheet, int col, int row,
+                     TCellValue& value);
     TSheetCells& CellsFrom(const TWalkContext& context, int64_t start);
     TSheetPlan MakePlan(const TWalkContext& context, int sheet);
     bool Find(const TWalkContext& context, TSheetCells& cells, const TStringTable* strings, int col,
