@@ -232,12 +232,15 @@ int main(int argc, char** argv) {
                 ++rowCount;
         }
         long found = 0;
-        // One value for all lookups: a text's storage is reused. A lookup
-        // that finds nothing leaves it alone, and then it is not printed.
-        TCellValue value;
+        // One value per column for all rows: a text's storage is reused. A
+        // lookup that finds nothing leaves the value alone, and then it is not
+        // printed.
+        std::vector<TCellValue> values(colList.size());
         for (size_t i = 0; i < rowCount; ++i) {
             const int row = counted ? static_cast<int>(i) : rowList[i];
-            for (int col : colList) {
+            for (size_t c = 0; c < colList.size(); ++c) {
+                const int col = colList[c];
+                TCellValue& value = values[c];
                 const bool isFound = reader.GetCellValue(sheet, col, row, value);
                 found += isFound;
                 if (!quiet)
