@@ -359,11 +359,15 @@ void TTextBuilder::Add8(const uint8_t* bytes, size_t count, bool windows1252) {
         Out.append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
-    // Most text is ASCII: one test over all of it, then it goes in whole.
-    uint8_t high = 0;
-    for (size_t k = 0; k < count; ++k)
-        high |= bytes[k];
-    if (high < 0x80) {
+    // Most text is ASCII: one test over all of it, eight bytes at a time,
+    // then it goes in whole.
+    uint64_t bits = 0;
+    size_t k = 0;
+    for (; count - k >= 8; k += 8)
+        bits |= LoadLEUnchecked<uint64_t>(bytes + k);
+    for (; k < count; ++k)
+        bits |= bytes[k];
+    if ((bits & 0x8080808080808080u) == 0) {
         Out.append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
