@@ -1,6 +1,7 @@
 #include "xls/xlsindex.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -144,65 +145,73 @@ bool QuickCellValue(const TWalkContext& context, uint32_t offset, int col,
 
 } // namespace
 
-TSheetCells::TSheetCells(const uint8_t* data, size_t size, int64_t start) {
-    // Rows are almost always in order; the first row out of order switches
-    // to lists of offsets.
-    if (BuildInOrder(data, size, start))
-        return;
-    Ordered = false;
-    RowBegin = TLargeVector<uint32_t>();
-    BuildByRow(data, size, start);
-}
-
-bool TSheetCells::BuildInOrder(const uint8_t* data, size_t size, int64_t start) {
+TSheetCells::TSheetCells(const uint8_t* data, size_t size, int64_t start)
+    : Data(data), Size(size), Start(start) {
     // Left uninitialised: only the rows up to the last one are written, and
     // the pages past them are never touched.
     RowBegin.resize(size_t{65536} + 1);
-    int openRow = -1;
-    int lastCol = -1;
-    uint32_t sorted = kSortedRow;
-    uint32_t end = 0;
-    bool ordered = true;
-    ForEachCell(data, size, start, [&](uint16_t id, uint16_t length, uint32_t offset) {
-        const int row = LoadLEUnchecked<uint16_t>(data + offset + 4);
-        const int first = LoadLEUnchecked<uint16_t>(data + offset + 6);
-        if (row != openRow) {
-            if (row < openRow) {
-                ordered = false;
-                return false;
-            }
-            if (openRow >= 0)
-                RowBegin[static_cast<size_t>(openRow)] |= sorted;
-            // The rows without cells before this one get empty ranges.
-            for (int r = openRow + 1; r <= row; ++r)
-                RowBegin[static_cast<size_t>(r)] = offset;
-            openRow = row;
-            lastCol = -1;
-            sorted = kSortedRow;
-        }
-        if (first <= lastCol)
-            sorted = 0;
-        lastCol = LastColumn(id, length, first);
-        end = offset + 4 + length;
-        return true;
-    });
-    if (!ordered)
-        return false;
-    if (openRow >= 0)
-        RowBegin[static_cast<size_t>(openRow)] |= sorted;
-    // The last row ends after its last cell record.
-    RowBegin[static_cast<size_t>(openRow + 1)] = end;
-    RowBegin.resize(static_cast<size_t>(openRow) + 2);
-    return true;
+    ScanPos = start < 0 ? size : static_cast<size_t>(start);
 }
 
-void TSheetCells::BuildByRow(const uint8_t* data, size_t size, int64_t start) {
+void TSheetCells::ScanInOrder(int row) {
+    // The stops and the records are those of ForEachCell.
+    size_t pos = ScanPos;
+    while (pos <= Size && Size - pos >= 4) {
+        const uint16_t id = LoadLEUnchecked<uint16_t>(Data + pos);
+        const uint16_t length = LoadLEUnchecked<uint16_t>(Data + pos + 2);
+        if (id == kIdEof)
+            break;
+        if (IsCellRecord(id)) {
+            if (!RangeInside(Size, pos + 4, length))
+                break;
+            if (LongEnoughForCell(id, length)) {
+                const int cellRow = LoadLEUnchecked<uint16_t>(Data + pos + 4);
+                const int first = LoadLEUnchecked<uint16_t>(Data + pos + 6);
+                if (cellRow != OpenRow) {
+                    if (cellRow < OpenRow) {
+                        Ordered = false;
+                        RowBegin = TLargeVector<uint32_t>();
+                        BuildByRow();
+                        return;
+                    }
+                    if (OpenRow >= 0)
+                        RowBegin[static_cast<size_t>(OpenRow)] |= OpenSorted;
+                    // The rows without cells before this one get empty ranges.
+                    for (int r = OpenRow + 1; r <= cellRow; ++r)
+                        RowBegin[static_cast<size_t>(r)] = static_cast<uint32_t>(pos);
+                    Complete = static_cast<size_t>(cellRow);
+                    OpenRow = cellRow;
+                    OpenLastCol = -1;
+                    OpenSorted = kSortedRow;
+                }
+                if (first <= OpenLastCol)
+                    OpenSorted = 0;
+                OpenLastCol = LastColumn(id, length, first);
+                OpenEnd = static_cast<uint32_t>(pos + 4 + length);
+            }
+        }
+        pos += 4 + size_t{length};
+        if (Complete > static_cast<size_t>(row)) {
+            ScanPos = pos;
+            return;
+        }
+    }
+    // The end: the last row ends after its last cell record.
+    if (OpenRow >= 0)
+        RowBegin[static_cast<size_t>(OpenRow)] |= OpenSorted;
+    RowBegin[static_cast<size_t>(OpenRow + 1)] = OpenEnd;
+    Complete = static_cast<size_t>(OpenRow + 1);
+    RowBegin.resize(Complete + 1);
+    Scanned = true;
+}
+
+void TSheetCells::BuildByRow() {
     TLargeVector<uint32_t> counts(size_t{65536} + 1, 0);
     size_t rows = 0;
     // Virtual memory only: a record takes at least 4 bytes.
-    Offsets.reserve(size / 4 + 1);
-    ForEachCell(data, size, start, [&](uint16_t, uint16_t, uint32_t offset) {
-        const uint16_t row = LoadLEUnchecked<uint16_t>(data + offset + 4);
+    Offsets.reserve(Size / 4 + 1);
+    ForEachCell(Data, Size, Start, [&](uint16_t, uint16_t, uint32_t offset) {
+        const uint16_t row = LoadLEUnchecked<uint16_t>(Data + offset + 4);
         Offsets.push_back(offset);
         ++counts[size_t{row} + 1];
         rows = std::max(rows, size_t{row} + 1);
@@ -217,51 +226,60 @@ void TSheetCells::BuildByRow(const uint8_t* data, size_t size, int64_t start) {
     TLargeVector<uint32_t> byRow(Offsets.size());
     TLargeVector<uint32_t> next(RowStart.begin(), RowStart.end());
     for (uint32_t offset : Offsets)
-        byRow[next[LoadLEUnchecked<uint16_t>(data + offset + 4)]++] = offset;
+        byRow[next[LoadLEUnchecked<uint16_t>(Data + offset + 4)]++] = offset;
     Offsets.swap(byRow);
 }
 
-bool TSheetCells::Find(const uint8_t* data, int col, int row, uint32_t& offset) {
+bool TSheetCells::Find(int col, int row, uint32_t& offset) {
     if (row < 0 || col < 0)
         return false;
     const size_t r = static_cast<size_t>(row);
-    // The build saw each of these records whole: they are read directly.
+    if (Ordered && !Scanned && r >= Complete)
+        ScanInOrder(row);
+    // The index saw each of these records whole: they are read directly.
     if (Ordered) {
-        if (r + 1 >= RowBegin.size())
-            return false;
-        const uint32_t begin = RowBegin[r];
-        const uint32_t end = RowBegin[r + 1] & ~kSortedRow;
-        const bool sorted = begin & kSortedRow;
-        uint32_t at = begin & ~kSortedRow;
-        if (sorted && Hint.Row == row && col >= Hint.First)
-            at = col > Hint.Last ? Hint.Next : Hint.At;
-        for (; at < end; at += 4 + LoadLEUnchecked<uint16_t>(data + at + 2)) {
-            const uint16_t id = LoadLEUnchecked<uint16_t>(data + at);
-            const uint16_t length = LoadLEUnchecked<uint16_t>(data + at + 2);
-            if (!NamesCell(id, length))
-                continue;
-            const int first = LoadLEUnchecked<uint16_t>(data + at + 6);
-            if (col < first) {
-                if (sorted)
-                    return false;
-                continue;
-            }
-            const int last = LastColumn(id, length, first);
-            if (col <= last) {
-                Hint = {row, first, last, at, at + 4 + length};
-                offset = at;
-                return true;
+        if (r < Complete) {
+            const uint32_t begin = RowBegin[r];
+            const uint32_t end = RowBegin[r + 1] & ~kSortedRow;
+            const bool sorted = begin & kSortedRow;
+            uint32_t at = begin & ~kSortedRow;
+            if (sorted && Hint.Row == row && col >= Hint.First)
+                at = col > Hint.Last ? Hint.Next : Hint.At;
+            for (; at < end; at += 4 + LoadLEUnchecked<uint16_t>(Data + at + 2)) {
+                const uint16_t id = LoadLEUnchecked<uint16_t>(Data + at);
+                const uint16_t length = LoadLEUnchecked<uint16_t>(Data + at + 2);
+                if (!NamesCell(id, length))
+                    continue;
+                const int first = LoadLEUnchecked<uint16_t>(Data + at + 6);
+                if (col < first) {
+                    if (sorted)
+                        break;
+                    continue;
+                }
+                const int last = LastColumn(id, length, first);
+                if (col <= last) {
+                    // Every record before this one has been seen: it is
+                    // the first to hold the cell.
+                    Hint = {row, first, last, at, at + 4 + length};
+                    offset = at;
+                    return true;
+                }
             }
         }
-        return false;
+        // Nothing found holds only once no later record can hold the cell:
+        // all of them indexed, and in order.
+        if (!Scanned)
+            ScanInOrder(INT_MAX);
+        if (Ordered)
+            return false;
     }
     if (r + 1 >= RowStart.size())
         return false;
     for (uint32_t k = RowStart[r]; k < RowStart[r + 1]; ++k) {
         const uint32_t at = Offsets[k];
-        const uint16_t id = LoadLEUnchecked<uint16_t>(data + at);
-        const uint16_t length = LoadLEUnchecked<uint16_t>(data + at + 2);
-        const int first = LoadLEUnchecked<uint16_t>(data + at + 6);
+        const uint16_t id = LoadLEUnchecked<uint16_t>(Data + at);
+        const uint16_t length = LoadLEUnchecked<uint16_t>(Data + at + 2);
+        const int first = LoadLEUnchecked<uint16_t>(Data + at + 6);
         if (col >= first && col <= LastColumn(id, length, first)) {
             offset = at;
             return true;
@@ -305,7 +323,7 @@ TLookupIndex::TSheetPlan TLookupIndex::MakePlan(const TWalkContext& context, int
 bool TLookupIndex::Find(const TWalkContext& context, TSheetCells& cells,
                         const TStringTable* strings, int col, int row, TCellValue& value) {
     uint32_t offset = 0;
-    if (!cells.Find(context.Data, col, row, offset))
+    if (!cells.Find(col, row, offset))
         return false;
     if (QuickCellValue(context, offset, col, strings, value))
         return true;

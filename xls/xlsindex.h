@@ -15,22 +15,38 @@
 #include <string>
 
 // The cell records from a scan start up to the first EOF (or the stream's
-// end, or a record that the end cuts short).
+// end, or a record that the end cuts short). Rows in order are indexed as far
+// as lookups need them, so that a load reads each row's records while they
+// are at hand; the first row out of order switches to a whole index.
 class TSheetCells {
 public:
     TSheetCells(const uint8_t* data, size_t size, int64_t start);
     // The first record that holds (col, row); false when none does.
-    bool Find(const uint8_t* data, int col, int row, uint32_t& offset);
+    bool Find(int col, int row, uint32_t& offset);
 
 private:
-    bool BuildInOrder(const uint8_t* data, size_t size, int64_t start);
-    void BuildByRow(const uint8_t* data, size_t size, int64_t start);
+    // Indexes on until row `row` is complete: a later row has begun, or the
+    // records have ended.
+    void ScanInOrder(int row);
+    void BuildByRow();
+
+    const uint8_t* Data;
+    size_t Size;
+    int64_t Start;
 
     // Rows in order, as writers store them: row r's cell records are the
     // cell records in [RowBegin[r], RowBegin[r + 1]), which holds whole
-    // records only. 4 bytes per row.
+    // records only. 4 bytes per row. Rows below Complete are indexed.
     bool Ordered = true;
+    bool Scanned = false;
     TLargeVector<uint32_t> RowBegin;
+    size_t Complete = 0;
+    // Where indexing goes on, and the row it stands in.
+    size_t ScanPos = 0;
+    int OpenRow = -1;
+    int OpenLastCol = -1;
+    uint32_t OpenSorted = 0;
+    uint32_t OpenEnd = 0;
     // Marks (in RowBegin's top bit, free as streams stay below 2 GB) a row
     // whose records hold strictly increasing columns, as writers store them:
     // there the first record to hold a column is the only one, a lookup can

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -364,6 +365,43 @@ TEST(XLSRead, RowsWithOverlappingRecords) {
             EXPECT_EQ(expected[i], Outcome(reader, 0, lookups[i].second, lookups[i].first))
                 << "row " << lookups[i].first << " col " << lookups[i].second;
     }
+}
+
+// Rows in order up to a record for an earlier row near the end: lookups that
+// find their cell before that record is reached, and ones that do not, give
+// what the walk gives.
+TEST(XLSRead, ALateRecordForAnEarlierRow) {
+    auto rk = [](uint16_t row, uint16_t col, int value) {
+        const uint32_t rkValue = static_cast<uint32_t>(value) << 2 | 2;
+        return Record(0x027E,
+                      {static_cast<uint8_t>(row), static_cast<uint8_t>(row >> 8),
+                       static_cast<uint8_t>(col), 0, 0, 0, static_cast<uint8_t>(rkValue),
+                       static_cast<uint8_t>(rkValue >> 8), static_cast<uint8_t>(rkValue >> 16),
+                       static_cast<uint8_t>(rkValue >> 24)});
+    };
+    std::vector<uint8_t> bytes = Record(0x0209, {0, 5, 0x10, 0, 0, 0});
+    for (const auto& part :
+         {Record(0x020B, std::vector<uint8_t>(12, 0)), rk(0, 0, 1), rk(1, 0, 11), rk(1, 2, 12),
+          rk(2, 0, 21), rk(3, 1, 31), rk(1, 1, 13), rk(1, 0, 14), rk(4, 0, 41), Record(0x000A, {})})
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    // Row, column, and what the lookup gives, in the order asked.
+    const std::vector<std::tuple<int, int, std::string>> lookups = {
+        {0, 0, "n:1"},  {1, 0, "n:11"}, {1, 2, "n:12"}, {1, 1, "n:13"}, {2, 0, "n:21"},
+        {1, 0, "n:11"}, {3, 1, "n:31"}, {4, 0, "n:41"}, {1, 3, "-"},    {5, 0, "-"}};
+    for (bool useIndex : {true, false}) {
+        SCOPED_TRACE(useIndex ? "index" : "walk");
+        TXLSRead reader;
+        reader.UseIndex = useIndex;
+        reader.OpenMemory(bytes.data(), bytes.size());
+        for (const auto& [row, col, expected] : lookups)
+            EXPECT_EQ(expected, Outcome(reader, 0, col, row)) << "row " << row << " col " << col;
+    }
+    // A miss asked before any hit reads every record first.
+    TXLSRead reader;
+    reader.OpenMemory(bytes.data(), bytes.size());
+    EXPECT_EQ("-", Outcome(reader, 0, 5, 0));
+    EXPECT_EQ("n:13", Outcome(reader, 0, 1, 1));
+    EXPECT_EQ("n:41", Outcome(reader, 0, 0, 4));
 }
 
 // A string result whose text the STRING and CONTINUE records do not hold
