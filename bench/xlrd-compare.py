@@ -39,6 +39,8 @@ def main():
                            ([] if indexed else ["--unindexed"]), check=True)
             results[indexed] = compare(xlscell, path, rows)
         print()
+        # Times on a shared machine depend on what else runs.
+        print("load average %.2f %.2f %.2f" % os.getloadavg())
         for indexed, (ours, theirs, ours_cpu, theirs_cpu, peak_kb, size) in results.items():
             print("%s sheet, %d rows, %d cells, file %.1f MB:" % (
                 "indexed" if indexed else "unindexed", rows, rows * len(COLS), size / 1e6))

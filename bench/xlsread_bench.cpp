@@ -1,7 +1,8 @@
 // The workbook reader on the transactions loader's pattern: one lookup per
 // row (column 1) to count the rows, then columns 1, 3, 4 and 6 of every row,
 // on generated BIFF8 workbooks with a large shared-string table (two unique
-// strings per row). Open and Close are part of every iteration.
+// strings per row). Open and Close are part of every iteration; the fixed
+// part of a load (Open and the first lookup) is timed on its own as well.
 //
 //   xlsread_bench [benchmark flags]
 //   xlsread_bench --write_workbook=PATH --rows=N [--unindexed]
@@ -63,6 +64,21 @@ void LoaderPattern(benchmark::State& state, bool indexed) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The fixed part of a load: Open (the compound file), then the first lookup
+// (the globals with the shared-string table, and the sheet's index).
+void OpenAndFirstLookup(benchmark::State& state) {
+    const std::string& path = WorkbookFile(static_cast<int>(state.range(0)), true);
+    for (auto _ : state) {
+        TXLSRead reader;
+        reader.FileName = path;
+        reader.Open();
+        TCellValue value;
+        reader.GetCellValue(0, 1, 0, value);
+        benchmark::DoNotOptimize(value);
+        reader.Close();
+    }
+}
+
 void IndexedSheet(benchmark::State& state) {
     LoaderPattern(state, true);
 }
@@ -70,6 +86,7 @@ void UnindexedSheet(benchmark::State& state) {
     LoaderPattern(state, false);
 }
 
+BENCHMARK(OpenAndFirstLookup)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(IndexedSheet)
     ->Arg(1000)
     ->Arg(10000)

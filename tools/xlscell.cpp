@@ -219,27 +219,37 @@ int main(int argc, char** argv) {
     reader.FileName = positional[0];
     reader.SetCodepage(codePage);
     reader.UseIndex = !walk;
-    auto out = std::make_unique<TOutput>();
+    // Not value-initialised: the buffer needs no zeroing.
+    std::unique_ptr<TOutput> out(new TOutput);
     try {
         reader.Open();
+        // Counted rows run from 0 while the column is found; no list needed.
+        size_t rowCount = rowList.size();
         if (counted) {
-            // Rows while the column is found.
             TCellValue value;
-            for (int row = 0; reader.GetCellValue(sheet, countCol, row, value); ++row)
-                rowList.push_back(row);
+            rowCount = 0;
+            while (reader.GetCellValue(sheet, countCol, static_cast<int>(rowCount), value))
+                ++rowCount;
         }
         long found = 0;
-        for (int row : rowList)
-            for (int col : colList) {
-                TCellValue value;
+        // One value per column for all rows: a text's storage is reused. A
+        // lookup that finds nothing leaves the value alone, and then it is not
+        // printed.
+        std::vector<TCellValue> values(colList.size());
+        for (size_t i = 0; i < rowCount; ++i) {
+            const int row = counted ? static_cast<int>(i) : rowList[i];
+            for (size_t c = 0; c < colList.size(); ++c) {
+                const int col = colList[c];
+                TCellValue& value = values[c];
                 const bool isFound = reader.GetCellValue(sheet, col, row, value);
                 found += isFound;
                 if (!quiet)
                     PutCell(*out, row, col, isFound, value);
             }
+        }
         reader.Close();
         if (quiet)
-            std::printf("%ld of %zu cells found\n", found, rowList.size() * colList.size());
+            std::printf("%ld of %zu cells found\n", found, rowCount * colList.size());
     } catch (const std::exception& e) {
         // The cells before the failing one are still printed.
         out->Flush();

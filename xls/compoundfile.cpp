@@ -301,6 +301,8 @@ std::vector<uint32_t> TCompoundFile::Chain(const std::vector<uint32_t>& table, u
                                            const char* what) const {
     limit = std::min<uint64_t>(limit, table.size());
     std::vector<uint32_t> chain;
+    // A chain visits each sector once: the table bounds it.
+    chain.reserve(static_cast<size_t>(std::min(limit, maxLength)));
     std::vector<bool> seen(static_cast<size_t>(limit), false);
     for (uint32_t s = start; s != kEndOfChain && chain.size() < maxLength; s = table[s]) {
         if (s >= limit)

@@ -49,13 +49,37 @@ TFileImage::TFileImage(const std::string& fileName) {
         throw EXLSError("File is too large");
     }
     SizeBytes = static_cast<size_t>(info.st_size);
+    if (UsesHugePages(SizeBytes)) {
+        // A mapping costs a page-table entry per 4 KB page, which is slow
+        // where page tables are virtualised (10 MB: about 5 ms); reading
+        // into a few huge pages costs about half of that.
+        Copy.resize(SizeBytes);
+        size_t done = 0;
+        while (done < SizeBytes) {
+            const ssize_t n = ::read(fd, Copy.data() + done, SizeBytes - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                const int reason = errno;
+                ::close(fd);
+                CannotOpen(fileName, reason);
+            }
+            if (n == 0)
+                break; // the file shrank meanwhile: what it holds now
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        Bytes = Copy.data();
+        SizeBytes = done;
+        return;
+    }
     if (SizeBytes > 0) {
 #ifdef MAP_POPULATE
         // Every page is read anyway; mapping them all at once saves a fault
         // per page.
         const int flags = MAP_PRIVATE | MAP_POPULATE;
 #else
-        const int flags = MAP_PRIVATE | MAP_POPULATE;
+        const int flags = MAP_PRIVATE;
 #endif
         void* map = mmap(nullptr, SizeBytes, PROT_READ, flags, fd, 0);
         if (map == MAP_FAILED) {

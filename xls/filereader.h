@@ -1,6 +1,7 @@
 // A whole file's bytes, read-only: mapped where the system can map files, read
-// into memory elsewhere. The workbook reader and the compound-file reader work
-// on these bytes; nothing is copied from a mapping.
+// into memory elsewhere and for files large enough for huge pages. The
+// workbook reader and the compound-file reader work on these bytes; nothing
+// is copied from them.
 #pragma once
 
 #include "xls/largealloc.h"

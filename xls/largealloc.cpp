@@ -20,9 +20,18 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 } // namespace
 
+bool UsesHugePages(size_t bytes) {
+#ifdef __linux__
+    return bytes >= kLargeBytes && bytes <= SIZE_MAX - 2 * kHugePage;
+#else
+    (void)bytes;
+    return false;
+#endif
+}
+
 void* AllocateLarge(size_t bytes) {
 #ifdef __linux__
-    if (bytes >= kLargeBytes && bytes <= SIZE_MAX - 2 * kHugePage) {
+    if (UsesHugePages(bytes)) {
         // Map a huge page more than needed and trim both ends, so that the
         // block starts on a huge-page boundary.
         const size_t size = MappedSize(bytes);
@@ -51,7 +60,7 @@ void FreeLarge(void* block, size_t bytes) noexcept {
     if (!block)
         return;
 #ifdef __linux__
-    if (bytes >= kLargeBytes && bytes <= SIZE_MAX - 2 * kHugePage) {
+    if (UsesHugePages(bytes)) {
         munmap(block, MappedSize(bytes));
         return;
     }

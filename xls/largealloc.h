@@ -1,7 +1,8 @@
-// An allocator for the reader's large tables (a scattered stream's copy, the
-// index, the shared strings' positions). On Linux, blocks of 4 MB or more are mapped on their
-// own and marked for transparent huge pages: with 4 KB pages, touching the
-// tens of megabytes that a big workbook needs can cost more than reading it.
+// An allocator for the reader's large blocks (a large file's bytes, a
+// scattered stream's copy, the index). On Linux, blocks of 4 MB or more are
+// mapped on their own and marked for transparent huge pages: with 4 KB pages,
+// touching the megabytes that a big workbook needs can cost more than
+// reading it.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include <utility>
 
 void* AllocateLarge(size_t bytes);
+// True when AllocateLarge gives blocks of this size huge pages.
+bool UsesHugePages(size_t bytes);
 void FreeLarge(void* block, size_t bytes) noexcept;
 
 template <class T> struct TLargeAllocator {

@@ -34,3 +34,11 @@ template <class T> bool LoadLE(const uint8_t* data, size_t size, size_t offset, 
 #endif
     return true;
 }
+
+// The same read without the bounds check, for callers that have already
+// checked the whole record holding the value.
+template <class T> T LoadLEUnchecked(const uint8_t* at) {
+    T value{};
+    LoadLE(at, sizeof(T), 0, value);
+    return value;
+}

@@ -51,22 +51,6 @@ std::string TextField(const TWalkContext& context, const TRecord& record, size_t
     return out;
 }
 
-double RkNumber(uint32_t rk) {
-    double number;
-    if (rk & 2) {
-        // A 30-bit signed integer in the upper bits.
-        const int32_t integer = static_cast<int32_t>(rk & 0xFFFFFFFCu);
-        number = static_cast<double>(integer / 4);
-    } else {
-        // The upper 32 bits of a double, the lower ones zero.
-        const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
-        std::memcpy(&number, &bits, sizeof(number));
-    }
-    if (rk & 1)
-        number /= 100.0;
-    return number;
-}
-
 const char* FormulaErrorText(uint8_t code) {
     switch (code) {
     case 0x00:
@@ -103,46 +87,78 @@ public:
         LoadLE(Take(8), 8, 4, count);
         // Each string needs at least 3 bytes, so the stream bounds the count.
         table->Reserve(std::min<size_t>(count, Cursor.Size() / 3));
-        for (uint32_t i = 0; i < count; ++i) {
-            // A string's header never begins with a repeated option byte.
-            if (Remaining() < 3)
-                NextContinue();
-            const int64_t pos = Cursor.Position();
-            table->Add({static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + Remaining())});
-            if (!SkipPlainString())
-                String(nullptr);
+        uint32_t done = 0;
+        while (done < count) {
+            StartString();
+            if (done % TStringTable::kStride == 0)
+                table->AddCheckpoint(Here());
+            // The first string also makes the converter: the code page must
+            // exist even when no string is ever asked for.
+            String(nullptr);
+            ++done;
+            done += SkipPlainStrings(*table, done, count - done);
         }
+        table->SetSize(count);
         return table;
     }
 
-    // One string's text, the reader standing at its header inside a record
-    // that ends at `recordEnd`.
-    std::string Decode(int64_t recordEnd) {
-        RecordLength = static_cast<uint64_t>(recordEnd - Cursor.Position());
+    // Reads as Read does from `from`: past `skip` strings, then one into
+    // `out`. Returns where the next string starts.
+    TStringTable::TSpot ReadFrom(TStringTable::TSpot from, size_t skip, std::string& out) {
+        RecordLength = from.RecordEnd - from.Pos;
         Consumed = 0;
-        std::string out;
         TTextBuilder text(Target(), out);
+        for (size_t i = 0; i < skip; ++i) {
+            StartString();
+            String(nullptr);
+        }
+        StartString();
         String(&text);
         text.Finish();
-        return out;
+        return Here();
     }
 
 private:
-    // Most strings are plain and lie within the record: step over them
-    // without decoding. False when the string needs the full reading.
-    bool SkipPlainString() {
-        uint16_t chars = 0;
-        uint8_t option = 0xFF;
-        const size_t at = static_cast<size_t>(Cursor.Position());
-        // The code page is checked with the first string.
-        if (!TargetConverter || Remaining() < 3 || !LoadLE(Context.Data, Context.Size, at, chars) ||
-            !LoadLE(Context.Data, Context.Size, at + 2, option) || option > 1)
-            return false;
-        const uint64_t bytes = 3 + (option ? uint64_t{2} * chars : chars);
-        if (bytes > Remaining())
-            return false;
-        Take(bytes);
-        return true;
+    // A string's header never begins with a repeated option byte: with fewer
+    // than 3 bytes left in the record, the string starts in the next one.
+    void StartString() {
+        if (Remaining() < 3)
+            NextContinue();
+    }
+
+    TStringTable::TSpot Here() const {
+        const int64_t pos = Cursor.Position();
+        return {static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + Remaining())};
+    }
+
+    // Most strings are plain and lie within the record: steps over up to
+    // `limit` of them, from string `index` on, without the full reading.
+    // Returns how many; the next string needs the full reading.
+    uint32_t SkipPlainStrings(TStringTable& table, uint32_t index, uint32_t limit) {
+        const size_t first = static_cast<size_t>(Cursor.Position());
+        const size_t recordEnd = first + static_cast<size_t>(Remaining());
+        // A record that the stream cuts short is left to the full reading,
+        // which reports it.
+        const size_t end = std::min(recordEnd, Cursor.Size());
+        const uint8_t* data = Context.Data;
+        size_t at = first;
+        uint32_t n = 0;
+        while (n < limit && end - at >= 3) {
+            const uint16_t chars = LoadLEUnchecked<uint16_t>(data + at);
+            const uint8_t option = data[at + 2];
+            if (option > 1)
+                break;
+            const size_t bytes = 3 + (option ? size_t{2} * chars : chars);
+            if (bytes > end - at)
+                break;
+            if ((index + n) % TStringTable::kStride == 0)
+                table.AddCheckpoint({static_cast<uint32_t>(at), static_cast<uint32_t>(recordEnd)});
+            at += bytes;
+            ++n;
+        }
+        Consumed += at - first;
+        Cursor.Seek(static_cast<int64_t>(at), 0);
+        return n;
     }
 
     // Reads one string from its header on; its characters go to `text`
@@ -343,6 +359,18 @@ void TTextBuilder::Add8(const uint8_t* bytes, size_t count, bool windows1252) {
         Out.append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
+    // Most text is ASCII: one test over all of it, eight bytes at a time,
+    // then it goes in whole.
+    uint64_t bits = 0;
+    size_t k = 0;
+    for (; count - k >= 8; k += 8)
+        bits |= LoadLEUnchecked<uint64_t>(bytes + k);
+    for (; k < count; ++k)
+        bits |= bytes[k];
+    if ((bits & 0x8080808080808080u) == 0) {
+        Out.append(reinterpret_cast<const char*>(bytes), count);
+        return;
+    }
     size_t i = 0;
     while (i < count) {
         // Runs of ASCII go in whole; eight bytes are tested at a time.
@@ -381,12 +409,21 @@ std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& conte
     return TSharedStringReader(context, cursor, length).Read();
 }
 
-std::string SharedString(const TWalkContext& context, const TStringTable& table, size_t index) {
+TStringTable::TSpot ReadSharedString(const TWalkContext& context, TStringTable::TSpot from,
+                                     size_t skip, std::string& out) {
+    TStreamCursor cursor(context.Data, context.Size, from.Pos);
+    return TSharedStringReader(context, cursor, 0).ReadFrom(from, skip, out);
+}
+
+const std::string& SharedString(const TWalkContext& context, const TStringTable& table,
+                                size_t index) {
     TStringTable::TRecent& recent = table.Recent(index);
     if (recent.Index != index) {
-        const TStringTable::TSpot& spot = table.Spot(index);
-        TStreamCursor cursor(context.Data, context.Size, spot.Pos);
-        recent.Text = TSharedStringReader(context, cursor, 0).Decode(spot.RecordEnd);
+        // Not this slot's string until the text is whole: reading may fail.
+        recent.Index = SIZE_MAX;
+        recent.Text.clear();
+        const size_t stride = TStringTable::kStride;
+        ReadSharedString(context, table.Checkpoint(index / stride), index % stride, recent.Text);
         recent.Index = index;
     }
     return recent.Text;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,23 +41,35 @@ constexpr uint16_t kIdTable = 0x0236;
 constexpr uint16_t kIdShrFmla = 0x04BC;
 constexpr uint16_t kIdFormulaB4 = 0x0406;
 
-// The records the walks hand to the cell matcher.
-inline bool IsCellRecord(uint16_t id) {
-    switch (id) {
-    case kIdFormulaB3:
-    case kIdRkB3:
-    case kIdMulRk:
-    case kIdRString:
-    case kIdLabelSst:
-    case kIdNumber:
-    case kIdLabel:
-    case kIdFormula:
-    case kIdRk:
-    case kIdFormulaB4:
-        return true;
-    default:
-        return false;
+// An RK value: a 30-bit integer or the upper 30 bits of a double, divided
+// by 100 when the lowest bit says so.
+inline double RkNumber(uint32_t rk) {
+    double number;
+    if (rk & 2) {
+        // A 30-bit signed integer in the upper bits (the division is exact).
+        const int32_t integer = static_cast<int32_t>(rk & 0xFFFFFFFCu);
+        number = static_cast<double>(integer / 4);
+    } else {
+        // The upper 32 bits of a double, the lower ones zero.
+        const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
+        std::memcpy(&number, &bits, sizeof(number));
     }
+    if (rk & 1)
+        number /= 100.0;
+    return number;
+}
+
+// The records the walks hand to the cell matcher. A table rather than a
+// chain of comparisons: every record of a sheet goes through this test.
+inline bool IsCellRecord(uint16_t id) {
+    static constexpr auto kCellIds = [] {
+        std::array<bool, kIdFormulaB4 + 1> table{};
+        for (uint16_t cell : {kIdFormulaB3, kIdRkB3, kIdMulRk, kIdRString, kIdLabelSst, kIdNumber,
+                              kIdLabel, kIdFormula, kIdRk, kIdFormulaB4})
+            table[cell] = true;
+        return table;
+    }();
+    return id < kCellIds.size() && kCellIds[id];
 }
 
 // One record: header fields, where it starts in the stream, and its data.
@@ -134,19 +147,27 @@ private:
     int64_t Pos;
 };
 
-// The shared strings: where each one starts, decoded when a cell asks for
-// it. Tables of 100,000 strings are common; most are never asked for twice,
-// so holding their text would cost more than decoding again.
+// The shared strings: where every eighth one starts, decoded when a cell
+// asks for it. Tables of 100,000 strings are common; most are never asked
+// for twice, so holding their text, or even where each starts, would cost
+// more than reading past a few strings again.
 class TStringTable {
 public:
+    // A place where the table's reading stands: before a string's header,
+    // inside the SST or CONTINUE record that ends at RecordEnd. With fewer
+    // than 3 bytes left there, the string starts in the next record.
     struct TSpot {
-        uint32_t Pos;       // of the string's header in the stream
-        uint32_t RecordEnd; // end of the SST or CONTINUE record holding it
+        uint32_t Pos;
+        uint32_t RecordEnd;
     };
-    size_t size() const { return Spots.size(); }
-    const TSpot& Spot(size_t i) const { return Spots[i]; }
-    void Add(TSpot spot) { Spots.push_back(spot); }
-    void Reserve(size_t strings) { Spots.reserve(strings); }
+    static constexpr size_t kStride = 8;
+
+    size_t size() const { return Count; }
+    // Where string k * kStride starts.
+    const TSpot& Checkpoint(size_t k) const { return Checkpoints[k]; }
+    void AddCheckpoint(TSpot spot) { Checkpoints.push_back(spot); }
+    void Reserve(size_t strings) { Checkpoints.reserve(strings / kStride + 1); }
+    void SetSize(size_t strings) { Count = strings; }
 
     // A few strings decoded lately: columns such as a transaction's type hold
     // the same few strings on every row. A table lives for one code page.
@@ -155,10 +176,19 @@ public:
         std::string Text;
     };
     TRecent& Recent(size_t i) const { return RecentTexts[i % RecentTexts.size()]; }
+    // Where the string after the last one decoded starts: lookups down a
+    // column of unique strings ask for them in order.
+    struct TNext {
+        size_t Index = SIZE_MAX;
+        TSpot At{};
+    };
+    TNext& Next() const { return NextString; }
 
 private:
-    TLargeVector<TSpot> Spots;
+    size_t Count = 0;
+    TLargeVector<TSpot> Checkpoints;
     mutable std::array<TRecent, 64> RecentTexts;
+    mutable TNext NextString;
 };
 
 // Appends 8-bit text in a target code page, made of workbook characters, to
@@ -207,8 +237,17 @@ struct TWalkContext {
 std::shared_ptr<const TStringTable> BuildSharedStrings(const TWalkContext& context,
                                                        TStreamCursor& cursor, uint16_t length);
 
-// The text of string `index` of a table that BuildSharedStrings made.
-std::string SharedString(const TWalkContext& context, const TStringTable& table, size_t index);
+// Reads past `skip` strings from `from`, then the next string's text into
+// `out`, all as BuildSharedStrings reads them; returns where the string after
+// it starts.
+TStringTable::TSpot ReadSharedString(const TWalkContext& context, TStringTable::TSpot from,
+                                     size_t skip, std::string& out);
+
+// The text of string `index` of a table that BuildSharedStrings made, read
+// in full from its checkpoint. The reference holds until the table's next
+// decoding.
+const std::string& SharedString(const TWalkContext& context, const TStringTable& table,
+                                size_t index);
 
 // Remembers tables by the SST record's offset, with where each ended.
 struct TSharedStringCache {

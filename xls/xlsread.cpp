@@ -49,6 +49,9 @@ public:
     TLookupIndex Index;
     int IndexCodepage = -1;
     std::unique_ptr<TCodePageConverter> System;
+    // What every lookup hands to the walk or the index; filled by Open and
+    // the first lookup.
+    TWalkContext Context;
 
     // The converter for the code page of the lookup under way.
     int Codepage = 0;
@@ -137,10 +140,19 @@ void TXLSRead::OpenBytes(const uint8_t* data, size_t size, std::unique_ptr<TFile
         default:
             throw EXLSError("File is not a Excel file");
         }
+        if (size > kMaxStreamBytes)
+            throw EXLSError("File is too large");
         state->Data = data;
         state->Size = size;
         state->StartPosition = 4 + int64_t{length};
     }
+    TWalkContext& context = state->Context;
+    context.Data = state->Data;
+    context.Size = state->Size;
+    context.Level = Level;
+    context.StrTRUE = &StrTRUE;
+    context.StrFALSE = &StrFALSE;
+    context.SharedStringTarget = state.get();
     State = std::move(state);
 }
 
@@ -148,19 +160,13 @@ bool TXLSRead::GetCellValue(int Sheet, int Col, int Row, TCellValue& Value) {
     if (!State)
         throw EXLSError("File is not open");
     TXLSReadState& state = *State;
-    if (!state.System)
+    if (!state.System) {
         state.System = CreateCodePageConverter(0);
-
+        state.Context.System = state.System.get();
+    }
     const int codePage = CodepageValue;
-    TWalkContext context;
-    context.Data = state.Data;
-    context.Size = state.Size;
-    context.Level = Level;
-    context.StrTRUE = &StrTRUE;
-    context.StrFALSE = &StrFALSE;
-    context.System = state.System.get();
     state.Codepage = codePage;
-    context.SharedStringTarget = &state;
+    const TWalkContext& context = state.Context;
 
     // Every lookup after the first starts at the stream's start, also after
     // one that failed.

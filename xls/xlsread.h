@@ -35,6 +35,14 @@ public:
     double Number() const { return std::get<double>(Data); }
     const std::string& Text() const { return std::get<std::string>(Data); }
     void Clear() { Data = std::monostate(); }
+    void SetNumber(double number) { Data = number; }
+    // Reuses the text's storage when the value already holds a text.
+    void SetText(const std::string& text) {
+        if (std::string* held = std::get_if<std::string>(&Data))
+            held->assign(text);
+        else
+            Data.emplace<std::string>(text);
+    }
 
     bool operator==(const TCellValue& other) const { return Data == other.Data; }
     bool operator!=(const TCellValue& other) const { return !(*this == other); }

@@ -124,4 +124,25 @@ TEST(Equivalence, GeneratedWorkbooks) {
     }
 }
 
+// Shared strings asked for out of order: from each checkpoint, from the
+// string after the last one read, across CONTINUE records and strings with
+// formatting runs or phonetic data, and again after a code page change.
+TEST(Equivalence, SharedStringsInAnyOrder) {
+    std::vector<int> rows;
+    for (int row = 13; row >= 0; --row)
+        rows.push_back(row);
+    for (int row : {0, 2, 4, 6, 8, 10, 12, 1, 3, 5, 7, 9, 11, 13, 7, 8, 9, 8, 15, 16, 9, 10})
+        rows.push_back(row);
+    ExpectSameAnswers(FixturePath("hand-sst.xls"), rows, {0}, 1);
+
+    std::mt19937 random(11);
+    TTempFile file(MakeTransactionsWorkbook(400, true).CompoundFile());
+    rows.clear();
+    for (int i = 0; i < 300; ++i)
+        rows.push_back(static_cast<int>(random() % 400));
+    for (int row = 399; row >= 380; --row)
+        rows.push_back(row);
+    ExpectSameAnswers(file.Name(), rows, {6, 2, 1}, 1);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -234,24 +235,29 @@ TEST(XLSRead, ShortRecords) {
     EXPECT_EQ("-", Outcome(reader, 0, 0, 1));
 }
 
+// Small files are mapped, files of several megabytes read into memory:
+// both read back what was written.
 TEST(XLSRead, GeneratedWorkbookReadsBack) {
-    const TWorkbookWriter writer = MakeTransactionsWorkbook(500, true);
-    TTempFile file(writer.CompoundFile());
-    TXLSRead reader;
-    reader.FileName = file.Name();
-    reader.Open();
-    for (const auto& cell : writer.Sheets[0].Cells) {
-        TCellValue value;
-        ASSERT_TRUE(reader.GetCellValue(0, cell.Col, cell.Row, value));
-        if (cell.Kind == TWorkbookWriter::TCell::kText)
-            ASSERT_EQ(TCellValue(cell.Text), value);
-        else if (cell.Kind == TWorkbookWriter::TCell::kNumber)
-            ASSERT_EQ(TCellValue(cell.Value), value);
-        else
-            ASSERT_EQ(TCellValue(static_cast<double>(static_cast<int32_t>(cell.RkValue) >> 2)),
-                      value);
+    for (int rows : {500, 30000}) {
+        SCOPED_TRACE(rows);
+        const TWorkbookWriter writer = MakeTransactionsWorkbook(rows, true);
+        TTempFile file(writer.CompoundFile());
+        TXLSRead reader;
+        reader.FileName = file.Name();
+        reader.Open();
+        for (const auto& cell : writer.Sheets[0].Cells) {
+            TCellValue value;
+            ASSERT_TRUE(reader.GetCellValue(0, cell.Col, cell.Row, value));
+            if (cell.Kind == TWorkbookWriter::TCell::kText)
+                ASSERT_EQ(TCellValue(cell.Text), value);
+            else if (cell.Kind == TWorkbookWriter::TCell::kNumber)
+                ASSERT_EQ(TCellValue(cell.Value), value);
+            else
+                ASSERT_EQ(TCellValue(static_cast<double>(static_cast<int32_t>(cell.RkValue) >> 2)),
+                          value);
+        }
+        EXPECT_EQ("-", Outcome(reader, 0, 1, rows));
     }
-    EXPECT_EQ("-", Outcome(reader, 0, 1, 500));
 }
 
 TEST(XLSRead, OpensWorkbooksHeldInMemory) {
@@ -311,6 +317,91 @@ TEST(XLSRead, RowsOutOfOrderKeepTheFirstRecord) {
         EXPECT_EQ("n:5", Outcome(reader, 0, 0, 0));
         EXPECT_EQ("-", Outcome(reader, 0, 9, 9)); // after the EOF
     }
+}
+
+// Within a row, the first record that holds a column wins also where
+// records overlap or run right to left; lookups that move right along a row
+// and back give the same as the walk.
+TEST(XLSRead, RowsWithOverlappingRecords) {
+    auto le16 = [](std::vector<uint8_t>& out, unsigned value) {
+        out.push_back(static_cast<uint8_t>(value));
+        out.push_back(static_cast<uint8_t>(value >> 8));
+    };
+    // RK integers: a RK record for one column, a MULRK for several.
+    auto rk = [&](uint16_t row, uint16_t first, std::vector<int> values) {
+        std::vector<uint8_t> data;
+        le16(data, row);
+        le16(data, first);
+        for (int value : values) {
+            le16(data, 0);
+            const uint32_t rkValue = static_cast<uint32_t>(value) << 2 | 2;
+            le16(data, rkValue & 0xFFFF);
+            le16(data, rkValue >> 16);
+        }
+        if (values.size() == 1)
+            return Record(0x027E, data);
+        le16(data, first + values.size() - 1);
+        return Record(0x00BD, data);
+    };
+    std::vector<uint8_t> bytes = Record(0x0209, {0, 5, 0x10, 0, 0, 0});
+    for (const auto& part :
+         {Record(0x020B, std::vector<uint8_t>(12, 0)), rk(1, 3, {13}), rk(1, 1, {21, 22, 23, 24}),
+          rk(1, 2, {32}), rk(1, 0, {40}), Record(0x0208, std::vector<uint8_t>(16, 0)),
+          rk(2, 1, {51}), rk(2, 3, {63, 64}), Record(0x0225, {0, 0, 0, 0}), rk(2, 6, {76}),
+          rk(3, 2, {82}), rk(3, 2, {92}), Record(0x000A, {})})
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    const std::vector<std::pair<int, int>> lookups = {
+        {1, 3}, {1, 4}, {1, 2}, {1, 0}, {1, 1}, {1, 5}, {2, 1}, {2, 3}, {2, 4},
+        {2, 5}, {2, 6}, {2, 3}, {2, 2}, {2, 7}, {3, 2}, {3, 2}, {3, 3}, {0, 0}};
+    const std::vector<std::string> expected = {"n:13", "n:24", "n:22", "n:40", "n:21", "-",
+                                               "n:51", "n:63", "n:64", "-",    "n:76", "n:63",
+                                               "-",    "-",    "n:82", "n:82", "-",    "-"};
+    for (bool useIndex : {true, false}) {
+        SCOPED_TRACE(useIndex ? "index" : "walk");
+        TXLSRead reader;
+        reader.UseIndex = useIndex;
+        reader.OpenMemory(bytes.data(), bytes.size());
+        for (size_t i = 0; i < lookups.size(); ++i)
+            EXPECT_EQ(expected[i], Outcome(reader, 0, lookups[i].second, lookups[i].first))
+                << "row " << lookups[i].first << " col " << lookups[i].second;
+    }
+}
+
+// Rows in order up to a record for an earlier row near the end: lookups that
+// find their cell before that record is reached, and ones that do not, give
+// what the walk gives.
+TEST(XLSRead, ALateRecordForAnEarlierRow) {
+    auto rk = [](uint16_t row, uint16_t col, int value) {
+        const uint32_t rkValue = static_cast<uint32_t>(value) << 2 | 2;
+        return Record(0x027E,
+                      {static_cast<uint8_t>(row), static_cast<uint8_t>(row >> 8),
+                       static_cast<uint8_t>(col), 0, 0, 0, static_cast<uint8_t>(rkValue),
+                       static_cast<uint8_t>(rkValue >> 8), static_cast<uint8_t>(rkValue >> 16),
+                       static_cast<uint8_t>(rkValue >> 24)});
+    };
+    std::vector<uint8_t> bytes = Record(0x0209, {0, 5, 0x10, 0, 0, 0});
+    for (const auto& part :
+         {Record(0x020B, std::vector<uint8_t>(12, 0)), rk(0, 0, 1), rk(1, 0, 11), rk(1, 2, 12),
+          rk(2, 0, 21), rk(3, 1, 31), rk(1, 1, 13), rk(1, 0, 14), rk(4, 0, 41), Record(0x000A, {})})
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    // Row, column, and what the lookup gives, in the order asked.
+    const std::vector<std::tuple<int, int, std::string>> lookups = {
+        {0, 0, "n:1"},  {1, 0, "n:11"}, {1, 2, "n:12"}, {1, 1, "n:13"}, {2, 0, "n:21"},
+        {1, 0, "n:11"}, {3, 1, "n:31"}, {4, 0, "n:41"}, {1, 3, "-"},    {5, 0, "-"}};
+    for (bool useIndex : {true, false}) {
+        SCOPED_TRACE(useIndex ? "index" : "walk");
+        TXLSRead reader;
+        reader.UseIndex = useIndex;
+        reader.OpenMemory(bytes.data(), bytes.size());
+        for (const auto& [row, col, expected] : lookups)
+            EXPECT_EQ(expected, Outcome(reader, 0, col, row)) << "row " << row << " col " << col;
+    }
+    // A miss asked before any hit reads every record first.
+    TXLSRead reader;
+    reader.OpenMemory(bytes.data(), bytes.size());
+    EXPECT_EQ("-", Outcome(reader, 0, 5, 0));
+    EXPECT_EQ("n:13", Outcome(reader, 0, 1, 1));
+    EXPECT_EQ("n:41", Outcome(reader, 0, 0, 4));
 }
 
 // A string result whose text the STRING and CONTINUE records do not hold
