@@ -6,16 +6,22 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "core/sentlog.h"
 #include "gui/mainwindow.h"
-#include "platform/platform.h"
 #include "gui/prompts.h"
-#include "platform/text.h"
 #include "macro/inviterun.h"
 #include "macro/keyboardoutput.h"
-#include "core/sentlog.h"
+#include "platform/platform.h"
+#include "platform/text.h"
 #include "ui_mainwindow.h"
 
 namespace {
+
+// The keys of this window's platform; built where needed, so a sink the
+// platform replaces is always the one used.
+TKeyboard KeyboardOf(TPlatform& platform) {
+    return TKeyboard(platform.Keys.get(), *platform.Clock, *platform.Pump);
+}
 
 // The run's view of the main window.
 class TWindowHost : public IInviteHost {
@@ -148,7 +154,8 @@ void TfrmMain::btnStartClick() {
     TInviteProgress progress;
     TInviteEnd end = TInviteEnd::NotStarted;
     try {
-        end = RunInvite(names, options, host, logUsable ? &log : nullptr, progress);
+        TKeyboard keyboard = KeyboardOf(Platform);
+        end = RunInvite(names, options, host, keyboard, logUsable ? &log : nullptr, progress);
     } catch (...) {
         KeepUntypedNames(names, progress.ItemsDone, pageOne, true);
         throw;
@@ -179,11 +186,10 @@ void TfrmMain::KeepUntypedNames(const std::vector<std::string>& names, size_t it
 }
 
 void TfrmMain::WaitSeconds(int seconds) {
-    const TKeyboardOutput output = CurrentKeyboardOutput();
-    WaitSecondsWith(seconds, *output.Clock, *output.Pump, CancelRequested);
+    WaitSecondsWith(seconds, *Platform.Clock, *Platform.Pump, CancelRequested);
 }
 
 bool TfrmMain::CheckCancel() {
-    CurrentKeyboardOutput().Pump->ProcessPendingEvents();
+    Platform.Pump->ProcessPendingEvents();
     return CancelRequested;
 }

@@ -3,6 +3,8 @@
 #include "platform/platform.h"
 
 #include "core/soundplayer.h"
+#include "macro/keyboardoutput.h"
+#include "platform/eventpump_qt.h"
 #include "platform/keysinks.h"
 #include "platform/platform_win.h"
 
@@ -12,6 +14,8 @@ TPlatform CreatePlatform() {
     platform.UrlOpener = CreateWin32UrlOpener();
     platform.Sound = CreateSoundPlayer();
     platform.Keys = CreateWindowsKeySink();
+    platform.Clock = CreateSystemKeyClock();
+    platform.Pump = CreateQtEventPump();
     platform.Http = CreateWinHttpClient();
     return platform;
 }
