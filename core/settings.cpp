@@ -32,8 +32,8 @@ constexpr TSettingField Text(const char* section, const char* key, K kind, std::
 }
 
 std::string KnownSoundOr(const std::string& name, const char* fallback) {
-    for (const char* known : SoundDisplayNames)
-        if (name == known)
+    for (const TSoundEntry& known : SoundCatalogue)
+        if (name == known.DisplayName)
             return name;
     return fallback;
 }
@@ -70,7 +70,7 @@ const TSettingField SettingsTable[] = {
     Flag("Spreadsheet", "Auto Close", &S::SpreadsheetAutoClose, false),
     Flag("Spreadsheet", "Play Sound", &S::SpreadsheetPlaySound, false),
     Text("Spreadsheet", "Sound Name", K::Sound, &S::SpreadsheetSoundName, "Alert (long)", true),
-    Number("Spreadsheet", "Batch Size", &S::BatchSize, 20, 1, MaxBatchSize),
+    Number("Spreadsheet", "Batch Size", &S::BatchSize, DefaultBatchSize, 1, MaxBatchSize),
     Flag("Import", "Auto Paste", &S::ImportAutoPaste, true),
     Flag("Import", "Play Sound", &S::ImportPlaySound, true),
     Text("Import", "Sound Name", K::Sound, &S::ImportSoundName, "Alert (short)", true),

@@ -6,6 +6,10 @@
 
 class TIniFile;
 
+// Names per batch when nothing else is set, and what a batch size of 0 or
+// less means.
+constexpr int DefaultBatchSize = 20;
+
 // Every member starts at its default from SettingsTable.
 struct TSettings {
     TSettings();
