@@ -184,8 +184,6 @@ void TfrmLoadSpreadsheet::oTimerTimer() {
         error = e.what();
         if (error.empty())
             error = "Unknown error";
-    } catch (...) {
-        error = "Unknown error";
     }
 
     if (!error.empty()) {
@@ -198,7 +196,7 @@ void TfrmLoadSpreadsheet::oTimerTimer() {
         if (ui->cbPlaySound->isChecked()) {
             try {
                 Sound.PlayResource(SoundResource);
-            } catch (...) {
+            } catch (const std::exception&) {
                 // A sound that cannot play does not undo a completed load.
             }
         }

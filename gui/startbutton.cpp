@@ -49,36 +49,51 @@ private:
     TfrmMain& Window;
 };
 
-// Undoes the run's preparation on every way out: normal end, cancel or error.
+// Undoes the run's preparation on every way out: Finish() at the normal end
+// (or after a cancel), the destructor when an error is on its way out.
 class TRunCleanup {
 public:
     TRunCleanup(TfrmMain& window, TSentLog& log) : Window(window), Log(log) {}
-    ~TRunCleanup() noexcept(false) {
+    ~TRunCleanup() {
+        if (Finished)
+            return;
+        EnableControls();
+        // The error already on its way is the one the user sees.
+        try {
+            Log.CloseSentLog();
+        } catch (const std::exception&) {
+        }
+        CloseIfAsked();
+    }
+    // A failure that shows only at closing the log is reported (thrown).
+    void Finish() {
+        Finished = true;
+        EnableControls();
+        Log.CloseSentLog();
+        CloseIfAsked();
+    }
+    TRunCleanup(const TRunCleanup&) = delete;
+    TRunCleanup& operator=(const TRunCleanup&) = delete;
+
+private:
+    void EnableControls() {
         Window.Busy = false;
         Window.ui->btnStart->setEnabled(true);
         Window.ui->btnOptions->setEnabled(true);
         Window.ui->mmSource->setEnabled(true);
-        // A failure that shows only at closing is reported, unless an error
-        // is already on its way out.
-        if (std::uncaught_exceptions() > 0) {
-            try {
-                Log.CloseSentLog();
-            } catch (...) {
-            }
-        } else {
-            Log.CloseSentLog();
-        }
-        // A close asked for during the run (or the run's own "autoclose")
-        // happens now that nothing is left to undo.
+    }
+    // A close asked for during the run (or the run's own "autoclose")
+    // happens now that nothing is left to undo.
+    void CloseIfAsked() {
         if (Window.CloseAfterRun) {
             Window.CloseAfterRun = false;
             Window.close();
         }
     }
 
-private:
     TfrmMain& Window;
     TSentLog& Log;
+    bool Finished = false;
 };
 
 } // namespace
@@ -157,12 +172,14 @@ void TfrmMain::btnStartClick() {
         TKeyboard keyboard = KeyboardOf(Platform);
         end = RunInvite(names, options, host, keyboard, logUsable ? &log : nullptr, progress);
     } catch (...) {
+        // Rethrown: the names stay whatever the error.
         KeepUntypedNames(names, progress.ItemsDone, pageOne, true);
         throw;
     }
     // A run that did not start typed nothing: the names box stays as it was.
     if (end != TInviteEnd::NotStarted)
         KeepUntypedNames(names, progress.ItemsDone, pageOne, end != TInviteEnd::Completed);
+    cleanup.Finish();
 }
 
 void TfrmMain::KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone,
