@@ -2,14 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gui/application.h"
 #include "core/commandline.h"
 #include "core/filelocations.h"
+#include "gui/application.h"
 #include "gui/mainwindow.h"
-#include "platform/platform.h"
 #include "gui/prompts.h"
-#include "platform/eventpump_qt.h"
-#include "macro/keyboardoutput.h"
+#include "platform/platform.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -76,8 +74,6 @@ int main(int argc, char** argv) {
     TWidgetPrompts prompts;
     app.SetPrompts(&prompts);
     TPlatform platform = CreatePlatform();
-    const std::unique_ptr<IEventPump> pump = CreateQtEventPump();
-    SetKeyboardOutput(platform.Keys.get(), nullptr, pump.get());
 
     int result = 0;
     {
@@ -87,6 +83,5 @@ int main(int argc, char** argv) {
         if (result == 0)
             result = frmMain.ExitCode;
     }
-    SetKeyboardOutput(nullptr, nullptr, nullptr);
     return result;
 }

@@ -15,7 +15,6 @@ namespace {
 
 template <typename Wait>
 void MeasureOvershoot(benchmark::State& state, double requestedMs, Wait wait) {
-    SetKeyboardOutput(nullptr, nullptr, nullptr); // the system clock, no pump
     std::vector<double> overshootMs;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -34,15 +33,16 @@ void MeasureOvershoot(benchmark::State& state, double requestedMs, Wait wait) {
 
 void BM_KeyDelay(benchmark::State& state) {
     const auto units = static_cast<int32_t>(state.range(0));
-    MeasureOvershoot(state, units * 10.0, [units] { KeyDelay(units); });
+    // The system clock, no pump, no keys.
+    TKeyboard keyboard(nullptr, SystemKeyClock(), NoEventPump());
+    MeasureOvershoot(state, units * 10.0, [units, &keyboard] { keyboard.KeyDelay(units); });
 }
 
 void BM_WaitSeconds(benchmark::State& state) {
     const auto seconds = static_cast<int>(state.range(0));
     const bool noCancel = false;
     MeasureOvershoot(state, seconds * 1000.0, [seconds, &noCancel] {
-        const TKeyboardOutput output = CurrentKeyboardOutput();
-        WaitSecondsWith(seconds, *output.Clock, *output.Pump, noCancel);
+        WaitSecondsWith(seconds, SystemKeyClock(), NoEventPump(), noCancel);
     });
 }
 

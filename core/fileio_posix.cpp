@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/filelocations.h"
+
 namespace {
 
 bool Fail(std::string* reason, int error) {
@@ -29,8 +31,9 @@ bool WriteAll(int fd, const std::string& data) {
 
 // So the rename itself survives a power loss; nothing to report if it fails.
 void SyncFolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string folder = FolderOf(path);
+    if (folder.empty())
+        folder = ".";
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);

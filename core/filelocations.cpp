@@ -1,10 +1,12 @@
 #include "core/filelocations.h"
 
+#include "core/asciitext.h"
+
 #include <cstdlib>
 #include <map>
 
-#include "core/settings.h"
 #include "core/sentlog.h"
+#include "core/settings.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -57,15 +59,6 @@ std::string XdgBase(const std::string& value, const std::string& home, const cha
     return "";
 }
 
-#ifdef _WIN32
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-#endif
-
 bool IsInstallFolder(const std::string& folder) {
     const std::string f = WithoutTrailingSeparators(folder);
 #ifdef _WIN32
@@ -76,7 +69,7 @@ bool IsInstallFolder(const std::string& folder) {
         const std::string root = WithoutTrailingSeparators(Env(name));
         if (root.empty())
             continue;
-        const std::string lf = Lower(f), lroot = Lower(root);
+        const std::string lf = LowerAscii(f), lroot = LowerAscii(root);
         if (lf.compare(0, lroot.size(), lroot) == 0 &&
             (lf.size() == lroot.size() || IsSeparator(lf[lroot.size()])))
             return true;

@@ -1,13 +1,8 @@
 #include "core/httpaddress.h"
 
-namespace {
+#include "core/asciitext.h"
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
+namespace {
 
 struct TAddress {
     std::string Scheme; // lower case
@@ -29,7 +24,7 @@ bool ParseAddress(const std::string& url, TAddress& address, std::string& proble
         problem = "is not a web address";
         return false;
     }
-    address.Scheme = Lower(url.substr(0, colon));
+    address.Scheme = LowerAscii(url.substr(0, colon));
     const size_t start = colon + 3;
     const size_t end = url.find_first_of("/?#", start);
     const std::string authority =
@@ -53,7 +48,7 @@ bool ParseAddress(const std::string& url, TAddress& address, std::string& proble
         if (portColon != std::string::npos)
             port = authority.substr(portColon);
     }
-    address.Host = Lower(address.Host);
+    address.Host = LowerAscii(address.Host);
     if (address.Host.empty()) {
         problem = "has no host";
         return false;

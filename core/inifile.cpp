@@ -1,5 +1,7 @@
 #include "core/inifile.h"
 
+#include "core/asciitext.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,16 +50,9 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string& erro
 bool EqualNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y)
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
             return false;
-    }
     return true;
 }
 
@@ -89,7 +84,6 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
 [[noreturn]] void RefuseWrite(const std::string& path, const std::string& reason) {
     throw std::runtime_error("Unable to write to " + path + ": " + reason);
 }
-
 
 } // namespace
 

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/settings.h"
 #include "core/sounds.h"
 
 namespace {
-constexpr int DefaultBatchSize = 20;
 constexpr int EntryCount = 10; // "1 second".."10 seconds", "1 sec".."10 secs"
 } // namespace
 
@@ -40,9 +40,9 @@ int BatchSizeFromText(const std::string& text) {
 int SoundEntryIndex(const std::string& name, const std::string& fallbackName) {
     int fallback = -1;
     for (int i = 0; i < 4; ++i) {
-        if (name == SoundDisplayNames[i])
+        if (name == SoundCatalogue[i].DisplayName)
             return i;
-        if (fallbackName == SoundDisplayNames[i])
+        if (fallbackName == SoundCatalogue[i].DisplayName)
             fallback = i;
     }
     return fallback;

@@ -1,29 +1,67 @@
 // The user settings and how they map to the settings file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class TIniFile;
 
+// Names per batch when nothing else is set, and what a batch size of 0 or
+// less means.
+constexpr int DefaultBatchSize = 20;
+
+// Every member starts at its default from SettingsTable.
 struct TSettings {
-    int SearchDelay = 4; // seconds
-    bool MacroPlaySound = true;
-    std::string MacroSoundName = "Alert (long)";
-    bool LogNames = true;
-    bool OldViewer = false;
-    bool SpreadsheetAutoClose = false;
-    bool SpreadsheetPlaySound = false;
-    std::string SpreadsheetSoundName = "Alert (long)";
-    int BatchSize = 20; // names
-    bool ImportAutoPaste = true;
-    bool ImportPlaySound = true;
-    std::string ImportSoundName = "Alert (short)";
-    int PollInterval = 1; // seconds
-    bool CheckForUpdates = true;
-    bool AgreementAccepted = false;
+    TSettings();
+    int SearchDelay; // seconds
+    bool MacroPlaySound;
+    std::string MacroSoundName;
+    bool LogNames;
+    bool OldViewer;
+    bool SpreadsheetAutoClose;
+    bool SpreadsheetPlaySound;
+    std::string SpreadsheetSoundName;
+    int BatchSize; // names
+    bool ImportAutoPaste;
+    bool ImportPlaySound;
+    std::string ImportSoundName;
+    int PollInterval; // seconds
+    bool CheckForUpdates;
+    bool AgreementAccepted;
     // Not written by SaveSettings: an address only an administrator sets by hand.
     std::string UpdateUrl;
 };
+
+enum class TSettingKind {
+    Flag,      // "yes" or "no"; any other text reads as no
+    Number,    // an integer, brought into [Min, Max]
+    Sound,     // a sound's display name; an unknown one becomes the default
+    Text,      // any text
+    Agreement, // "accepted" once the user agreed; never written as anything else
+};
+
+// One setting: where it lives in the file, what it holds, its default and its
+// range. Exactly the member pointer of its kind is set.
+struct TSettingField {
+    const char* Section;
+    const char* Key;
+    TSettingKind Kind;
+    bool TSettings::*Flag;
+    int TSettings::*Number;
+    std::string TSettings::*Text;
+    int DefaultNumber; // a Flag's default is DefaultNumber != 0
+    const char* DefaultText;
+    int Min, Max;
+    bool Saved; // written by SaveSettings
+};
+
+// Every setting once, in the order SaveSettings writes them.
+extern const TSettingField SettingsTable[];
+extern const size_t SettingsTableSize;
+// The row of a member, e.g. SettingFor(&TSettings::BatchSize).
+const TSettingField& SettingFor(int TSettings::*member);
+const TSettingField& SettingFor(bool TSettings::*member);
+const TSettingField& SettingFor(std::string TSettings::*member);
 
 // The settings file: the executable's path with its extension replaced by ".ini".
 std::string IniFileNameFor(const std::string& executablePath);

@@ -4,8 +4,13 @@
 #include <memory>
 #include <string>
 
-// Display names, in the order every sound list shows them.
-extern const char* const SoundDisplayNames[4];
+// The program's sounds: the name the user sees and the resource that plays,
+// in the order every sound list shows them.
+struct TSoundEntry {
+    const char* DisplayName;
+    const char* Resource;
+};
+extern const TSoundEntry SoundCatalogue[4];
 
 // Maps a display name ("Alert (short)", "Alert (long)", "Ding", "Ta Da") to
 // its resource name; any other text (other case, blanks, empty) gives

@@ -1,13 +1,14 @@
 #include "gui/loadspreadsheet.h"
+#include "macro/keyboardoutput.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <exception>
 
+#include "core/sounds.h"
 #include "gui/agreement.h"
 #include "gui/prompts.h"
-#include "core/sounds.h"
 #include "platform/text.h"
 #include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
@@ -58,8 +59,9 @@ private:
 
 } // namespace
 
-TfrmLoadSpreadsheet::TfrmLoadSpreadsheet(ISoundPlayer& sound, IPrompts& prompts, QWidget* parent)
-    : QDialog(parent), ui(new Ui::TfrmLoadSpreadsheet), Sound(sound), Prompts(prompts),
+TfrmLoadSpreadsheet::TfrmLoadSpreadsheet(ISoundPlayer& sound, IEventPump& pump, IPrompts& prompts,
+                                         QWidget* parent)
+    : QDialog(parent), ui(new Ui::TfrmLoadSpreadsheet), Sound(sound), Pump(pump), Prompts(prompts),
       CloseResult(mrCancel) {
     QFont font("MS Sans Serif");
     font.setPixelSize(11);
@@ -140,7 +142,7 @@ void TfrmLoadSpreadsheet::btnCloseClick() {
 }
 
 bool TfrmLoadSpreadsheet::CheckLoadCancel() {
-    QCoreApplication::processEvents();
+    Pump.ProcessPendingEvents();
     return Cancelled;
 }
 
@@ -182,8 +184,6 @@ void TfrmLoadSpreadsheet::oTimerTimer() {
         error = e.what();
         if (error.empty())
             error = "Unknown error";
-    } catch (...) {
-        error = "Unknown error";
     }
 
     if (!error.empty()) {
@@ -196,7 +196,7 @@ void TfrmLoadSpreadsheet::oTimerTimer() {
         if (ui->cbPlaySound->isChecked()) {
             try {
                 Sound.PlayResource(SoundResource);
-            } catch (...) {
+            } catch (const std::exception&) {
                 // A sound that cannot play does not undo a completed load.
             }
         }

@@ -13,15 +13,18 @@
 namespace Ui {
 class TfrmLoadSpreadsheet;
 }
+class IEventPump;
 class IPrompts;
 class ISoundPlayer;
 
 class TfrmLoadSpreadsheet : public QDialog {
     Q_OBJECT
 public:
-    // The sound player plays the completion sound; the prompts show a failed
-    // load's error box while the dialog stays open.
-    TfrmLoadSpreadsheet(ISoundPlayer& sound, IPrompts& prompts, QWidget* parent = nullptr);
+    // The sound player plays the completion sound; the pump runs pending
+    // window messages during the load; the prompts show a failed load's error
+    // box while the dialog stays open.
+    TfrmLoadSpreadsheet(ISoundPlayer& sound, IEventPump& pump, IPrompts& prompts,
+                        QWidget* parent = nullptr);
     ~TfrmLoadSpreadsheet() override;
 
     Ui::TfrmLoadSpreadsheet* ui;
@@ -66,6 +69,7 @@ protected:
 
 private:
     ISoundPlayer& Sound;
+    IEventPump& Pump;
     IPrompts& Prompts;
     int CloseResult;
     bool Shown = false;

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "gui/agreement.h"
+#include "core/asciitext.h"
 #include "core/filelocations.h"
 #include "core/inifile.h"
 #include "core/optionsmap.h"
@@ -24,13 +25,6 @@
 namespace {
 constexpr int PageHeightSmall = 200; // shows the step 4 to 6 instructions
 constexpr int PageHeightLarge = 480; // covers them on the Import Names page
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 } // namespace
 
 TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::string> arguments,

@@ -28,7 +28,7 @@ void TfrmMain::btnLoadSpreadsheetClick() {
     const std::string fileName = FromQ(QDir::toNativeSeparators(dlgOpen.selectedFiles().first()));
 
     // Freed on every way out, with the main window as its owner meanwhile.
-    TfrmLoadSpreadsheet frmLoad(*Platform.Sound, Prompts, this);
+    TfrmLoadSpreadsheet frmLoad(*Platform.Sound, *Platform.Pump, Prompts, this);
     frmLoad.SpreadsheetFile = fileName;
     frmLoad.LogFile = GetLogFileName();
     frmLoad.Batches = &Batches;

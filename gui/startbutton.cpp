@@ -6,16 +6,22 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "core/sentlog.h"
 #include "gui/mainwindow.h"
-#include "platform/platform.h"
 #include "gui/prompts.h"
-#include "platform/text.h"
 #include "macro/inviterun.h"
 #include "macro/keyboardoutput.h"
-#include "core/sentlog.h"
+#include "platform/platform.h"
+#include "platform/text.h"
 #include "ui_mainwindow.h"
 
 namespace {
+
+// The keys of this window's platform; built where needed, so a sink the
+// platform replaces is always the one used.
+TKeyboard KeyboardOf(TPlatform& platform) {
+    return TKeyboard(platform.Keys.get(), *platform.Clock, *platform.Pump);
+}
 
 // The run's view of the main window.
 class TWindowHost : public IInviteHost {
@@ -43,36 +49,51 @@ private:
     TfrmMain& Window;
 };
 
-// Undoes the run's preparation on every way out: normal end, cancel or error.
+// Undoes the run's preparation on every way out: Finish() at the normal end
+// (or after a cancel), the destructor when an error is on its way out.
 class TRunCleanup {
 public:
     TRunCleanup(TfrmMain& window, TSentLog& log) : Window(window), Log(log) {}
-    ~TRunCleanup() noexcept(false) {
+    ~TRunCleanup() {
+        if (Finished)
+            return;
+        EnableControls();
+        // The error already on its way is the one the user sees.
+        try {
+            Log.CloseSentLog();
+        } catch (const std::exception&) {
+        }
+        CloseIfAsked();
+    }
+    // A failure that shows only at closing the log is reported (thrown).
+    void Finish() {
+        Finished = true;
+        EnableControls();
+        Log.CloseSentLog();
+        CloseIfAsked();
+    }
+    TRunCleanup(const TRunCleanup&) = delete;
+    TRunCleanup& operator=(const TRunCleanup&) = delete;
+
+private:
+    void EnableControls() {
         Window.Busy = false;
         Window.ui->btnStart->setEnabled(true);
         Window.ui->btnOptions->setEnabled(true);
         Window.ui->mmSource->setEnabled(true);
-        // A failure that shows only at closing is reported, unless an error
-        // is already on its way out.
-        if (std::uncaught_exceptions() > 0) {
-            try {
-                Log.CloseSentLog();
-            } catch (...) {
-            }
-        } else {
-            Log.CloseSentLog();
-        }
-        // A close asked for during the run (or the run's own "autoclose")
-        // happens now that nothing is left to undo.
+    }
+    // A close asked for during the run (or the run's own "autoclose")
+    // happens now that nothing is left to undo.
+    void CloseIfAsked() {
         if (Window.CloseAfterRun) {
             Window.CloseAfterRun = false;
             Window.close();
         }
     }
 
-private:
     TfrmMain& Window;
     TSentLog& Log;
+    bool Finished = false;
 };
 
 } // namespace
@@ -148,14 +169,17 @@ void TfrmMain::btnStartClick() {
     TInviteProgress progress;
     TInviteEnd end = TInviteEnd::NotStarted;
     try {
-        end = RunInvite(names, options, host, logUsable ? &log : nullptr, progress);
+        TKeyboard keyboard = KeyboardOf(Platform);
+        end = RunInvite(names, options, host, keyboard, logUsable ? &log : nullptr, progress);
     } catch (...) {
+        // Rethrown: the names stay whatever the error.
         KeepUntypedNames(names, progress.ItemsDone, pageOne, true);
         throw;
     }
     // A run that did not start typed nothing: the names box stays as it was.
     if (end != TInviteEnd::NotStarted)
         KeepUntypedNames(names, progress.ItemsDone, pageOne, end != TInviteEnd::Completed);
+    cleanup.Finish();
 }
 
 void TfrmMain::KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone,
@@ -179,11 +203,10 @@ void TfrmMain::KeepUntypedNames(const std::vector<std::string>& names, size_t it
 }
 
 void TfrmMain::WaitSeconds(int seconds) {
-    const TKeyboardOutput output = CurrentKeyboardOutput();
-    WaitSecondsWith(seconds, *output.Clock, *output.Pump, CancelRequested);
+    WaitSecondsWith(seconds, *Platform.Clock, *Platform.Pump, CancelRequested);
 }
 
 bool TfrmMain::CheckCancel() {
-    CurrentKeyboardOutput().Pump->ProcessPendingEvents();
+    Platform.Pump->ProcessPendingEvents();
     return CancelRequested;
 }

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <set>
 
-#include "core/sounds.h"
-#include "macro/keyboardoutput.h"
 #include "core/names.h"
 #include "core/sentlog.h"
+#include "core/sounds.h"
+#include "macro/keyboardoutput.h"
 
 const char* const NoNamesMessage =
     "Please supply one or more avatar names seperated by commas. See step #4.";
@@ -62,25 +62,11 @@ private:
     std::set<uint16_t> Held;
 };
 
-// Puts the guard in front of the installed sink for the length of the run.
-class TGuardInstalled {
-public:
-    TGuardInstalled(const TKeyboardOutput& previous, TGuardedSink& guard) : Previous(previous) {
-        SetKeyboardOutput(&guard, previous.Clock, previous.Pump);
-    }
-    ~TGuardInstalled() { SetKeyboardOutput(Previous.Sink, Previous.Clock, Previous.Pump); }
-    TGuardInstalled(const TGuardInstalled&) = delete;
-    TGuardInstalled& operator=(const TGuardInstalled&) = delete;
-
-private:
-    TKeyboardOutput Previous;
-};
-
 class TRun {
 public:
     TRun(const TInviteOptions& options, IInviteHost& host, TSentLog* log, TGuardedSink& guard,
-         TInviteProgress& progress)
-        : Options(options), Host(host), Log(log), Guard(guard), Progress(progress) {}
+         TKeyboard& keys, TInviteProgress& progress)
+        : Options(options), Host(host), Log(log), Guard(guard), Keys(keys), Progress(progress) {}
 
     // Before each key group: a cancel, or a focus that left the run's window.
     // Completed means go on.
@@ -101,20 +87,20 @@ public:
         TInviteEnd end = Check();
         if (end != TInviteEnd::Completed)
             return end;
-        SendModifierKeys(mkCtrl, true, 1);
-        TypeText("v", 2);
-        SendModifierKeys(mkCtrl, false, 1);
+        Keys.SendModifierKeys(mkCtrl, true, 1);
+        Keys.TypeText("v", 2);
+        Keys.SendModifierKeys(mkCtrl, false, 1);
 
         if ((end = Check()) != TInviteEnd::Completed)
             return end;
-        TapEnter();
+        Keys.TapEnter();
         Host.WaitSeconds(Options.SearchDelay);
 
         if ((end = Check()) != TInviteEnd::Completed)
             return end;
         if (!Options.OldViewer)
-            TapTab();
-        TapEnter();
+            Keys.TapTab();
+        Keys.TapEnter();
         if (Guard.Stopped) // the pick did not go out whole
             return Check();
         if (Log)
@@ -128,9 +114,9 @@ public:
         for (int i = 0; i < steps; ++i) {
             if ((end = Check()) != TInviteEnd::Completed)
                 return end;
-            SendModifierKeys(mkShift, true, 1);
-            TapTab();
-            SendModifierKeys(mkShift, false, 1);
+            Keys.SendModifierKeys(mkShift, true, 1);
+            Keys.TapTab();
+            Keys.SendModifierKeys(mkShift, false, 1);
         }
         return TInviteEnd::Completed;
     }
@@ -154,6 +140,7 @@ private:
     IInviteHost& Host;
     TSentLog* Log;
     TGuardedSink& Guard;
+    TKeyboard& Keys; // types through Guard
     TInviteProgress& Progress;
 };
 
@@ -171,12 +158,13 @@ std::string LeftoverText(size_t left, const TInviteOptions& options) {
 } // namespace
 
 TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions& options,
-                     IInviteHost& host, TSentLog* log, TInviteProgress& progress) {
+                     IInviteHost& host, TKeyboard& keyboard, TSentLog* log,
+                     TInviteProgress& progress) {
     progress = TInviteProgress();
-    const TKeyboardOutput output = CurrentKeyboardOutput();
-    TGuardedSink guard(output.Sink, host);
-    TGuardInstalled installed(output, guard);
-    TRun run(options, host, log, guard, progress);
+    // The run's keys pass the guard; the caller's keyboard stays as it was.
+    TGuardedSink guard(keyboard.Sink(), host);
+    TKeyboard guarded(&guard, keyboard.Clock(), keyboard.Pump());
+    TRun run(options, host, log, guard, guarded, progress);
 
     host.MinimizeApplication();
     host.WaitSeconds(2);
@@ -253,18 +241,14 @@ std::string MissingKeysMessage(IKeySink* sink) {
 void WaitSecondsWith(int seconds, IKeyClock& clock, IEventPump& pump, const bool& cancelRequested) {
     if (seconds <= 0)
         return;
-    // Elapsed time adds up 32-bit tick differences, so it is right across the
-    // tick count's wrap. The start tick may have begun up to a millisecond
-    // before the real start, so every target is one tick later: the wait is
-    // never shorter than asked.
-    uint64_t elapsedMs = 0;
-    uint32_t lastMs = clock.TickCountMs();
+    // The start tick may have begun up to a millisecond before the real
+    // start, so every target is one tick later: the wait is never shorter
+    // than asked.
+    TElapsedTime elapsed(clock);
     const long long steps = static_cast<long long>(seconds) * 10;
     for (long long step = 1; step <= steps; ++step) {
         const uint64_t targetMs = static_cast<uint64_t>(step) * WaitStepMs + 1;
-        const uint32_t nowMs = clock.TickCountMs();
-        elapsedMs += static_cast<uint32_t>(nowMs - lastMs);
-        lastMs = nowMs;
+        const uint64_t elapsedMs = elapsed.Ms();
         if (elapsedMs < targetMs)
             clock.SleepMs(static_cast<uint32_t>(targetMs - elapsedMs));
         pump.ProcessPendingEvents();

@@ -17,6 +17,7 @@
 
 class IKeyClock;
 class IEventPump;
+class TKeyboard;
 class TSentLog;
 
 // A run looks at most at this many items, avatar names or not.
@@ -74,10 +75,10 @@ struct TInviteProgress {
 };
 
 // Runs the steps over `items`. `log` is null when names are not logged (or
-// the user chose to go on without the log). Keys go out through the keystroke
-// module.
+// the user chose to go on without the log). Keys go out through `keyboard`.
 TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions& options,
-                     IInviteHost& host, TSentLog* log, TInviteProgress& progress);
+                     IInviteHost& host, TKeyboard& keyboard, TSentLog* log,
+                     TInviteProgress& progress);
 
 // Empty when `sink` can produce every key a run sends; otherwise the message
 // that tells the user why nothing will be typed.

@@ -76,21 +76,6 @@ public:
     void ProcessPendingEvents() override {}
 };
 
-// The installed backends: the only module-level state. Plain pointers that
-// start out null, so they are valid before any dynamic initialization.
-IKeySink* gSink = nullptr;
-IKeyClock* gClock = nullptr;
-IEventPump* gPump = nullptr;
-
-IKeyClock& Clock() {
-    return gClock ? *gClock : SystemKeyClock();
-}
-
-IEventPump& Pump() {
-    static TNoEventPump none;
-    return gPump ? *gPump : none;
-}
-
 } // namespace
 
 // Constant-initialized: the table exists before any code of the program runs.
@@ -101,22 +86,21 @@ IKeyClock& SystemKeyClock() {
     return clock;
 }
 
-void SetKeyboardOutput(IKeySink* sink, IKeyClock* clock, IEventPump* pump) {
-    gSink = sink;
-    gClock = clock;
-    gPump = pump;
+std::unique_ptr<IKeyClock> CreateSystemKeyClock() {
+    return std::make_unique<TSteadyKeyClock>();
 }
 
-TKeyboardOutput CurrentKeyboardOutput() {
-    return {gSink, &Clock(), &Pump()};
+IEventPump& NoEventPump() {
+    static TNoEventPump none;
+    return none;
 }
 
-void SendKeyEvent(uint16_t virtualKey, bool down) {
-    if (gSink)
-        gSink->SendKey(virtualKey, down);
+void TKeyboard::SendKeyEvent(uint16_t virtualKey, bool down) {
+    if (KeySink)
+        KeySink->SendKey(virtualKey, down);
 }
 
-void SendModifierKeys(ModifierKeys keys, bool down, int16_t delay) {
+void TKeyboard::SendModifierKeys(ModifierKeys keys, bool down, int16_t delay) {
     if (delay > 0)
         KeyDelay(delay);
     for (const TModifier& modifier : kModifierOrder) {
@@ -125,7 +109,7 @@ void SendModifierKeys(ModifierKeys keys, bool down, int16_t delay) {
     }
 }
 
-void TapKey(uint16_t virtualKey, bool withShift) {
+void TKeyboard::TapKey(uint16_t virtualKey, bool withShift) {
     if (withShift)
         SendKeyEvent(vkShift, true);
     SendKeyEvent(virtualKey, true);
@@ -134,7 +118,7 @@ void TapKey(uint16_t virtualKey, bool withShift) {
         SendKeyEvent(vkShift, false);
 }
 
-void RepeatKey(uint16_t virtualKey, bool withShift, int16_t count, int16_t delay) {
+void TKeyboard::RepeatKey(uint16_t virtualKey, bool withShift, int16_t count, int16_t delay) {
     // A local counter: the whole 16-bit count is honoured, and a handler that
     // runs during a wait cannot disturb it.
     for (int i = 1; i <= count; ++i) {
@@ -144,23 +128,23 @@ void RepeatKey(uint16_t virtualKey, bool withShift, int16_t count, int16_t delay
     }
 }
 
-void PressEnter(int16_t count, int16_t delay) {
+void TKeyboard::PressEnter(int16_t count, int16_t delay) {
     RepeatKey(vkReturn, false, count, delay);
 }
-void PressTab(int16_t count, int16_t delay) {
+void TKeyboard::PressTab(int16_t count, int16_t delay) {
     RepeatKey(vkTab, false, count, delay);
 }
-void PressBackspace(int16_t count, int16_t delay) {
+void TKeyboard::PressBackspace(int16_t count, int16_t delay) {
     RepeatKey(vkBack, false, count, delay);
 }
-void TapEnter() {
+void TKeyboard::TapEnter() {
     PressEnter(1, 5);
 }
-void TapTab() {
+void TKeyboard::TapTab() {
     PressTab(1, 5);
 }
 
-bool TypeText(const std::string& text, int16_t delay) {
+bool TKeyboard::TypeText(const std::string& text, int16_t delay) {
     bool typed = true;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char code = static_cast<unsigned char>(text[i]);
@@ -192,22 +176,13 @@ bool TypeText(const std::string& text, int16_t delay) {
     return typed;
 }
 
-void KeyDelay(int32_t units) {
+void TKeyboard::KeyDelay(int32_t units) {
     if (units <= 0)
         return;
-    // Elapsed time is summed step by step from 32-bit tick differences, which
-    // are right across a wrap of the tick count; the sum is 64-bit so even the
-    // longest wait (2^31 units, about 8 months) cannot overflow it.
     const uint64_t waitMs = static_cast<uint64_t>(units) * kStepMs;
-    uint64_t elapsedMs = 0;
-    IKeyClock& clock = Clock();
-    IEventPump& pump = Pump();
-    uint32_t lastTick = clock.TickCountMs();
-    while (elapsedMs < waitMs) {
-        pump.ProcessPendingEvents();
-        clock.SleepMs(kStepMs);
-        const uint32_t tick = clock.TickCountMs();
-        elapsedMs += static_cast<uint32_t>(tick - lastTick);
-        lastTick = tick;
-    }
+    TElapsedTime elapsed(KeyClock);
+    do {
+        EventPump.ProcessPendingEvents();
+        KeyClock.SleepMs(kStepMs);
+    } while (elapsed.Ms() < waitMs);
 }

@@ -1,6 +1,6 @@
-// UKeyboardOutput: turns keys and short texts into synthesized key events for
+// TKeyboard: turns keys and short texts into synthesized key events for
 // whichever window has the keyboard focus. Each key goes out as one key-down
-// and one key-up event through the installed IKeySink. Waits count in units of
+// and one key-up event through the keyboard's IKeySink. Waits count in units of
 // 10 ms and keep the program's window alive by pumping its pending events.
 //
 // Everything runs on the user-interface thread. A wait pumps events, so other
@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "macro/virtualkeys.h"
@@ -35,19 +36,28 @@ public:
 
 // The clock of this system: steady_clock milliseconds and a real sleep.
 IKeyClock& SystemKeyClock();
+std::unique_ptr<IKeyClock> CreateSystemKeyClock();
+// A pump that does nothing, for code without an event loop.
+IEventPump& NoEventPump();
 
-// Installs where keys go, the clock and the event pump; the module does not
-// own them, and they must outlive their use. A null sink drops every event, a
-// null clock means SystemKeyClock(), a null pump pumps nothing.
-void SetKeyboardOutput(IKeySink* sink, IKeyClock* clock, IEventPump* pump);
+// Measures time as the sum of 32-bit tick differences, which stays right
+// across a wrap of the tick count; 64 bits, so no wait can overflow it.
+class TElapsedTime {
+public:
+    explicit TElapsedTime(IKeyClock& clock) : Clock(clock), LastTick(clock.TickCountMs()) {}
+    // Milliseconds since construction, read from the clock now.
+    uint64_t Ms() {
+        const uint32_t tick = Clock.TickCountMs();
+        ElapsedMs += static_cast<uint32_t>(tick - LastTick);
+        LastTick = tick;
+        return ElapsedMs;
+    }
 
-struct TKeyboardOutput {
-    IKeySink* Sink;
-    IKeyClock* Clock; // never null
-    IEventPump* Pump; // never null
+private:
+    IKeyClock& Clock;
+    uint32_t LastTick;
+    uint64_t ElapsedMs = 0;
 };
-// What is installed now, so a caller's own waits can share the clock and pump.
-TKeyboardOutput CurrentKeyboardOutput();
 
 // Modifier and lock keys, one bit each.
 using ModifierKeys = uint8_t;
@@ -77,28 +87,44 @@ struct TKeyTable {
 };
 extern const TKeyTable KeyTable;
 
-// Delays count in units of 10 ms; 0 or less means no wait.
+// Where keys go, the clock and the event pump, none of them owned: they must
+// outlive the keyboard. A null sink drops every event. Delays count in units
+// of 10 ms; 0 or less means no wait.
+class TKeyboard {
+public:
+    TKeyboard(IKeySink* sink, IKeyClock& clock, IEventPump& pump)
+        : KeySink(sink), KeyClock(clock), EventPump(pump) {}
 
-// One key event: down, or up when `down` is false.
-void SendKeyEvent(uint16_t virtualKey, bool down);
-// Waits `delay` once, then presses (or releases) every key of the set in the
-// order Alt, Ctrl, Shift, Application, Windows, Caps Lock, Num Lock, Print
-// Screen. Releasing uses the same order.
-void SendModifierKeys(ModifierKeys keys, bool down, int16_t delay);
-// Down and up, inside Shift when `withShift` is set.
-void TapKey(uint16_t virtualKey, bool withShift);
-// `count` taps (none when 0 or less), each after a wait of `delay`.
-void RepeatKey(uint16_t virtualKey, bool withShift, int16_t count, int16_t delay);
-void PressEnter(int16_t count, int16_t delay);
-void PressTab(int16_t count, int16_t delay);
-void PressBackspace(int16_t count, int16_t delay);
-// One Enter (or Tab) after 50 ms.
-void TapEnter();
-void TapTab();
-// Types the text key by key, waiting `delay` before each key. Tab, CR, LF and
-// Backspace are typed as their keys; a CR LF pair gives one Enter. Any other
-// character outside 32 to 126 (including every byte of a UTF-8 sequence) is
-// not typed and makes the result false; the rest is still typed.
-bool TypeText(const std::string& text, int16_t delay);
-// Waits at least `units` x 10 ms in 10 ms sleeps, pumping events before each.
-void KeyDelay(int32_t units);
+    IKeySink* Sink() const { return KeySink; }
+    IKeyClock& Clock() const { return KeyClock; }
+    IEventPump& Pump() const { return EventPump; }
+
+    // One key event: down, or up when `down` is false.
+    void SendKeyEvent(uint16_t virtualKey, bool down);
+    // Waits `delay` once, then presses (or releases) every key of the set in the
+    // order Alt, Ctrl, Shift, Application, Windows, Caps Lock, Num Lock, Print
+    // Screen. Releasing uses the same order.
+    void SendModifierKeys(ModifierKeys keys, bool down, int16_t delay);
+    // Down and up, inside Shift when `withShift` is set.
+    void TapKey(uint16_t virtualKey, bool withShift);
+    // `count` taps (none when 0 or less), each after a wait of `delay`.
+    void RepeatKey(uint16_t virtualKey, bool withShift, int16_t count, int16_t delay);
+    void PressEnter(int16_t count, int16_t delay);
+    void PressTab(int16_t count, int16_t delay);
+    void PressBackspace(int16_t count, int16_t delay);
+    // One Enter (or Tab) after 50 ms.
+    void TapEnter();
+    void TapTab();
+    // Types the text key by key, waiting `delay` before each key. Tab, CR, LF and
+    // Backspace are typed as their keys; a CR LF pair gives one Enter. Any other
+    // character outside 32 to 126 (including every byte of a UTF-8 sequence) is
+    // not typed and makes the result false; the rest is still typed.
+    bool TypeText(const std::string& text, int16_t delay);
+    // Waits at least `units` x 10 ms in 10 ms sleeps, pumping events before each.
+    void KeyDelay(int32_t units);
+
+private:
+    IKeySink* KeySink;
+    IKeyClock& KeyClock;
+    IEventPump& EventPump;
+};

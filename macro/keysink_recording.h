@@ -1,5 +1,5 @@
-// Test doubles for the keystroke module: a sink that records every key event
-// with the time it was sent, and a clock that only moves when asked to sleep.
+// Test doubles for the keyboard: a sink that records every key event with the
+// time it was sent, and a clock that only moves when asked to sleep.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
     std::vector<TRecordedKeyEvent> Events;
     TWindowId Focus = 1;
     std::function<TWindowId()> FocusScript;
-    std::set<uint16_t> Unavailable;
+    std::set<uint16_t> Unavailable; // keys the "layout" cannot produce
 
     // The events as text, times relative to `originMs`, e.g.
     // "10:Ctrl down, 30:V down, 30:V up, 40:Ctrl up".

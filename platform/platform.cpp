@@ -1,8 +1,9 @@
 #include "platform/platform.h"
 
+#include "macro/keyboardoutput.h"
 #include "macro/keysink.h"
 
-// Out of line, where IKeySink is complete.
+// Out of line, where IKeySink, IKeyClock and IEventPump are complete.
 TPlatform::TPlatform() = default;
 TPlatform::~TPlatform() = default;
 TPlatform::TPlatform(TPlatform&&) noexcept = default;

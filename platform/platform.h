@@ -10,6 +10,8 @@
 #include "core/sounds.h"
 
 class IKeySink;
+class IKeyClock;
+class IEventPump;
 
 // Clipboard text in the system's 8-bit code page. Both calls throw
 // std::runtime_error("Cannot open clipboard") when the clipboard is unavailable.
@@ -35,6 +37,9 @@ struct TPlatform {
     // Null when keys cannot be synthesized here; KeysError then says why.
     std::unique_ptr<IKeySink> Keys;
     std::string KeysError;
+    // The keys' clock and the event loop that runs during their waits.
+    std::unique_ptr<IKeyClock> Clock;
+    std::unique_ptr<IEventPump> Pump;
     std::unique_ptr<IHttpClient> Http;
     TPlatform();
     ~TPlatform();

@@ -3,6 +3,8 @@
 #include "platform/platform.h"
 
 #include "core/soundplayer.h"
+#include "macro/keyboardoutput.h"
+#include "platform/eventpump_qt.h"
 #include "platform/keysinks.h"
 
 std::unique_ptr<IClipboard> CreateQtClipboard();
@@ -14,6 +16,8 @@ TPlatform CreatePlatform() {
     platform.UrlOpener = CreateQtUrlOpener();
     platform.Sound = CreateSoundPlayer();
     platform.Keys = CreateX11KeySink(platform.KeysError);
+    platform.Clock = CreateSystemKeyClock();
+    platform.Pump = CreateQtEventPump();
     platform.Http = CreateCurlHttpClient();
     return platform;
 }

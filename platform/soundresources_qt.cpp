@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 
+#include "core/asciitext.h"
 #include "core/soundplayer.h"
 
 namespace {
@@ -14,8 +15,7 @@ bool ToResourceWord(const std::string& name, std::string& word) {
         return false;
     word.clear();
     for (char c : name) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        c = LowerAscii(c);
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
             return false;
         word += c;

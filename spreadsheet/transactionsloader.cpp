@@ -53,7 +53,7 @@ public:
     ~TCloseGuard() {
         try {
             Cells.Close();
-        } catch (...) {
+        } catch (const std::exception&) {
             // Closing only releases; nothing to report on the way out.
         }
     }

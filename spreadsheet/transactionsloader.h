@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/settings.h"
 #include "spreadsheet/cellsource.h"
 
 // Columns of the first sheet that the load reads (0-based; B, D, E and G).
@@ -17,8 +18,7 @@ constexpr int ColRefund = 3;
 constexpr int ColPayment = 4;
 constexpr int ColName = 6;
 
-// A batch size of 0 or less means this.
-constexpr int DefaultBatchSize = 20;
+// A batch size of 0 or less means DefaultBatchSize (core/settings.h).
 
 // Receives the load's progress and answers whether to stop.
 class ILoadProgress {

@@ -229,6 +229,10 @@ TEST_F(MainWindowUnprivileged, AFileWithoutReadPermissionIsReportedAndNeverRepla
 
 TEST_F(MainWindowTest, AutorunPastesTheClipboardAndSkipsTheAgreement) {
     Fakes.Clipboard->Text = "Ava Sample, Ben Example\nCid Third";
+    // No window to type into, so the run types nothing; and no events during
+    // its waits, as the window was never really shown to take them.
+    Fakes.Keys->Focus = 0;
+    Fakes.Pump->OnProcess = nullptr;
     TfrmMain& w = Create({"autorun"}); // agreement never accepted
     w.FormShow();
     EXPECT_FALSE(w.AutoRun) << "acts once";

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <utility>
+
 #include "core/inifile.h"
 #include "core/settings.h"
 #if !defined(_WIN32)
@@ -198,6 +202,31 @@ TEST(Settings, IniFileNameReplacesTheExtension) {
     EXPECT_EQ(IniFileNameFor("/opt/q/quillane"), "/opt/q/quillane.ini");
     EXPECT_EQ(IniFileNameFor("/opt/q.d/quillane"), "/opt/q.d/quillane.ini");
     EXPECT_EQ(IniFileNameFor("C:\\Tools\\Quillane.exe"), "C:\\Tools\\Quillane.ini");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsTable, EachSettingHasOneRowAndOneKey) {
+    // A member left out of the table, or listed twice, would keep its
+    // constructor's garbage or be read and written twice.
+    const TSettings d;
+    std::set<std::pair<std::string, std::string>> keys;
+    for (size_t i = 0; i < SettingsTableSize; ++i) {
+        const TSettingField& f = SettingsTable[i];
+        SCOPED_TRACE(std::string(f.Section) + "/" + f.Key);
+        EXPECT_TRUE(keys.insert({f.Section, f.Key}).second) << "key listed twice";
+        EXPECT_EQ((f.Flag != nullptr) + (f.Number != nullptr) + (f.Text != nullptr), 1);
+        if (f.Kind == TSettingKind::Number) {
+            EXPECT_LE(f.Min, f.DefaultNumber);
+            EXPECT_LE(f.DefaultNumber, f.Max);
+        }
+    }
+    EXPECT_EQ(keys.size(), 16u);
+    EXPECT_EQ(SettingFor(&TSettings::BatchSize).Key, std::string("Batch Size"));
+    EXPECT_EQ(SettingFor(&TSettings::ImportSoundName).DefaultText, d.ImportSoundName);
+    EXPECT_EQ(SettingFor(&TSettings::AgreementAccepted).Kind, TSettingKind::Agreement);
 }
 
 } // namespace

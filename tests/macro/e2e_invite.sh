@@ -62,8 +62,12 @@ elif [ "$CASE" = focus ]; then
 else
     NAMES=$'Ava Sample, Single\nBen Example'
 fi
-printf '%s' "$NAMES" | xclip -selection clipboard
-PIDS+=($(pgrep -n xclip || true))
+# In the foreground of its own job (-quiet), so the pid is this xclip's,
+# not the newest one on the machine; ready once the clipboard holds the text.
+printf '%s' "$NAMES" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+PIDS+=($!)
+wait_for 10 bash -c '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]' _ "$NAMES" ||
+    fail "xclip did not take the clipboard"
 
 if [ "$CASE" = focus ]; then
     # A second receiver stands for any other window (a chat line, a browser).

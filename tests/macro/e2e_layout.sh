@@ -80,8 +80,12 @@ wait_for 10 grep -q '^Ready' "$WORK/receiver.log" || fail "receiver did not star
 RECEIVER_WIN=$(xdotool search --sync --onlyvisible --pid "${PIDS[0]}" --name '^Receiver$' | head -1)
 xdotool windowactivate --sync "$RECEIVER_WIN"
 
-printf '%s' 'Ava Sample, Ben Example' | xclip -selection clipboard
-PIDS+=($(pgrep -n xclip || true))
+# In the foreground of its own job (-quiet), so the pid is this xclip's,
+# not the newest one on the machine; ready once the clipboard holds the text.
+printf '%s' 'Ava Sample, Ben Example' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+PIDS+=($!)
+wait_for 10 bash -c '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]' _ 'Ava Sample, Ben Example' ||
+    fail "xclip did not take the clipboard"
 
 "$WORK/quillane" autorun autoclose &
 QUILLANE=$!

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "core/sentlog.h"
 #include "macro/inviterun.h"
 #include "macro/keysink_recording.h"
-#include "core/sentlog.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -18,15 +18,13 @@ public:
     TFakeKeyClock Clock{0};
     TRecordingKeySink Keys{Clock};
     TCountingEventPump Pump;
+    TKeyboard Keyboard{&Keys, Clock, Pump};
     bool CancelRequested = false;
     std::vector<std::string> Actions;
     std::vector<std::string> Clipboard;
     bool ClipboardFails = false;
     TWindowId OwnId = 99;
     TInviteProgress Progress;
-
-    TFakeHost() { SetKeyboardOutput(&Keys, &Clock, &Pump); }
-    ~TFakeHost() override { SetKeyboardOutput(nullptr, nullptr, nullptr); }
 
     // Cancels once the clock reaches `ms` (as a restore during a wait would).
     void CancelAt(uint32_t ms) {
@@ -68,7 +66,7 @@ using Names = std::vector<std::string>;
 
 TInviteEnd Invite(const Names& items, const TInviteOptions& options, TFakeHost& host,
                   TSentLog* log) {
-    return RunInvite(items, options, host, log, host.Progress);
+    return RunInvite(items, options, host, host.Keyboard, log, host.Progress);
 }
 
 // Every key pressed is released again, in the order of the presses' nesting.

@@ -18,9 +18,7 @@ protected:
     TFakeKeyClock Clock{kStartMs};
     TRecordingKeySink Sink{Clock};
     TCountingEventPump Pump;
-
-    void SetUp() override { SetKeyboardOutput(&Sink, &Clock, &Pump); }
-    void TearDown() override { SetKeyboardOutput(nullptr, nullptr, nullptr); }
+    TKeyboard Keys{&Sink, Clock, Pump};
 
     std::string Events() const { return Sink.Format(kStartMs); }
     uint32_t ElapsedMs() const { return Clock.NowMs - kStartMs; }
@@ -41,78 +39,84 @@ bool Do(std::function<void()> action) {
 
 TEST_F(KeyboardOutput, SequencesSendTheirKeysAfterTheirWaits) {
     const TSequenceCase cases[] = {
-        {"TypeText v, delay 2", [] { return TypeText("v", 2); }, "20:V down, 20:V up", 20, true},
-        {"TypeText A: inside Shift", [] { return TypeText("A", 0); },
+        {"TypeText v, delay 2", [this] { return Keys.TypeText("v", 2); }, "20:V down, 20:V up", 20,
+         true},
+        {"TypeText A: inside Shift", [this] { return Keys.TypeText("A", 0); },
          "0:Shift down, 0:A down, 0:A up, 0:Shift up", 0, true},
-        {"TypeText a CR LF b: one Enter", [] { return TypeText("a\r\nb", 0); },
+        {"TypeText a CR LF b: one Enter", [this] { return Keys.TypeText("a\r\nb", 0); },
          "0:A down, 0:A up, 0:Enter down, 0:Enter up, 0:B down, 0:B up", 0, true},
         {"TypeText a CR LF b, delay 1: the LF neither types nor waits",
-         [] { return TypeText("a\r\nb", 1); },
+         [this] { return Keys.TypeText("a\r\nb", 1); },
          "10:A down, 10:A up, 20:Enter down, 20:Enter up, 30:B down, 30:B up", 30, true},
         {"TypeText code 233: skipped without a wait, neighbours typed",
-         [] { return TypeText("x\xE9y", 1); }, "10:X down, 10:X up, 20:Y down, 20:Y up", 20, false},
-        {"TypeText a Tab b, delay 1", [] { return TypeText("a\tb", 1); },
+         [this] { return Keys.TypeText("x\xE9y", 1); }, "10:X down, 10:X up, 20:Y down, 20:Y up",
+         20, false},
+        {"TypeText a Tab b, delay 1", [this] { return Keys.TypeText("a\tb", 1); },
          "10:A down, 10:A up, 20:Tab down, 20:Tab up, 30:B down, 30:B up", 30, true},
-        {"TypeText Backspace, delay 2", [] { return TypeText("\b", 2); },
+        {"TypeText Backspace, delay 2", [this] { return Keys.TypeText("\b", 2); },
          "20:Backspace down, 20:Backspace up", 20, true},
         {"SendModifierKeys Ctrl+Shift down",
-         [] { return Do([] { SendModifierKeys(5, true, 0); }); }, "0:Ctrl down, 0:Shift down", 0,
-         true},
+         [this] { return Do([this] { Keys.SendModifierKeys(5, true, 0); }); },
+         "0:Ctrl down, 0:Shift down", 0, true},
         {"SendModifierKeys Ctrl+Shift up: same order",
-         [] { return Do([] { SendModifierKeys(5, false, 0); }); }, "0:Ctrl up, 0:Shift up", 0,
-         true},
+         [this] { return Do([this] { Keys.SendModifierKeys(5, false, 0); }); },
+         "0:Ctrl up, 0:Shift up", 0, true},
         {"SendModifierKeys all down after one wait",
-         [] { return Do([] { SendModifierKeys(0xFF, true, 3); }); },
+         [this] { return Do([this] { Keys.SendModifierKeys(0xFF, true, 3); }); },
          "30:Alt down, 30:Ctrl down, 30:Shift down, 30:Apps down, 30:Win down, "
          "30:CapsLock down, 30:NumLock down, 30:PrintScreen down",
          30, true},
         {"SendModifierKeys all up: not reversed",
-         [] { return Do([] { SendModifierKeys(0xFF, false, 0); }); },
+         [this] { return Do([this] { Keys.SendModifierKeys(0xFF, false, 0); }); },
          "0:Alt up, 0:Ctrl up, 0:Shift up, 0:Apps up, 0:Win up, 0:CapsLock up, 0:NumLock up, "
          "0:PrintScreen up",
          0, true},
         {"SendModifierKeys empty set still waits",
-         [] { return Do([] { SendModifierKeys(0, true, 2); }); }, "", 20, true},
+         [this] { return Do([this] { Keys.SendModifierKeys(0, true, 2); }); }, "", 20, true},
         {"SendModifierKeys negative delay: no wait",
-         [] { return Do([] { SendModifierKeys(mkAlt, true, -1); }); }, "0:Alt down", 0, true},
-        {"TapEnter", [] { return Do(TapEnter); }, "50:Enter down, 50:Enter up", 50, true},
-        {"TapTab", [] { return Do(TapTab); }, "50:Tab down, 50:Tab up", 50, true},
-        {"RepeatKey count 0: nothing, no wait",
-         [] { return Do([] { RepeatKey('X', false, 0, 5); }); }, "", 0, true},
-        {"RepeatKey negative count", [] { return Do([] { RepeatKey('X', true, -3, 5); }); }, "", 0,
+         [this] { return Do([this] { Keys.SendModifierKeys(mkAlt, true, -1); }); }, "0:Alt down", 0,
          true},
+        {"TapEnter", [this] { return Do([this] { Keys.TapEnter(); }); },
+         "50:Enter down, 50:Enter up", 50, true},
+        {"TapTab", [this] { return Do([this] { Keys.TapTab(); }); }, "50:Tab down, 50:Tab up", 50,
+         true},
+        {"RepeatKey count 0: nothing, no wait",
+         [this] { return Do([this] { Keys.RepeatKey('X', false, 0, 5); }); }, "", 0, true},
+        {"RepeatKey negative count",
+         [this] { return Do([this] { Keys.RepeatKey('X', true, -3, 5); }); }, "", 0, true},
         {"RepeatKey with Shift waits before each tap",
-         [] { return Do([] { RepeatKey('X', true, 3, 2); }); },
+         [this] { return Do([this] { Keys.RepeatKey('X', true, 3, 2); }); },
          "20:Shift down, 20:X down, 20:X up, 20:Shift up, "
          "40:Shift down, 40:X down, 40:X up, 40:Shift up, "
          "60:Shift down, 60:X down, 60:X up, 60:Shift up",
          60, true},
         {"RepeatKey negative delay: no waits",
-         [] { return Do([] { RepeatKey(vkOem1, false, 2, -4); }); },
+         [this] { return Do([this] { Keys.RepeatKey(vkOem1, false, 2, -4); }); },
          "0:; down, 0:; up, 0:; down, 0:; up", 0, true},
-        {"PressBackspace", [] { return Do([] { PressBackspace(2, 1); }); },
+        {"PressBackspace", [this] { return Do([this] { Keys.PressBackspace(2, 1); }); },
          "10:Backspace down, 10:Backspace up, 20:Backspace down, 20:Backspace up", 20, true},
-        {"PressEnter", [] { return Do([] { PressEnter(2, 0); }); },
+        {"PressEnter", [this] { return Do([this] { Keys.PressEnter(2, 0); }); },
          "0:Enter down, 0:Enter up, 0:Enter down, 0:Enter up", 0, true},
-        {"PressTab", [] { return Do([] { PressTab(1, 3); }); }, "30:Tab down, 30:Tab up", 30, true},
-        {"SendKeyEvent", [] { return Do([] { SendKeyEvent(vkReturn, true); }); }, "0:Enter down", 0,
-         true},
-        {"TapKey with Shift", [] { return Do([] { TapKey('Q', true); }); },
+        {"PressTab", [this] { return Do([this] { Keys.PressTab(1, 3); }); },
+         "30:Tab down, 30:Tab up", 30, true},
+        {"SendKeyEvent", [this] { return Do([this] { Keys.SendKeyEvent(vkReturn, true); }); },
+         "0:Enter down", 0, true},
+        {"TapKey with Shift", [this] { return Do([this] { Keys.TapKey('Q', true); }); },
          "0:Shift down, 0:Q down, 0:Q up, 0:Shift up", 0, true},
         // The invite run's paste and its walk back to the search box.
         {"Ctrl+V as the run sends it",
-         [] {
-             SendModifierKeys(mkCtrl, true, 1);
-             const bool typed = TypeText("v", 2);
-             SendModifierKeys(mkCtrl, false, 1);
+         [this] {
+             Keys.SendModifierKeys(mkCtrl, true, 1);
+             const bool typed = Keys.TypeText("v", 2);
+             Keys.SendModifierKeys(mkCtrl, false, 1);
              return typed;
          },
          "10:Ctrl down, 30:V down, 30:V up, 40:Ctrl up", 40, true},
         {"Shift+Tab as the run sends it",
-         [] {
-             SendModifierKeys(mkShift, true, 1);
-             TapTab();
-             SendModifierKeys(mkShift, false, 1);
+         [this] {
+             Keys.SendModifierKeys(mkShift, true, 1);
+             Keys.TapTab();
+             Keys.SendModifierKeys(mkShift, false, 1);
              return true;
          },
          "10:Shift down, 60:Tab down, 60:Tab up, 70:Shift up", 70, true},
@@ -160,33 +164,30 @@ TEST_F(KeyboardOutput, TypeTextControlCharactersAndUntypableCodes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Text));
         Sink.Events.clear();
-        EXPECT_EQ(TypeText(c.Text, 0), c.Result);
+        EXPECT_EQ(Keys.TypeText(c.Text, 0), c.Result);
         EXPECT_EQ(Events(), c.Events);
     }
 }
 
 TEST_F(KeyboardOutput, RepeatKeyHonoursCountsAbove127) {
-    RepeatKey(vkTab, false, 300, 0);
+    Keys.RepeatKey(vkTab, false, 300, 0);
     EXPECT_EQ(Sink.Events.size(), 600u);
 }
 
 TEST(KeyTable, PunctuationFollowsTheUnitedStatesLayout) {
+    // The keyboard's rows as printed on its keys: each key's plain sign and
+    // its sign with Shift, key by key.
     const struct {
-        char Character;
-        uint16_t VirtualKey;
-        bool Shift;
+        const char* Plain;
+        const char* Shifted;
+        std::vector<uint16_t> Keys;
     } rows[] = {
-        {'!', '1', true},         {'"', vkOem7, true},       {'#', '3', true},
-        {'$', '4', true},         {'%', '5', true},          {'&', '7', true},
-        {'\'', vkOem7, false},    {'(', '9', true},          {')', '0', true},
-        {'*', '8', true},         {'+', vkOemPlus, true},    {',', vkOemComma, false},
-        {'-', vkOemMinus, false}, {'.', vkOemPeriod, false}, {'/', vkOem2, false},
-        {':', vkOem1, true},      {';', vkOem1, false},      {'<', vkOemComma, true},
-        {'=', vkOemPlus, false},  {'>', vkOemPeriod, true},  {'?', vkOem2, true},
-        {'@', '2', true},         {'[', vkOem4, false},      {'\\', vkOem5, false},
-        {']', vkOem6, false},     {'^', '6', true},          {'_', vkOemMinus, true},
-        {'`', vkOem3, false},     {'{', vkOem4, true},       {'|', vkOem5, true},
-        {'}', vkOem6, true},      {'~', vkOem3, true},
+        {"`1234567890-=",
+         "~!@#$%^&*()_+",
+         {vkOem3, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', vkOemMinus, vkOemPlus}},
+        {"[]\\", "{}|", {vkOem4, vkOem6, vkOem5}},
+        {";'", ":\"", {vkOem1, vkOem7}},
+        {",./", "<>?", {vkOemComma, vkOemPeriod, vkOem2}},
     };
     EXPECT_EQ(vkOem1, 186);
     EXPECT_EQ(vkOemPlus, 187);
@@ -199,13 +200,23 @@ TEST(KeyTable, PunctuationFollowsTheUnitedStatesLayout) {
     EXPECT_EQ(vkOem5, 220);
     EXPECT_EQ(vkOem6, 221);
     EXPECT_EQ(vkOem7, 222);
+    size_t signs = 0;
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(1, row.Character));
-        const TKeyTableEntry* entry = KeyTable.Find(static_cast<unsigned char>(row.Character));
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->VirtualKey, row.VirtualKey);
-        EXPECT_EQ(entry->Shift, row.Shift);
+        for (size_t i = 0; i < row.Keys.size(); ++i) {
+            for (const bool shift : {false, true}) {
+                const char sign = (shift ? row.Shifted : row.Plain)[i];
+                if (!shift && sign >= '0' && sign <= '9')
+                    continue; // digits are checked below
+                SCOPED_TRACE(std::string(1, sign));
+                ++signs;
+                const TKeyTableEntry* entry = KeyTable.Find(static_cast<unsigned char>(sign));
+                ASSERT_NE(entry, nullptr);
+                EXPECT_EQ(entry->VirtualKey, row.Keys[i]);
+                EXPECT_EQ(entry->Shift, shift);
+            }
+        }
     }
+    EXPECT_EQ(signs, 32u) << "every printable sign that is no letter, digit or space";
 }
 
 TEST(KeyTable, LettersDigitsAndSpace) {
@@ -243,7 +254,7 @@ TEST_F(KeyboardOutput, KeyDelayPumpsEventsBeforeEachTenMillisecondSleep) {
     std::vector<uint32_t> pumpedAtMs;
     Pump.OnProcess = [&] { pumpedAtMs.push_back(Clock.NowMs - kStartMs); };
 
-    KeyDelay(5);
+    Keys.KeyDelay(5);
 
     EXPECT_EQ(pumpedAtMs, (std::vector<uint32_t>{0, 10, 20, 30, 40}));
     EXPECT_EQ(Clock.Sleeps, 5);
@@ -252,7 +263,7 @@ TEST_F(KeyboardOutput, KeyDelayPumpsEventsBeforeEachTenMillisecondSleep) {
 
 TEST_F(KeyboardOutput, KeyDelayOfZeroOrLessNeitherSleepsNorPumps) {
     for (int32_t units : {0, -1, INT32_MIN}) {
-        KeyDelay(units);
+        Keys.KeyDelay(units);
         EXPECT_EQ(Clock.Sleeps, 0);
         EXPECT_EQ(Pump.Calls, 0);
     }
@@ -265,7 +276,7 @@ TEST_F(KeyboardOutput, KeyDelayLastsTheRequestedTimeWhereverTheTickCountStands) 
         SCOPED_TRACE(startMs);
         Clock.NowMs = startMs;
         Clock.Sleeps = 0;
-        KeyDelay(3);
+        Keys.KeyDelay(3);
         EXPECT_EQ(Clock.Sleeps, 3);
         EXPECT_EQ(static_cast<uint32_t>(Clock.NowMs - startMs), 30u);
     }
@@ -274,14 +285,14 @@ TEST_F(KeyboardOutput, KeyDelayLastsTheRequestedTimeWhereverTheTickCountStands) 
 TEST_F(KeyboardOutput, KeyDelayCountsTimeNotSleeps) {
     // Sleeps that return late: 17 ms each, so three reach 50 ms.
     Clock.OvershootMs = 7;
-    KeyDelay(5);
+    Keys.KeyDelay(5);
     EXPECT_EQ(Clock.Sleeps, 3);
 
     // Time spent in event handlers counts as well.
     Clock.OvershootMs = 0;
     Clock.Sleeps = 0;
     Pump.OnProcess = [&] { Clock.NowMs += 25; };
-    KeyDelay(5);
+    Keys.KeyDelay(5);
     EXPECT_EQ(Clock.Sleeps, 2);
 }
 
@@ -293,19 +304,17 @@ TEST_F(KeyboardOutput, KeyDelayLongerThanTheTickCountRange) {
         if (Clock.Sleeps > 1000)
             throw std::runtime_error("KeyDelay does not end");
     };
-    EXPECT_NO_THROW(KeyDelay(INT32_MAX));
+    EXPECT_NO_THROW(Keys.KeyDelay(INT32_MAX));
     // 20 x 2^30 ms is the first multiple at or above 21474836470 ms.
     EXPECT_EQ(Clock.Sleeps, 20);
 }
 
-TEST(KeyboardOutputDefaults, NullBackendsMeanNoKeysSystemClockAndNoPump) {
-    SetKeyboardOutput(nullptr, nullptr, nullptr);
-    const TKeyboardOutput output = CurrentKeyboardOutput();
-    EXPECT_EQ(output.Sink, nullptr);
-    EXPECT_EQ(output.Clock, &SystemKeyClock());
-    ASSERT_NE(output.Pump, nullptr);
+TEST(KeyboardOutputDefaults, ANullSinkDropsKeysAndTheNoPumpDoesNothing) {
+    TKeyboard keys(nullptr, SystemKeyClock(), NoEventPump());
+    EXPECT_EQ(keys.Sink(), nullptr);
     // Keys with nowhere to go are dropped, not a crash.
-    EXPECT_TRUE(TypeText("ok\r\n", 0));
+    EXPECT_TRUE(keys.TypeText("ok\r\n", 0));
+    keys.KeyDelay(1);
 }
 
 } // namespace

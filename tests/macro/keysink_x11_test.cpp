@@ -180,7 +180,6 @@ protected:
     }
 
     void TearDown() override {
-        SetKeyboardOutput(nullptr, nullptr, nullptr);
         if (Dpy) {
             // A window manager re-reads the keyboard map at each change; let it
             // catch up here rather than slow down the tests that follow.
@@ -264,10 +263,10 @@ TEST_F(X11KeySink, TypedTextArrivesWithTheRightKeysymsAndShiftState) {
     std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
     ASSERT_NE(sink, nullptr) << error;
     EXPECT_EQ(error, "");
-    SetKeyboardOutput(sink.get(), nullptr, nullptr);
+    TKeyboard keyboard(sink.get(), SystemKeyClock(), NoEventPump());
 
-    EXPECT_TRUE(TypeText("Ab1!", 0));
-    TapEnter();
+    EXPECT_TRUE(keyboard.TypeText("Ab1!", 0));
+    keyboard.TapEnter();
 
     int releases = 0;
     const std::vector<TReceivedKey> keys = ReceiveUntilReturn(releases);
@@ -305,8 +304,8 @@ TEST_F(X11KeySink, EveryPrintableCharacterTypesItselfOnUnitedStatesAndGermanMaps
         std::string error;
         std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
         ASSERT_NE(sink, nullptr) << error;
-        SetKeyboardOutput(sink.get(), nullptr, nullptr);
-        EXPECT_TRUE(TypeText(printable + "\r", 0));
+        TKeyboard keyboard(sink.get(), SystemKeyClock(), NoEventPump());
+        EXPECT_TRUE(keyboard.TypeText(printable + "\r", 0));
 
         int releases = 0;
         std::string received;
@@ -318,7 +317,6 @@ TEST_F(X11KeySink, EveryPrintableCharacterTypesItselfOnUnitedStatesAndGermanMaps
                 received += '\r';
         }
         EXPECT_EQ(received, printable + "\r");
-        SetKeyboardOutput(nullptr, nullptr, nullptr);
         sink.reset();
         EXPECT_FALSE(AnyKeyDown());
     }
@@ -453,7 +451,7 @@ TEST_F(X11KeySink, KeysArriveAsTheSameKeysymsWithARussianGroupLocked) {
     std::string error;
     std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
     ASSERT_NE(sink, nullptr) << error;
-    SetKeyboardOutput(sink.get(), nullptr, nullptr);
+    TKeyboard keyboard(sink.get(), SystemKeyClock(), NoEventPump());
 
     // The user switches to the Russian group while the sink exists: the
     // Latin letters and "#" are on no key of that group now.
@@ -462,15 +460,15 @@ TEST_F(X11KeySink, KeysArriveAsTheSameKeysymsWithARussianGroupLocked) {
     for (uint16_t virtualKey : {vkControl, vkShift, uint16_t('V'), vkReturn, vkTab})
         EXPECT_TRUE(sink->CanSendKey(virtualKey)) << virtualKey;
 
-    SendModifierKeys(mkCtrl, true, 0);
-    EXPECT_TRUE(TypeText("v", 0));
-    SendModifierKeys(mkCtrl, false, 0);
-    TapTab();
-    SendModifierKeys(mkShift, true, 0);
-    TapTab();
-    SendModifierKeys(mkShift, false, 0);
-    EXPECT_TRUE(TypeText("A#1!", 0));
-    TapEnter();
+    keyboard.SendModifierKeys(mkCtrl, true, 0);
+    EXPECT_TRUE(keyboard.TypeText("v", 0));
+    keyboard.SendModifierKeys(mkCtrl, false, 0);
+    keyboard.TapTab();
+    keyboard.SendModifierKeys(mkShift, true, 0);
+    keyboard.TapTab();
+    keyboard.SendModifierKeys(mkShift, false, 0);
+    EXPECT_TRUE(keyboard.TypeText("A#1!", 0));
+    keyboard.TapEnter();
 
     int releases = 0;
     const std::vector<TReceivedKey> keys = ReceiveUntilReturn(releases);
@@ -536,15 +534,15 @@ TEST_F(X11KeySink, FollowsAKeyboardMapReplacedWhileItLives) {
     std::string error;
     std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
     ASSERT_NE(sink, nullptr) << error;
-    SetKeyboardOutput(sink.get(), nullptr, nullptr);
+    TKeyboard keyboard(sink.get(), SystemKeyClock(), NoEventPump());
 
     for (const char* layouts : {"us", "ru", "us"}) {
         SCOPED_TRACE(layouts);
         ASSERT_TRUE(layout.Use(layouts, 0));
-        SendModifierKeys(mkCtrl, true, 0);
-        TypeText("v", 0);
-        SendModifierKeys(mkCtrl, false, 0);
-        TapEnter();
+        keyboard.SendModifierKeys(mkCtrl, true, 0);
+        keyboard.TypeText("v", 0);
+        keyboard.SendModifierKeys(mkCtrl, false, 0);
+        keyboard.TapEnter();
         int releases = 0;
         const std::vector<TReceivedKey> keys = ReceiveUntilReturn(releases);
         ASSERT_EQ(keys.size(), 3u);

@@ -12,21 +12,15 @@ namespace {
 
 class StartButtonTest : public MainWindowTest {
 protected:
-    TFakeKeyClock Clock{0};
-    TRecordingKeySink Keys{Clock};
-    TCountingEventPump Pump;
+    TFakeKeyClock& Clock = *Fakes.Clock;
+    TRecordingKeySink& Keys = *Fakes.Keys;
+    TCountingEventPump& Pump = *Fakes.Pump;
     // Stands for the viewer's window, which has the focus once we are minimized.
     static constexpr TWindowId ViewerWindow = 0x5a000001;
 
     void SetUp() override {
-        Pump.OnProcess = [] { QCoreApplication::processEvents(); };
-        SetKeyboardOutput(&Keys, &Clock, &Pump);
         Keys.Focus = ViewerWindow;
         WriteQuietSettings("[Macro]\r\nSearch Delay=1\r\nPlay Sound=no\r\n");
-    }
-    void TearDown() override {
-        SetKeyboardOutput(nullptr, nullptr, nullptr);
-        MainWindowTest::TearDown();
     }
     size_t Enters() const {
         size_t n = 0;

@@ -10,6 +10,7 @@
 
 #include "gui/agreement.h"
 #include "gui/loadspreadsheet.h"
+#include "platform/eventpump_qt.h"
 #include "support/fakes.h"
 #include "support/tempdir.h"
 #include "tests/spreadsheet/fixturefiles.h"
@@ -34,6 +35,7 @@ class LoadDialogTest : public ::testing::Test {
 protected:
     TTempDir Dir;
     TFakeSound Sound;
+    const std::unique_ptr<IEventPump> Pump = CreateQtEventPump();
     TFakePrompts Prompts;
     std::vector<std::string> Batches{"left from an earlier load"};
     // Lines and batches of the realistic workbook, as make-fixtures.py worked them out.
@@ -48,7 +50,7 @@ protected:
     }
 
     std::unique_ptr<TfrmLoadSpreadsheet> Make(const std::string& file) {
-        auto d = std::make_unique<TfrmLoadSpreadsheet>(Sound, Prompts);
+        auto d = std::make_unique<TfrmLoadSpreadsheet>(Sound, *Pump, Prompts);
         d->SpreadsheetFile = file;
         d->LogFile = Fixture("transactions-log.txt");
         d->Batches = &Batches;

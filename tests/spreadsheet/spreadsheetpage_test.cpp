@@ -6,9 +6,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "macro/keysink_recording.h"
 #include "core/names.h"
 #include "gui/loadspreadsheet.h"
+#include "macro/keysink_recording.h"
 #include "support/mainwindow_fixture.h"
 #include "ui_loadspreadsheet.h"
 
@@ -233,13 +233,9 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
     expectFirstLoadOffered();
 
     // Start types the batch the page shows: the first load's second batch.
-    TFakeKeyClock clock;
-    TRecordingKeySink keys(clock);
-    keys.Focus = 0x5a000001; // the viewer, not our own window
-    SetKeyboardOutput(&keys, &clock, nullptr);
+    Fakes.Keys->Focus = 0x5a000001; // the viewer, not our own window
     w.ui->pcPages->setCurrentIndex(1);
     w.btnStartClick();
-    SetKeyboardOutput(nullptr, nullptr, nullptr);
     std::vector<std::string> names;
     SplitNames(names, first[1], ",");
     EXPECT_EQ(Fakes.Clipboard->Written, names);
@@ -257,14 +253,10 @@ TEST_F(SpreadsheetPageTest, ACompletedLoadWithoutNamesLeavesNothingToStart) {
     ExpectNotReady(w);
     EXPECT_EQ(Items(*w.ui->cbBatch), Numbers(3)) << "the old numbers stay, disabled";
 
-    TFakeKeyClock clock;
-    TRecordingKeySink keys(clock);
-    keys.Focus = 0x5a000001;
-    SetKeyboardOutput(&keys, &clock, nullptr);
+    Fakes.Keys->Focus = 0x5a000001;
     w.ui->pcPages->setCurrentIndex(1);
     EXPECT_THROW(w.btnStartClick(), std::out_of_range);
-    SetKeyboardOutput(nullptr, nullptr, nullptr);
-    EXPECT_TRUE(keys.Events.empty());
+    EXPECT_TRUE(Fakes.Keys->Events.empty());
     EXPECT_TRUE(Fakes.Clipboard->Written.empty());
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
 }

@@ -1,6 +1,7 @@
 // Recording fakes of the platform services, for window and run tests.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <deque>
 #include <functional>
@@ -9,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "gui/prompts.h"
-#include "macro/keysink.h"
+#include "macro/keysink_recording.h"
+#include "platform/platform.h"
 
 class TFakeClipboard : public IClipboard {
 public:
@@ -48,20 +49,6 @@ public:
         if (OnPlay)
             OnPlay();
     }
-};
-
-class TFakeKeys : public IKeySink {
-public:
-    struct Event {
-        uint16_t vk;
-        bool down;
-    };
-    std::vector<Event> Events;
-    void SendKey(uint16_t vk, bool down) override { Events.push_back({vk, down}); }
-    TWindowId FocusedWindow() override { return Focus; }
-    bool CanSendKey(uint16_t vk) override { return Unavailable.count(vk) == 0; }
-    TWindowId Focus = 1;
-    std::set<uint16_t> Unavailable; // keys the "layout" cannot produce
 };
 
 // Answers every request with `Reply`, or throws `Failure` when it is set.
@@ -127,24 +114,34 @@ public:
 };
 
 // A platform made of the fakes above; the pointers stay owned by `Platform`.
+// Time moves only when the keys wait; each wait still runs Qt's events.
 struct TFakePlatform {
     TPlatform Platform;
     TFakeClipboard* Clipboard;
     TFakeUrlOpener* Urls;
     TFakeSound* Sound;
-    TFakeKeys* Keys;
+    TFakeKeyClock* Clock;
+    TCountingEventPump* Pump;
+    TRecordingKeySink* Keys;
     TFakeHttp* Http;
     TFakePlatform() {
         auto clipboard = std::make_unique<TFakeClipboard>();
         auto urls = std::make_unique<TFakeUrlOpener>();
         auto sound = std::make_unique<TFakeSound>();
-        auto keys = std::make_unique<TFakeKeys>();
+        auto clock = std::make_unique<TFakeKeyClock>();
+        auto pump = std::make_unique<TCountingEventPump>();
+        pump->OnProcess = [] { QCoreApplication::processEvents(); };
+        auto keys = std::make_unique<TRecordingKeySink>(*clock);
         auto http = std::make_unique<TFakeHttp>();
         Clipboard = clipboard.get();
         Urls = urls.get();
         Sound = sound.get();
+        Clock = clock.get();
+        Pump = pump.get();
         Keys = keys.get();
         Http = http.get();
+        Platform.Clock = std::move(clock);
+        Platform.Pump = std::move(pump);
         Platform.Clipboard = std::move(clipboard);
         Platform.UrlOpener = std::move(urls);
         Platform.Sound = std::move(sound);
