@@ -375,8 +375,9 @@ TEST_F(X11KeySink, FocusedWindowIsTheTopLevelWindowWithTheFocusAndFollowsIt) {
     ASSERT_TRUE(XQueryTree(Dpy, Win, &root, &frame, &children, &count));
     if (children)
         XFree(children);
-    if (frame != root)
+    if (frame != root) {
         EXPECT_TRUE(answers(frame, Win));
+    }
 
     // No focus at all is 0.
     EXPECT_TRUE(answers(None, 0u));
