@@ -9,28 +9,22 @@
 #include <QWindowStateChangeEvent>
 #include <exception>
 
-#include "gui/agreement.h"
+#include "core/commandline.h"
 #include "core/filelocations.h"
 #include "core/inifile.h"
-#include "core/optionsmap.h"
-#include "platform/platform.h"
-#include "gui/prompts.h"
-#include "platform/text.h"
-#include "core/webaddresses.h"
 #include "core/names.h"
+#include "core/optionsmap.h"
 #include "core/sentlog.h"
+#include "core/webaddresses.h"
+#include "gui/agreement.h"
+#include "gui/prompts.h"
+#include "platform/platform.h"
+#include "platform/text.h"
 #include "ui_mainwindow.h"
 
 namespace {
 constexpr int PageHeightSmall = 200; // shows the step 4 to 6 instructions
 constexpr int PageHeightLarge = 480; // covers them on the Import Names page
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 } // namespace
 
 TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::string> arguments,
@@ -82,13 +76,9 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     ui->Image1->installEventFilter(this);
 
     // FormCreate: the command line, then the settings.
-    for (const std::string& argument : arguments) {
-        const std::string word = LowerAscii(argument);
-        if (word == "autorun")
-            AutoRun = true;
-        else if (word == "autoclose")
-            AutoClose = true;
-    }
+    const TRunWords words = ParseRunWords(arguments);
+    AutoRun = words.AutoRun;
+    AutoClose = words.AutoClose;
     LoadSettings();
 
     // The agreement dialog exists, hidden, before the window is first shown.

@@ -3,13 +3,14 @@
 #include <QFileDialog>
 #include <string>
 
-#include "gui/agreement.h"
-#include "gui/mainwindow.h"
-#include "platform/platform.h"
-#include "gui/prompts.h"
+#include "core/runnames.h"
 #include "core/sounds.h"
-#include "platform/text.h"
+#include "gui/agreement.h"
 #include "gui/loadspreadsheet.h"
+#include "gui/mainwindow.h"
+#include "gui/prompts.h"
+#include "platform/platform.h"
+#include "platform/text.h"
 #include "ui_mainwindow.h"
 
 void TfrmMain::btnLoadSpreadsheetClick() {
@@ -69,13 +70,7 @@ void TfrmMain::btnCopyBatchClick() {
 }
 
 void TfrmMain::btnCopyAllClick() {
-    std::string text;
-    for (size_t i = 0; i < Batches.size(); ++i) {
-        if (i > 0)
-            text += "\r\n";
-        text += Batches[i];
-    }
-    Platform.Clipboard->SetText(text);
+    Platform.Clipboard->SetText(JoinBatches(Batches));
     ShowCopiedConfirmation();
 }
 

@@ -6,13 +6,14 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "core/runnames.h"
+#include "core/sentlog.h"
 #include "gui/mainwindow.h"
-#include "platform/platform.h"
 #include "gui/prompts.h"
-#include "platform/text.h"
 #include "macro/inviterun.h"
 #include "macro/keyboardoutput.h"
-#include "core/sentlog.h"
+#include "platform/platform.h"
+#include "platform/text.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -124,18 +125,10 @@ void TfrmMain::btnStartClick() {
     TRunCleanup cleanup(*this, log);
 
     const bool pageOne = ui->pcPages->currentWidget() != ui->tsSpreadsheet;
-    if (!pageOne) {
-        // Only a batch the page offers as ready: a disabled box may still
-        // show the numbers of an earlier load.
-        const int index = ui->cbBatch->currentIndex();
-        if (!ui->cbBatch->isEnabled() || index < 0 || static_cast<size_t>(index) >= Batches.size())
-            throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-        SplitNames(names, Batches[static_cast<size_t>(index)], ",");
-    } else {
-        const QStringList lines = ui->mmSource->toPlainText().split('\n');
-        for (const QString& line : lines)
-            SplitNames(names, FromQ(line), ",");
-    }
+    // Only a batch the page offers as ready: a disabled box may still show
+    // the numbers of an earlier load.
+    names = pageOne ? NamesFromText(FromQ(ui->mmSource->toPlainText()))
+                    : NamesOfBatch(Batches, ui->cbBatch->currentIndex(), ui->cbBatch->isEnabled());
 
     TInviteOptions options;
     options.SearchDelay = Settings.SearchDelay;
@@ -164,9 +157,8 @@ void TfrmMain::KeepUntypedNames(const std::vector<std::string>& names, size_t it
     // Page 1 then holds exactly what was not typed, so Start goes on with it.
     if (pageOne && (endedEarly || left > 0)) {
         QStringList rest;
-        for (size_t i = names.size() - left; i < names.size(); ++i)
-            if (!names[i].empty())
-                rest << ToQ(names[i]);
+        for (const std::string& name : UntypedNames(names, itemsDone))
+            rest << ToQ(name);
         ui->mmSource->setPlainText(rest.join('\n'));
     }
     // A program that closes by itself has only its exit status to tell.
