@@ -1,10 +1,10 @@
 // The Import Names page: the clipboard poll and the import into the log.
-#include <QApplication>
 #include <exception>
 
 #include "core/importsummary.h"
 #include "core/sentlog.h"
 #include "core/sounds.h"
+#include "gui/busycursor.h"
 #include "gui/mainwindow.h"
 #include "gui/prompts.h"
 #include "platform/platform.h"
@@ -42,10 +42,7 @@ void TfrmMain::ImportNames() {
     const TImportItems items = CollectImportItems(FromQ(ui->mmClip->toPlainText()));
     int added = 0;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TCursorGuard {
-            ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
-        } cursorGuard;
+        const TBusyCursor busy;
         for (const std::string& name : items.Names)
             if (logUsable && log.AppendSentLog(name))
                 ++added;

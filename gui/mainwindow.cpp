@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 #include <exception>
@@ -17,6 +16,7 @@
 #include "core/sentlog.h"
 #include "core/webaddresses.h"
 #include "gui/agreement.h"
+#include "gui/clickfilter.h"
 #include "gui/prompts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -73,7 +73,7 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
             [this] { btnLoadSpreadsheetClick(); });
     connect(ui->btnCopyBatch, &QPushButton::clicked, this, [this] { btnCopyBatchClick(); });
     connect(ui->btnCopyAll, &QPushButton::clicked, this, [this] { btnCopyAllClick(); });
-    ui->Image1->installEventFilter(this);
+    OnLeftClick(ui->Image1, [this] { Image1Click(); });
 
     // FormCreate: the command line, then the settings.
     const TRunWords words = ParseRunWords(arguments);
@@ -240,13 +240,4 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
-}
-
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->Image1 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Image1Click();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

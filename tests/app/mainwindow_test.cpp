@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <unistd.h>
 
 #include "gui/agreement.h"
@@ -285,6 +286,17 @@ TEST_F(MainWindowTest, LogoAsksBeforeOpeningTheWebsiteAndLoginOpensTheAccountPag
     w.ui->btnLogin->click();
     ASSERT_EQ(Fakes.Urls->Opened.size(), 2u);
     EXPECT_NE(Fakes.Urls->Opened[1].find("/account/"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, TheLogoAnswersALeftClickOnly) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    Prompts.ConfirmAnswers = {false};
+    QTest::mouseClick(w.ui->Image1, Qt::RightButton);
+    EXPECT_TRUE(Prompts.Log.empty());
+    QTest::mouseClick(w.ui->Image1, Qt::LeftButton);
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].text, "Would you like to visit our website now?");
 }
 
 TEST_F(MainWindowTest, RestoringCancelsOnlyWhileBusy) {
