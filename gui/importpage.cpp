@@ -6,9 +6,11 @@
 #include "core/sounds.h"
 #include "gui/busycursor.h"
 #include "gui/mainwindow.h"
+#include "gui/pages.h"
 #include "gui/prompts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "ui_importpage.h"
 #include "ui_mainwindow.h"
 
 void TfrmMain::oTimerClipboardTimer() {
@@ -29,7 +31,7 @@ void TfrmMain::oTimerClipboardTimer() {
     if (text == LastClipboardText)
         return;
     LastClipboardText = text;
-    ui->mmClip->appendPlainText(ToQ(text));
+    Import->ui->mmClip->appendPlainText(ToQ(text));
     if (Settings.ImportPlaySound)
         PlaySoundResource(GetSoundResourceName(Settings.ImportSoundName, "alert_short"));
 }
@@ -39,7 +41,7 @@ void TfrmMain::ImportNames() {
     TSentLog log;
     const bool logUsable = log.OpenSentLog(GetLogFileName());
 
-    const TImportItems items = CollectImportItems(FromQ(ui->mmClip->toPlainText()));
+    const TImportItems items = CollectImportItems(FromQ(Import->ui->mmClip->toPlainText()));
     int added = 0;
     {
         const TBusyCursor busy;
@@ -52,5 +54,5 @@ void TfrmMain::ImportNames() {
     log.CloseSentLog();
 
     if (Prompts.Confirm(this, ImportSummary(added, items.Excluded)))
-        ui->mmClip->clear();
+        Import->ui->mmClip->clear();
 }

@@ -9,12 +9,15 @@
 #include "core/runnames.h"
 #include "core/sentlog.h"
 #include "gui/mainwindow.h"
+#include "gui/pages.h"
 #include "gui/prompts.h"
 #include "macro/inviterun.h"
 #include "macro/keyboardoutput.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "ui_mainwindow.h"
+#include "ui_pastepage.h"
+#include "ui_spreadsheetpage.h"
 
 namespace {
 
@@ -52,7 +55,7 @@ public:
         Window.Busy = false;
         Window.ui->btnStart->setEnabled(true);
         Window.ui->btnOptions->setEnabled(true);
-        Window.ui->mmSource->setEnabled(true);
+        Window.Paste->ui->mmSource->setEnabled(true);
         // A failure that shows only at closing is reported, unless an error
         // is already on its way out.
         if (std::uncaught_exceptions() > 0) {
@@ -121,14 +124,15 @@ void TfrmMain::btnStartClick() {
     Busy = true;
     ui->btnStart->setEnabled(false);
     ui->btnOptions->setEnabled(false);
-    ui->mmSource->setEnabled(false);
+    Paste->ui->mmSource->setEnabled(false);
     TRunCleanup cleanup(*this, log);
 
     const bool pageOne = ui->pcPages->currentWidget() != ui->tsSpreadsheet;
     // Only a batch the page offers as ready: a disabled box may still show
     // the numbers of an earlier load.
-    names = pageOne ? NamesFromText(FromQ(ui->mmSource->toPlainText()))
-                    : NamesOfBatch(Batches, ui->cbBatch->currentIndex(), ui->cbBatch->isEnabled());
+    names = pageOne ? NamesFromText(FromQ(Paste->ui->mmSource->toPlainText()))
+                    : NamesOfBatch(Batches, Sheet->ui->cbBatch->currentIndex(),
+                                   Sheet->ui->cbBatch->isEnabled());
 
     TInviteOptions options;
     options.SearchDelay = Settings.SearchDelay;
@@ -159,7 +163,7 @@ void TfrmMain::KeepUntypedNames(const std::vector<std::string>& names, size_t it
         QStringList rest;
         for (const std::string& name : UntypedNames(names, itemsDone))
             rest << ToQ(name);
-        ui->mmSource->setPlainText(rest.join('\n'));
+        Paste->ui->mmSource->setPlainText(rest.join('\n'));
     }
     // A program that closes by itself has only its exit status to tell.
     ExitCode = 0;
