@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <unistd.h>
 
 #include "gui/agreement.h"
@@ -297,6 +298,24 @@ TEST_F(MainWindowTest, TheLogoAnswersALeftClickOnly) {
     QTest::mouseClick(Controls(w).Image1, Qt::LeftButton);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].text, "Would you like to visit our website now?");
+}
+
+TEST_F(MainWindowTest, TabOrderRunsThroughThePagesToTheButtons) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    std::vector<QWidget*> expected;
+    for (const char* name :
+         {"pcPages", "mmSource", "btnPasteNames", "btnLogin", "btnLoadSpreadsheet", "cbBatch",
+          "btnCopyBatch", "btnCopyAll", "mmClip", "Memo1", "btnStart", "btnOptions"})
+        expected.push_back(FindControl<QWidget>(w, name));
+    std::vector<QWidget*> chain;
+    QWidget* next = expected[0];
+    do {
+        if (std::find(expected.begin(), expected.end(), next) != expected.end())
+            chain.push_back(next);
+        next = next->nextInFocusChain();
+    } while (next != expected[0] && chain.size() < expected.size());
+    EXPECT_EQ(chain, expected);
 }
 
 TEST_F(MainWindowTest, RestoringCancelsOnlyWhileBusy) {
