@@ -18,6 +18,27 @@ TOptionResult ParseProgramOptions(const std::vector<std::string>& arguments) {
     return {};
 }
 
+namespace {
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+} // namespace
+
+TRunWords ParseRunWords(const std::vector<std::string>& arguments) {
+    TRunWords words;
+    for (const std::string& argument : arguments) {
+        const std::string word = LowerAscii(argument);
+        if (word == "autorun")
+            words.AutoRun = true;
+        else if (word == "autoclose")
+            words.AutoClose = true;
+    }
+    return words;
+}
+
 const char* PackageVersion() {
     return QUILLANE_VERSION;
 }

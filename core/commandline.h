@@ -18,6 +18,13 @@ struct TOptionResult {
 // Every other word (autorun, autoclose, ...) is left to the main window.
 TOptionResult ParseProgramOptions(const std::vector<std::string>& arguments);
 
+// The words the main window acts on, in any letter case; others are ignored.
+struct TRunWords {
+    bool AutoRun = false;   // paste the clipboard and start typing at once
+    bool AutoClose = false; // close when the run has finished
+};
+TRunWords ParseRunWords(const std::vector<std::string>& arguments);
+
 // The version of this build, such as "2.1.0.3".
 const char* PackageVersion();
 

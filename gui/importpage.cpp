@@ -1,14 +1,16 @@
 // The Import Names page: the clipboard poll and the import into the log.
-#include <QApplication>
 #include <exception>
 
-#include "gui/mainwindow.h"
-#include "platform/platform.h"
-#include "gui/prompts.h"
-#include "core/sounds.h"
-#include "platform/text.h"
-#include "core/names.h"
+#include "core/importsummary.h"
 #include "core/sentlog.h"
+#include "core/sounds.h"
+#include "gui/busycursor.h"
+#include "gui/mainwindow.h"
+#include "gui/pages.h"
+#include "gui/prompts.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "ui_importpage.h"
 #include "ui_mainwindow.h"
 
 void TfrmMain::oTimerClipboardTimer() {
@@ -29,7 +31,7 @@ void TfrmMain::oTimerClipboardTimer() {
     if (text == LastClipboardText)
         return;
     LastClipboardText = text;
-    ui->mmClip->appendPlainText(ToQ(text));
+    Import->ui->mmClip->appendPlainText(ToQ(text));
     if (Settings.ImportPlaySound)
         PlaySoundResource(GetSoundResourceName(Settings.ImportSoundName, "alert_short"));
 }
@@ -39,36 +41,18 @@ void TfrmMain::ImportNames() {
     TSentLog log;
     const bool logUsable = log.OpenSentLog(GetLogFileName());
 
+    const TImportItems items = CollectImportItems(FromQ(Import->ui->mmClip->toPlainText()));
     int added = 0;
-    int excluded = 0;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TCursorGuard {
-            ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
-        } cursorGuard;
-        const QStringList lines = ui->mmClip->toPlainText().split('\n');
-        for (const QString& line : lines) {
-            std::vector<std::string> items;
-            SplitNames(items, FromQ(line), ",");
-            for (const std::string& item : items) {
-                const std::string name = Trim(item);
-                if (IsAvatarName(name)) {
-                    if (logUsable && log.AppendSentLog(name))
-                        ++added;
-                } else if (!name.empty()) {
-                    ++excluded;
-                }
-            }
-        }
+        const TBusyCursor busy;
+        for (const std::string& name : items.Names)
+            if (logUsable && log.AppendSentLog(name))
+                ++added;
     }
     // Closing can reveal a failed write; that error goes to the error box
     // instead of the summary.
     log.CloseSentLog();
 
-    std::string summary = std::to_string(added) + " names were added to the dispatchlog.txt file.";
-    if (excluded > 0)
-        summary += "\r\n" + std::to_string(excluded) + " were excluded (did not contain a space).";
-    summary += "\r\n\r\nDo you want to clear the text editor?";
-    if (Prompts.Confirm(this, summary))
-        ui->mmClip->clear();
+    if (Prompts.Confirm(this, ImportSummary(added, items.Excluded)))
+        Import->ui->mmClip->clear();
 }

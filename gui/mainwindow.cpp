@@ -4,23 +4,29 @@
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 #include <exception>
+#include <iterator>
 
-#include "gui/agreement.h"
 #include "core/asciitext.h"
+#include "core/commandline.h"
 #include "core/filelocations.h"
 #include "core/inifile.h"
-#include "core/optionsmap.h"
-#include "platform/platform.h"
-#include "gui/prompts.h"
-#include "platform/text.h"
-#include "core/webaddresses.h"
 #include "core/names.h"
+#include "core/optionsmap.h"
 #include "core/sentlog.h"
+#include "core/webaddresses.h"
+#include "gui/agreement.h"
+#include "gui/clickfilter.h"
+#include "gui/pages.h"
+#include "gui/prompts.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "ui_importpage.h"
 #include "ui_mainwindow.h"
+#include "ui_pastepage.h"
+#include "ui_spreadsheetpage.h"
 
 namespace {
 constexpr int PageHeightSmall = 200; // shows the step 4 to 6 instructions
@@ -35,6 +41,25 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     font.setPixelSize(11);
     setFont(font);
     ui->setupUi(this);
+    Paste = new TfraPaste(ui->tsTarnwick);
+    Sheet = new TfraSpreadsheet(ui->tsSpreadsheet);
+    Import = new TfraImport(ui->tsImport);
+    // Pages made after the shell would come last in the focus chain: Tab
+    // goes through the page control, the pages in order, then the buttons.
+    QWidget* const chain[] = {ui->pcPages,
+                              Paste->ui->mmSource,
+                              Paste->ui->btnPasteNames,
+                              Sheet->ui->btnLogin,
+                              Sheet->ui->btnLoadSpreadsheet,
+                              Sheet->ui->cbBatch,
+                              Sheet->ui->btnCopyBatch,
+                              Sheet->ui->btnCopyAll,
+                              Import->ui->mmClip,
+                              Import->ui->Memo1,
+                              ui->btnStart,
+                              ui->btnOptions};
+    for (size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
     // A single fixed border with a minimize box, no maximize box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -43,9 +68,9 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     ui->pcPages->raise(); // lies over the step 4 to 6 instructions when tall
-    ui->lbConfirmCopy->hide();
-    ui->cbBatch->setCurrentIndex(-1);
-    ui->Memo1->setPlainText(
+    Sheet->ui->lbConfirmCopy->hide();
+    Sheet->ui->cbBatch->setCurrentIndex(-1);
+    Import->ui->Memo1->setPlainText(
         "This part is optional. Use it to list the name of avatars who should not receive an "
         "invite when they buy something from you. That is, their name will be ignored when you "
         "load your transactions spreadsheet. You might typically want to do this if they are "
@@ -65,24 +90,21 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     connect(&oTimer, &QTimer::timeout, this, [this] { oTimerTimer(); });
     connect(&oTimerClipboard, &QTimer::timeout, this, [this] { oTimerClipboardTimer(); });
     connect(ui->pcPages, &QTabWidget::currentChanged, this, [this] { pcPagesChange(); });
-    connect(ui->btnPasteNames, &QPushButton::clicked, this, [this] { btnPasteNamesClick(); });
-    connect(ui->btnLogin, &QPushButton::clicked, this, [this] { btnLoginClick(); });
+    connect(Paste->ui->btnPasteNames, &QPushButton::clicked, this,
+            [this] { btnPasteNamesClick(); });
+    connect(Sheet->ui->btnLogin, &QPushButton::clicked, this, [this] { btnLoginClick(); });
     connect(ui->btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(ui->btnOptions, &QPushButton::clicked, this, [this] { btnOptionsClick(); });
-    connect(ui->btnLoadSpreadsheet, &QPushButton::clicked, this,
+    connect(Sheet->ui->btnLoadSpreadsheet, &QPushButton::clicked, this,
             [this] { btnLoadSpreadsheetClick(); });
-    connect(ui->btnCopyBatch, &QPushButton::clicked, this, [this] { btnCopyBatchClick(); });
-    connect(ui->btnCopyAll, &QPushButton::clicked, this, [this] { btnCopyAllClick(); });
-    ui->Image1->installEventFilter(this);
+    connect(Sheet->ui->btnCopyBatch, &QPushButton::clicked, this, [this] { btnCopyBatchClick(); });
+    connect(Sheet->ui->btnCopyAll, &QPushButton::clicked, this, [this] { btnCopyAllClick(); });
+    OnLeftClick(ui->Image1, [this] { Image1Click(); });
 
     // FormCreate: the command line, then the settings.
-    for (const std::string& argument : arguments) {
-        const std::string word = LowerAscii(argument);
-        if (word == "autorun")
-            AutoRun = true;
-        else if (word == "autoclose")
-            AutoClose = true;
-    }
+    const TRunWords words = ParseRunWords(arguments);
+    AutoRun = words.AutoRun;
+    AutoClose = words.AutoClose;
     LoadSettings();
 
     // The agreement dialog exists, hidden, before the window is first shown.
@@ -150,7 +172,7 @@ void TfrmMain::FormShow() {
         Prompts.Error(this, SettingsReadError);
     if (AutoRun) {
         AutoRun = false;
-        ui->mmSource->insertPlainText(ToQ(Platform.Clipboard->GetText()));
+        Paste->ui->mmSource->insertPlainText(ToQ(Platform.Clipboard->GetText()));
         ui->btnStart->click();
     } else if (!Settings.AgreementAccepted) {
         if (Prompts.Exec(*frmAgreement) == mrYes) {
@@ -198,7 +220,7 @@ void TfrmMain::pcPagesChange() {
 void TfrmMain::btnPasteNamesClick() {
     if (Busy)
         return;
-    ui->mmSource->appendPlainText(ToQ(Platform.Clipboard->GetText()));
+    Paste->ui->mmSource->appendPlainText(ToQ(Platform.Clipboard->GetText()));
 }
 
 void TfrmMain::Image1Click() {
@@ -244,13 +266,4 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
-}
-
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->Image1 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Image1Click();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

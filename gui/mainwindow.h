@@ -18,6 +18,9 @@ class TfrmMain;
 }
 class IPrompts;
 class TfrmAgreement;
+class TfraPaste;
+class TfraSpreadsheet;
+class TfraImport;
 struct TPlatform;
 
 class TfrmMain : public QWidget {
@@ -30,6 +33,10 @@ public:
     ~TfrmMain() override;
 
     Ui::TfrmMain* ui;
+    // The pages, inside the page control's tab pages.
+    TfraPaste* Paste = nullptr;
+    TfraSpreadsheet* Sheet = nullptr;
+    TfraImport* Import = nullptr;
     TfrmAgreement* frmAgreement = nullptr;
 
     // Run-time flags.
@@ -107,7 +114,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::string ExecutablePath;

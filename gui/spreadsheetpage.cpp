@@ -3,14 +3,17 @@
 #include <QFileDialog>
 #include <string>
 
-#include "gui/agreement.h"
-#include "gui/mainwindow.h"
-#include "platform/platform.h"
-#include "gui/prompts.h"
+#include "core/runnames.h"
 #include "core/sounds.h"
-#include "platform/text.h"
+#include "gui/agreement.h"
 #include "gui/loadspreadsheet.h"
+#include "gui/mainwindow.h"
+#include "gui/pages.h"
+#include "gui/prompts.h"
+#include "platform/platform.h"
+#include "platform/text.h"
 #include "ui_mainwindow.h"
+#include "ui_spreadsheetpage.h"
 
 void TfrmMain::btnLoadSpreadsheetClick() {
     QFileDialog dlgOpen(this);
@@ -46,22 +49,22 @@ void TfrmMain::btnLoadSpreadsheetClick() {
     Settings.SpreadsheetPlaySound = frmLoad.PlaySoundWhenLoaded();
     bool ready = false;
     if (!Batches.empty()) {
-        ui->cbBatch->clear();
+        Sheet->ui->cbBatch->clear();
         for (size_t i = 1; i <= Batches.size(); ++i)
-            ui->cbBatch->addItem(QString::number(i));
-        ui->cbBatch->setCurrentIndex(0);
-        ui->lbBatchTotal->setText("of " + QString::number(Batches.size()));
+            Sheet->ui->cbBatch->addItem(QString::number(i));
+        Sheet->ui->cbBatch->setCurrentIndex(0);
+        Sheet->ui->lbBatchTotal->setText("of " + QString::number(Batches.size()));
         ready = true;
     }
     // No batch: the items and total of the last good load stay, disabled,
     // and Start refuses them.
-    ui->cbBatch->setEnabled(ready);
-    ui->btnCopyBatch->setEnabled(ready);
-    ui->btnCopyAll->setEnabled(ready);
+    Sheet->ui->cbBatch->setEnabled(ready);
+    Sheet->ui->btnCopyBatch->setEnabled(ready);
+    Sheet->ui->btnCopyAll->setEnabled(ready);
 }
 
 void TfrmMain::btnCopyBatchClick() {
-    const int index = ui->cbBatch->currentIndex();
+    const int index = Sheet->ui->cbBatch->currentIndex();
     if (index < 0 || static_cast<size_t>(index) >= Batches.size())
         return;
     Platform.Clipboard->SetText(Batches[static_cast<size_t>(index)]);
@@ -69,13 +72,7 @@ void TfrmMain::btnCopyBatchClick() {
 }
 
 void TfrmMain::btnCopyAllClick() {
-    std::string text;
-    for (size_t i = 0; i < Batches.size(); ++i) {
-        if (i > 0)
-            text += "\r\n";
-        text += Batches[i];
-    }
-    Platform.Clipboard->SetText(text);
+    Platform.Clipboard->SetText(JoinBatches(Batches));
     ShowCopiedConfirmation();
 }
 
@@ -83,11 +80,11 @@ void TfrmMain::ShowCopiedConfirmation() {
     // Stopping first restarts the interval: the label stays three seconds
     // after the latest copy.
     oTimer.stop();
-    ui->lbConfirmCopy->show();
+    Sheet->ui->lbConfirmCopy->show();
     oTimer.start();
 }
 
 void TfrmMain::oTimerTimer() {
     oTimer.stop();
-    ui->lbConfirmCopy->hide();
+    Sheet->ui->lbConfirmCopy->hide();
 }

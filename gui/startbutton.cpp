@@ -6,14 +6,18 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "core/runnames.h"
 #include "core/sentlog.h"
 #include "gui/mainwindow.h"
+#include "gui/pages.h"
 #include "gui/prompts.h"
 #include "macro/inviterun.h"
 #include "macro/keyboardoutput.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "ui_mainwindow.h"
+#include "ui_pastepage.h"
+#include "ui_spreadsheetpage.h"
 
 namespace {
 
@@ -80,7 +84,7 @@ private:
         Window.Busy = false;
         Window.ui->btnStart->setEnabled(true);
         Window.ui->btnOptions->setEnabled(true);
-        Window.ui->mmSource->setEnabled(true);
+        Window.Paste->ui->mmSource->setEnabled(true);
     }
     // A close asked for during the run (or the run's own "autoclose")
     // happens now that nothing is left to undo.
@@ -141,22 +145,15 @@ void TfrmMain::btnStartClick() {
     Busy = true;
     ui->btnStart->setEnabled(false);
     ui->btnOptions->setEnabled(false);
-    ui->mmSource->setEnabled(false);
+    Paste->ui->mmSource->setEnabled(false);
     TRunCleanup cleanup(*this, log);
 
     const bool pageOne = ui->pcPages->currentWidget() != ui->tsSpreadsheet;
-    if (!pageOne) {
-        // Only a batch the page offers as ready: a disabled box may still
-        // show the numbers of an earlier load.
-        const int index = ui->cbBatch->currentIndex();
-        if (!ui->cbBatch->isEnabled() || index < 0 || static_cast<size_t>(index) >= Batches.size())
-            throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-        SplitNames(names, Batches[static_cast<size_t>(index)], ",");
-    } else {
-        const QStringList lines = ui->mmSource->toPlainText().split('\n');
-        for (const QString& line : lines)
-            SplitNames(names, FromQ(line), ",");
-    }
+    // Only a batch the page offers as ready: a disabled box may still show
+    // the numbers of an earlier load.
+    names = pageOne ? NamesFromText(FromQ(Paste->ui->mmSource->toPlainText()))
+                    : NamesOfBatch(Batches, Sheet->ui->cbBatch->currentIndex(),
+                                   Sheet->ui->cbBatch->isEnabled());
 
     TInviteOptions options;
     options.SearchDelay = Settings.SearchDelay;
@@ -188,10 +185,9 @@ void TfrmMain::KeepUntypedNames(const std::vector<std::string>& names, size_t it
     // Page 1 then holds exactly what was not typed, so Start goes on with it.
     if (pageOne && (endedEarly || left > 0)) {
         QStringList rest;
-        for (size_t i = names.size() - left; i < names.size(); ++i)
-            if (!names[i].empty())
-                rest << ToQ(names[i]);
-        ui->mmSource->setPlainText(rest.join('\n'));
+        for (const std::string& name : UntypedNames(names, itemsDone))
+            rest << ToQ(name);
+        Paste->ui->mmSource->setPlainText(rest.join('\n'));
     }
     // A program that closes by itself has only its exit status to tell.
     ExitCode = 0;

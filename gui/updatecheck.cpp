@@ -4,10 +4,11 @@
 
 #include "core/http.h"
 #include "core/httpaddress.h"
-#include "gui/mainwindow.h"
-#include "platform/platform.h"
-#include "gui/prompts.h"
+#include "core/updatereply.h"
 #include "core/webaddresses.h"
+#include "gui/mainwindow.h"
+#include "gui/prompts.h"
+#include "platform/platform.h"
 
 void TfrmMain::QueryUpdateServer() {
     // No server is configured by default: then there is nothing to ask, and
@@ -27,19 +28,11 @@ void TfrmMain::QueryUpdateServer() {
         throw std::runtime_error(std::string("Update check failed: ") + e.what());
     }
 
-    std::vector<std::string> fields;
-    SplitNames(fields, body, "|");
-    if (fields.size() < 5 || fields[0] != "UPDATE")
-        return;
-    const std::string downloadUrl = fields[2];
-    const std::string version = fields[1];
-    const std::string question = "Version " + version +
-                                 " of this tool is now available. Do you want to download now?" +
-                                 "\r\n\r\n" + fields[4];
-    if (!Prompts.Confirm(this, question))
+    const TUpdateOffer offer = ParseUpdateReply(body);
+    if (!offer.Offered || !Prompts.Confirm(this, offer.Question))
         return;
     // Only a web page goes to the browser; any other address the reply may
     // carry (a file, a program) is dropped without a word.
-    if (IsWebAddress(downloadUrl))
-        Platform.UrlOpener->Open(downloadUrl);
+    if (IsWebAddress(offer.DownloadUrl))
+        Platform.UrlOpener->Open(offer.DownloadUrl);
 }

@@ -11,10 +11,10 @@ protected:
     TfrmMain& Open(const std::string& settings = "") {
         WriteQuietSettings(settings);
         TfrmMain& w = Create();
-        w.ui->pcPages->setCurrentWidget(w.ui->tsImport);
+        Controls(w).pcPages->setCurrentWidget(Controls(w).tsImport);
         return w;
     }
-    std::string Editor() { return Window->ui->mmClip->toPlainText().toStdString(); }
+    std::string Editor() { return Controls(*Window).mmClip->toPlainText().toStdString(); }
     // Puts `text` on the clipboard and lets the poll tick once.
     void Copy(const std::string& text) {
         Fakes.Clipboard->Text = text;
@@ -83,10 +83,10 @@ TEST_F(ImportPageTest, TheCaptureSoundFollowsTheSettings) {
 TEST_F(ImportPageTest, TextCopiedWhileAwayIsNotCaptured) {
     TfrmMain& w = Open();
     Copy("A");
-    w.ui->pcPages->setCurrentIndex(0);
+    Controls(w).pcPages->setCurrentIndex(0);
     EXPECT_FALSE(w.oTimerClipboard.isActive());
     Fakes.Clipboard->Text = "copied elsewhere";
-    w.ui->pcPages->setCurrentWidget(w.ui->tsImport);
+    Controls(w).pcPages->setCurrentWidget(Controls(w).tsImport);
     Copy("copied elsewhere");
     EXPECT_EQ(Editor(), "A");
     Copy("B");
@@ -148,7 +148,7 @@ TEST_F(ImportPageTest, ABusyClipboardIsReportedOneBoxAtATime) {
 TEST_F(ImportPageTest, ImportWritesAvatarNamesAndCountsTheRest) {
     TfrmMain& w = Open("[Macro]\r\nLog Names=no\r\n"); // the import logs regardless
     WriteFile(LogPath(), "Old Name\r\n");
-    w.ui->mmClip->setPlainText("Ava Sample, Ben Example\nCid");
+    Controls(w).mmClip->setPlainText("Ava Sample, Ben Example\nCid");
     EXPECT_EQ(Import(false), "2 names were added to the dispatchlog.txt file.\r\n"
                              "1 were excluded (did not contain a space).\r\n\r\n"
                              "Do you want to clear the text editor?");
@@ -164,7 +164,8 @@ TEST_F(ImportPageTest, ImportWritesAvatarNamesAndCountsTheRest) {
 
 TEST_F(ImportPageTest, ImportTrimsNamesAndSkipsEmptyItems) {
     TfrmMain& w = Open();
-    w.ui->mmClip->setPlainText("  Ava Sample  ,Ben  Example\t\n\n,, ,\nAva\tSample\nDee One,");
+    Controls(w).mmClip->setPlainText(
+        "  Ava Sample  ,Ben  Example\t\n\n,, ,\nAva\tSample\nDee One,");
     EXPECT_EQ(Import(), "3 names were added to the dispatchlog.txt file.\r\n"
                         "1 were excluded (did not contain a space).\r\n\r\n"
                         "Do you want to clear the text editor?");
@@ -173,7 +174,7 @@ TEST_F(ImportPageTest, ImportTrimsNamesAndSkipsEmptyItems) {
 
 TEST_F(ImportPageTest, AnImportOfNothingStillCreatesTheLog) {
     TfrmMain& w = Open();
-    w.ui->mmClip->setPlainText("\n , ,\n\n,");
+    Controls(w).mmClip->setPlainText("\n , ,\n\n,");
     ASSERT_FALSE(std::filesystem::exists(LogPath()));
     EXPECT_EQ(Import(), "0 names were added to the dispatchlog.txt file.\r\n\r\n"
                         "Do you want to clear the text editor?");
@@ -184,7 +185,7 @@ TEST_F(ImportPageTest, AnImportOfNothingStillCreatesTheLog) {
 TEST_F(ImportPageTest, ALogThatCannotBeOpenedReportsNoneAdded) {
     TfrmMain& w = Open();
     std::filesystem::create_directory(LogPath()); // a folder where the log should be
-    w.ui->mmClip->setPlainText("Ava Sample, Ben Example\nCid");
+    Controls(w).mmClip->setPlainText("Ava Sample, Ben Example\nCid");
     EXPECT_EQ(Import(), "0 names were added to the dispatchlog.txt file.\r\n"
                         "1 were excluded (did not contain a space).\r\n\r\n"
                         "Do you want to clear the text editor?");
@@ -201,7 +202,7 @@ TEST_F(ImportPageUnprivileged, AReadOnlyLogFolderReportsNoneAdded) {
     if (access(Dir.Folder().c_str(), W_OK) == 0)
         GTEST_SKIP() << "this user may write into read-only folders (root); the unprivileged "
                         "test entry runs this";
-    w.ui->mmClip->setPlainText("Ava Sample");
+    Controls(w).mmClip->setPlainText("Ava Sample");
     EXPECT_EQ(Import(), "0 names were added to the dispatchlog.txt file.\r\n\r\n"
                         "Do you want to clear the text editor?");
     EXPECT_FALSE(std::filesystem::exists(LogPath()));

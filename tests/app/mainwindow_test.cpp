@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <algorithm>
 #include <unistd.h>
 
 #include "gui/agreement.h"
@@ -36,28 +38,28 @@ TEST_F(MainWindowTest, LayoutAndCaption) {
     WriteQuietSettings();
     TfrmMain& w = Create();
     EXPECT_EQ(w.size(), QSize(672, 592));
-    EXPECT_EQ(w.ui->pcPages->geometry(), QRect(8, 72, 657, 481));
-    EXPECT_EQ(w.ui->pcPages->count(), 3);
-    EXPECT_EQ(w.ui->pcPages->tabText(0), "Use Tarnwick");
-    EXPECT_EQ(w.ui->pcPages->tabText(1), "Use Transactions Spreadsheet");
-    EXPECT_EQ(w.ui->pcPages->tabText(2), "Import Names");
-    EXPECT_EQ(w.ui->mmSource->geometry(), QRect(24, 108, 521, 57));
-    EXPECT_EQ(w.ui->btnPasteNames->toolTip(), "Paste names from the clipboard.");
-    EXPECT_EQ(w.ui->btnOptions->text(), "Options...");
-    EXPECT_FALSE(w.ui->cbBatch->isEnabled());
-    EXPECT_EQ(w.ui->cbBatch->count(), 1);
-    EXPECT_EQ(w.ui->cbBatch->currentIndex(), -1);
-    EXPECT_EQ(w.ui->lbBatchTotal->text(), "of 0");
-    EXPECT_TRUE(w.ui->lbConfirmCopy->isHidden());
-    EXPECT_EQ(w.ui->Label12->text().left(10), "Important:");
-    EXPECT_FALSE(w.ui->Image1->pixmap().isNull());
-    EXPECT_EQ(w.ui->Image1->pixmap().size(), QSize(82, 50));
-    EXPECT_EQ(w.ui->Image2->pixmap().size(), QSize(312, 100));
+    EXPECT_EQ(Controls(w).pcPages->geometry(), QRect(8, 72, 657, 481));
+    EXPECT_EQ(Controls(w).pcPages->count(), 3);
+    EXPECT_EQ(Controls(w).pcPages->tabText(0), "Use Tarnwick");
+    EXPECT_EQ(Controls(w).pcPages->tabText(1), "Use Transactions Spreadsheet");
+    EXPECT_EQ(Controls(w).pcPages->tabText(2), "Import Names");
+    EXPECT_EQ(Controls(w).mmSource->geometry(), QRect(24, 108, 521, 57));
+    EXPECT_EQ(Controls(w).btnPasteNames->toolTip(), "Paste names from the clipboard.");
+    EXPECT_EQ(Controls(w).btnOptions->text(), "Options...");
+    EXPECT_FALSE(Controls(w).cbBatch->isEnabled());
+    EXPECT_EQ(Controls(w).cbBatch->count(), 1);
+    EXPECT_EQ(Controls(w).cbBatch->currentIndex(), -1);
+    EXPECT_EQ(Controls(w).lbBatchTotal->text(), "of 0");
+    EXPECT_TRUE(Controls(w).lbConfirmCopy->isHidden());
+    EXPECT_EQ(Controls(w).Label12->text().left(10), "Important:");
+    EXPECT_FALSE(Controls(w).Image1->pixmap().isNull());
+    EXPECT_EQ(Controls(w).Image1->pixmap().size(), QSize(82, 50));
+    EXPECT_EQ(Controls(w).Image2->pixmap().size(), QSize(312, 100));
 
     w.FormShow();
     EXPECT_EQ(w.windowTitle(), "Quillane 2.1 - Macro by Orrinwell");
-    EXPECT_EQ(w.ui->pcPages->currentIndex(), 0);
-    EXPECT_EQ(w.ui->pcPages->height(), 200);
+    EXPECT_EQ(Controls(w).pcPages->currentIndex(), 0);
+    EXPECT_EQ(Controls(w).pcPages->height(), 200);
     EXPECT_TRUE(Prompts.Log.empty());
 }
 
@@ -187,7 +189,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndNeverReplaced) {
         d.accept();
         return d.result();
     };
-    QTest::mouseClick(w.ui->btnOptions, Qt::LeftButton);
+    QTest::mouseClick(Controls(w).btnOptions, Qt::LeftButton);
     ASSERT_EQ(Prompts.Log.size(), 5u);
     EXPECT_EQ(Prompts.Log[4].text, Prompts.Log[2].text);
     EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
@@ -218,7 +220,7 @@ TEST_F(MainWindowUnprivileged, AFileWithoutReadPermissionIsReportedAndNeverRepla
         d.accept();
         return d.result();
     };
-    QTest::mouseClick(w.ui->btnOptions, Qt::LeftButton);
+    QTest::mouseClick(Controls(w).btnOptions, Qt::LeftButton);
     EXPECT_EQ(Prompts.Log.back().text,
               "Unable to write to " + IniPath() +
                   ": the file could not be read (Permission denied), so it is left as it is.");
@@ -236,7 +238,7 @@ TEST_F(MainWindowTest, AutorunPastesTheClipboardAndSkipsTheAgreement) {
     TfrmMain& w = Create({"autorun"}); // agreement never accepted
     w.FormShow();
     EXPECT_FALSE(w.AutoRun) << "acts once";
-    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample, Ben Example\nCid Third");
+    EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava Sample, Ben Example\nCid Third");
     for (const auto& shown : Prompts.Log)
         EXPECT_NE(shown.kind, "dialog") << "no agreement under autorun";
 }
@@ -245,22 +247,22 @@ TEST_F(MainWindowTest, PageSwitchingResizesAndRelabelsTheStartButton) {
     WriteQuietSettings();
     TfrmMain& w = Create();
     w.FormShow();
-    EXPECT_EQ(w.ui->btnStart->text(), "Start Macro");
-    EXPECT_EQ(w.ui->btnStart->toolTip(), "Add names to Invitation dialog.");
+    EXPECT_EQ(Controls(w).btnStart->text(), "Start Macro");
+    EXPECT_EQ(Controls(w).btnStart->toolTip(), "Add names to Invitation dialog.");
     EXPECT_FALSE(w.oTimerClipboard.isActive());
 
     Fakes.Clipboard->Text = "already there";
-    w.ui->pcPages->setCurrentIndex(2);
-    EXPECT_EQ(w.ui->pcPages->height(), 480);
-    EXPECT_EQ(w.ui->btnStart->text(), "Import");
-    EXPECT_EQ(w.ui->btnStart->toolTip(), "Add names to dispatchlog.txt file.");
+    Controls(w).pcPages->setCurrentIndex(2);
+    EXPECT_EQ(Controls(w).pcPages->height(), 480);
+    EXPECT_EQ(Controls(w).btnStart->text(), "Import");
+    EXPECT_EQ(Controls(w).btnStart->toolTip(), "Add names to dispatchlog.txt file.");
     EXPECT_EQ(w.LastClipboardText, "already there");
     EXPECT_TRUE(w.oTimerClipboard.isActive());
     EXPECT_EQ(w.oTimerClipboard.interval(), 1000);
 
-    w.ui->pcPages->setCurrentIndex(1);
-    EXPECT_EQ(w.ui->pcPages->height(), 200);
-    EXPECT_EQ(w.ui->btnStart->text(), "Start Macro");
+    Controls(w).pcPages->setCurrentIndex(1);
+    EXPECT_EQ(Controls(w).pcPages->height(), 200);
+    EXPECT_EQ(Controls(w).btnStart->text(), "Start Macro");
     EXPECT_FALSE(w.oTimerClipboard.isActive());
 }
 
@@ -268,13 +270,13 @@ TEST_F(MainWindowTest, PasteNamesAppendsALineUnlessBusy) {
     WriteQuietSettings();
     TfrmMain& w = Create();
     Fakes.Clipboard->Text = "Ava Sample";
-    w.ui->btnPasteNames->click();
+    Controls(w).btnPasteNames->click();
     Fakes.Clipboard->Text = "Ben Example\r\nCid Third";
-    w.ui->btnPasteNames->click();
-    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample\nBen Example\nCid Third");
+    Controls(w).btnPasteNames->click();
+    EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava Sample\nBen Example\nCid Third");
     w.Busy = true;
     w.btnPasteNamesClick();
-    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample\nBen Example\nCid Third");
+    EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava Sample\nBen Example\nCid Third");
 }
 
 TEST_F(MainWindowTest, LogoAsksBeforeOpeningTheWebsiteAndLoginOpensTheAccountPage) {
@@ -286,9 +288,38 @@ TEST_F(MainWindowTest, LogoAsksBeforeOpeningTheWebsiteAndLoginOpensTheAccountPag
     w.Image1Click();
     ASSERT_EQ(Fakes.Urls->Opened.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].text, "Would you like to visit our website now?");
-    w.ui->btnLogin->click();
+    Controls(w).btnLogin->click();
     ASSERT_EQ(Fakes.Urls->Opened.size(), 2u);
     EXPECT_NE(Fakes.Urls->Opened[1].find("/account/"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, TheLogoAnswersALeftClickOnly) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    Prompts.ConfirmAnswers = {false};
+    QTest::mouseClick(Controls(w).Image1, Qt::RightButton);
+    EXPECT_TRUE(Prompts.Log.empty());
+    QTest::mouseClick(Controls(w).Image1, Qt::LeftButton);
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].text, "Would you like to visit our website now?");
+}
+
+TEST_F(MainWindowTest, TabOrderRunsThroughThePagesToTheButtons) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    std::vector<QWidget*> expected;
+    for (const char* name :
+         {"pcPages", "mmSource", "btnPasteNames", "btnLogin", "btnLoadSpreadsheet", "cbBatch",
+          "btnCopyBatch", "btnCopyAll", "mmClip", "Memo1", "btnStart", "btnOptions"})
+        expected.push_back(FindControl<QWidget>(w, name));
+    std::vector<QWidget*> chain;
+    QWidget* next = expected[0];
+    do {
+        if (std::find(expected.begin(), expected.end(), next) != expected.end())
+            chain.push_back(next);
+        next = next->nextInFocusChain();
+    } while (next != expected[0] && chain.size() < expected.size());
+    EXPECT_EQ(chain, expected);
 }
 
 TEST_F(MainWindowTest, RestoringCancelsOnlyWhileBusy) {
@@ -317,7 +348,7 @@ TEST_F(MainWindowTest, AnErrorInAHandlerReachesTheStandardErrorBox) {
     TfrmMain& w = Create();
     w.show();
     Fakes.Clipboard->Fail = true;
-    QTest::mouseClick(w.ui->btnPasteNames, Qt::LeftButton);
+    QTest::mouseClick(Controls(w).btnPasteNames, Qt::LeftButton);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "error");
     EXPECT_EQ(Prompts.Log[0].text, "Cannot open clipboard.");

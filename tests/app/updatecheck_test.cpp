@@ -162,8 +162,8 @@ TEST_F(UpdateCheckTest, AFailureAtStartShowsOneErrorBoxAndStartUpGoesOn) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), "Quillane 2.1 - Macro by Orrinwell");
     Fakes.Clipboard->Text = "Ava Sample";
-    w.ui->btnPasteNames->click();
-    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample") << "the window works on";
+    Controls(w).btnPasteNames->click();
+    EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava Sample") << "the window works on";
 }
 
 TEST_F(UpdateCheckTest, WithoutAnAllowedAddressNoRequestIsMade) {

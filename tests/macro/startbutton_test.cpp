@@ -33,29 +33,29 @@ protected:
 TEST_F(StartButtonTest, TypesThePageOneNamesLogsThemAndStaysMinimized) {
     TfrmMain& w = Create();
     w.show();
-    w.ui->mmSource->setPlainText("Ava Sample, Ben\nCid Third,\n\nDee Fourth");
-    w.ui->btnStart->click();
+    Controls(w).mmSource->setPlainText("Ava Sample, Ben\nCid Third,\n\nDee Fourth");
+    Controls(w).btnStart->click();
     EXPECT_EQ(Fakes.Clipboard->Written,
               (std::vector<std::string>{"Ava Sample", "Cid Third", "Dee Fourth"}));
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nCid Third\r\nDee Fourth\r\n");
     EXPECT_EQ(Enters(), 6u);
     EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(w.Busy);
-    EXPECT_TRUE(w.ui->btnStart->isEnabled());
-    EXPECT_TRUE(w.ui->btnOptions->isEnabled());
-    EXPECT_TRUE(w.ui->mmSource->isEnabled());
+    EXPECT_TRUE(Controls(w).btnStart->isEnabled());
+    EXPECT_TRUE(Controls(w).btnOptions->isEnabled());
+    EXPECT_TRUE(Controls(w).mmSource->isEnabled());
     EXPECT_TRUE(Prompts.Log.empty());
     EXPECT_EQ(Fakes.Clipboard->Text, "Dee Fourth") << "the clipboard keeps the last name";
 }
 
 TEST_F(StartButtonTest, ControlsAreDisabledWhileTheRunGoesOn) {
     TfrmMain& w = Create();
-    w.ui->mmSource->setPlainText("Ava Sample");
+    Controls(w).mmSource->setPlainText("Ava Sample");
     bool sawDisabled = false;
     Clock.OnSleep = [&] {
-        sawDisabled =
-            sawDisabled || (w.Busy && !w.ui->btnStart->isEnabled() &&
-                            !w.ui->btnOptions->isEnabled() && !w.ui->mmSource->isEnabled());
+        sawDisabled = sawDisabled ||
+                      (w.Busy && !Controls(w).btnStart->isEnabled() &&
+                       !Controls(w).btnOptions->isEnabled() && !Controls(w).mmSource->isEnabled());
         w.btnStartClick(); // a second click during the run does nothing
         w.btnPasteNamesClick();
     };
@@ -63,14 +63,14 @@ TEST_F(StartButtonTest, ControlsAreDisabledWhileTheRunGoesOn) {
     w.btnStartClick();
     EXPECT_TRUE(sawDisabled);
     EXPECT_EQ(Fakes.Clipboard->Written.size(), 1u);
-    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample");
+    EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava Sample");
 }
 
 TEST_F(StartButtonTest, WithoutNamesTheWindowComesBackWithTheMessage) {
     TfrmMain& w = Create();
     w.show();
-    w.ui->mmSource->setPlainText("Ava, Ben");
-    w.ui->btnStart->click();
+    Controls(w).mmSource->setPlainText("Ava, Ben");
+    Controls(w).btnStart->click();
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "inform");
     EXPECT_EQ(Prompts.Log[0].text, NoNamesMessage);
@@ -84,8 +84,8 @@ TEST_F(StartButtonTest, AutoCloseClosesAfterTheSound) {
     w.show();
     bool visibleDuringSound = false;
     Fakes.Sound->OnPlay = [&] { visibleDuringSound = !w.isHidden(); };
-    w.ui->mmSource->setPlainText("Ava Sample");
-    w.ui->btnStart->click();
+    Controls(w).mmSource->setPlainText("Ava Sample");
+    Controls(w).btnStart->click();
     EXPECT_EQ(Fakes.Sound->Played, std::vector<std::string>{"ding"});
     EXPECT_TRUE(visibleDuringSound);
     EXPECT_FALSE(w.isVisible());
@@ -95,47 +95,47 @@ TEST_F(StartButtonTest, AutoCloseClosesAfterTheSound) {
 TEST_F(StartButtonTest, RestoringTheWindowDuringTheSearchCancelsTheRun) {
     TfrmMain& w = Create();
     w.show();
-    w.ui->mmSource->setPlainText("Ava Sample, Ben Example");
+    Controls(w).mmSource->setPlainText("Ava Sample, Ben Example");
     Clock.OnSleep = [&] {
         if (Clock.NowMs >= 2500 && (w.windowState() & Qt::WindowMinimized))
             w.setWindowState(Qt::WindowNoState); // the user restores the window
     };
     w.Settings.MacroPlaySound = true;
-    w.ui->btnStart->click();
+    Controls(w).btnStart->click();
     EXPECT_EQ(Enters(), 1u) << "stopped before the pick keys";
     EXPECT_EQ(ReadFile(LogPath()), "");
     EXPECT_TRUE(Fakes.Sound->Played.empty());
     EXPECT_TRUE(Prompts.Log.empty());
-    EXPECT_TRUE(w.ui->btnStart->isEnabled());
+    EXPECT_TRUE(Controls(w).btnStart->isEnabled());
 
     // The next run starts afresh: the old request does not cancel it.
     Clock.OnSleep = nullptr;
-    w.ui->btnStart->click();
+    Controls(w).btnStart->click();
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nBen Example\r\n");
 }
 
 TEST_F(StartButtonTest, ABatchThatDoesNotExistFailsBeforeAnythingIsTyped) {
     TfrmMain& w = Create();
     w.show();
-    w.ui->pcPages->setCurrentIndex(1);
-    QTest::mouseClick(w.ui->btnStart, Qt::LeftButton);
+    Controls(w).pcPages->setCurrentIndex(1);
+    QTest::mouseClick(Controls(w).btnStart, Qt::LeftButton);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "error");
     EXPECT_EQ(Prompts.Log[0].text, "List index out of bounds (-1)");
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(w.Busy);
-    EXPECT_TRUE(w.ui->btnStart->isEnabled());
+    EXPECT_TRUE(Controls(w).btnStart->isEnabled());
     EXPECT_TRUE(Keys.Events.empty());
 }
 
 TEST_F(StartButtonTest, TypesTheSelectedBatchOnPageTwo) {
     TfrmMain& w = Create();
     w.Batches = {"Ava Sample,Ben Example", "Cid Third,,Dee Fourth"};
-    w.ui->cbBatch->clear();
-    w.ui->cbBatch->addItems({"1", "2"});
-    w.ui->cbBatch->setCurrentIndex(1);
-    w.ui->cbBatch->setEnabled(true); // as a completed load leaves it
-    w.ui->pcPages->setCurrentIndex(1);
+    Controls(w).cbBatch->clear();
+    Controls(w).cbBatch->addItems({"1", "2"});
+    Controls(w).cbBatch->setCurrentIndex(1);
+    Controls(w).cbBatch->setEnabled(true); // as a completed load leaves it
+    Controls(w).pcPages->setCurrentIndex(1);
     w.btnStartClick();
     EXPECT_EQ(Fakes.Clipboard->Written, (std::vector<std::string>{"Cid Third", "Dee Fourth"}));
 }
@@ -143,21 +143,21 @@ TEST_F(StartButtonTest, TypesTheSelectedBatchOnPageTwo) {
 TEST_F(StartButtonTest, AClipboardFailureIsReportedAndTheControlsComeBack) {
     TfrmMain& w = Create();
     w.show();
-    w.ui->mmSource->setPlainText("Ava Sample");
+    Controls(w).mmSource->setPlainText("Ava Sample");
     Fakes.Clipboard->Fail = true;
-    QTest::mouseClick(w.ui->btnStart, Qt::LeftButton);
+    QTest::mouseClick(Controls(w).btnStart, Qt::LeftButton);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].text, "Cannot open clipboard.");
-    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava Sample") << "not typed, so kept";
+    EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava Sample") << "not typed, so kept";
     EXPECT_FALSE(w.Busy);
-    EXPECT_TRUE(w.ui->btnStart->isEnabled());
-    EXPECT_TRUE(w.ui->mmSource->isEnabled());
+    EXPECT_TRUE(Controls(w).btnStart->isEnabled());
+    EXPECT_TRUE(Controls(w).mmSource->isEnabled());
 }
 
 TEST_F(StartButtonTest, WithLoggingOffTheLogIsNeitherCreatedNorChanged) {
     WriteQuietSettings("[Macro]\r\nSearch Delay=0\r\nPlay Sound=no\r\nLog Names=no\r\n");
     TfrmMain& w = Create();
-    w.ui->mmSource->setPlainText("Ava Sample");
+    Controls(w).mmSource->setPlainText("Ava Sample");
     w.btnStartClick();
     EXPECT_EQ(Fakes.Clipboard->Written.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(LogPath()));
@@ -168,8 +168,8 @@ TEST_F(StartButtonTest, WithoutKeystrokeOutputTheUserIsToldAndNothingHappens) {
     Fakes.Platform.KeysError = "Keystroke output needs an X display";
     TfrmMain& w = Create();
     w.show();
-    w.ui->mmSource->setPlainText("Ava Sample");
-    QTest::mouseClick(w.ui->btnStart, Qt::LeftButton);
+    Controls(w).mmSource->setPlainText("Ava Sample");
+    QTest::mouseClick(Controls(w).btnStart, Qt::LeftButton);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].text, "Keystroke output needs an X display.");
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
@@ -179,7 +179,7 @@ TEST_F(StartButtonTest, WithoutKeystrokeOutputTheUserIsToldAndNothingHappens) {
 TEST_F(StartButtonTest, ClosingTheWindowDuringTheSearchStopsTheKeysThenCloses) {
     TfrmMain& w = Create();
     w.show();
-    w.ui->mmSource->setPlainText("Ava Sample, Ben Example");
+    Controls(w).mmSource->setPlainText("Ava Sample, Ben Example");
     size_t keysAtClose = SIZE_MAX;
     bool closedAtOnce = true;
     Clock.OnSleep = [&] {
@@ -188,7 +188,7 @@ TEST_F(StartButtonTest, ClosingTheWindowDuringTheSearchStopsTheKeysThenCloses) {
             closedAtOnce = w.close(); // as the window manager's close does
         }
     };
-    w.ui->btnStart->click();
+    Controls(w).btnStart->click();
     ASSERT_NE(keysAtClose, SIZE_MAX);
     EXPECT_FALSE(closedAtOnce) << "the run must end before the window goes";
     EXPECT_EQ(Keys.Events.size(), keysAtClose) << "no key after the close request";
@@ -201,12 +201,12 @@ TEST_F(StartButtonTest, ClosingTheWindowDuringTheSearchStopsTheKeysThenCloses) {
 TEST_F(StartButtonTest, AFocusMoveStopsTheRunAndPageOneKeepsWhatWasNotTyped) {
     TfrmMain& w = Create();
     w.show();
-    w.ui->mmSource->setPlainText("Ava Sample, Ben\nCid Third, Dee Fourth");
+    Controls(w).mmSource->setPlainText("Ava Sample, Ben\nCid Third, Dee Fourth");
     // Another window takes the focus during the second name's search wait.
     Keys.FocusScript = [&] { return Clock.NowMs < 5000 ? ViewerWindow : ViewerWindow + 1; };
-    w.ui->btnStart->click();
+    Controls(w).btnStart->click();
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\n");
-    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Cid Third\nDee Fourth");
+    EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Cid Third\nDee Fourth");
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized) << "Quillane comes back";
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "inform");
@@ -218,19 +218,19 @@ TEST_F(StartButtonTest, AFocusMoveStopsTheRunAndPageOneKeepsWhatWasNotTyped) {
     // by the time the user can press the button).
     Keys.FocusScript = nullptr;
     QCoreApplication::processEvents();
-    w.ui->btnStart->click();
+    Controls(w).btnStart->click();
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nCid Third\r\nDee Fourth\r\n");
 }
 
 TEST_F(StartButtonTest, NothingIsTypedIntoOurOwnWindow) {
     TfrmMain& w = Create();
     w.show();
-    w.ui->mmSource->setPlainText("Ava, Ava Sample");
+    Controls(w).mmSource->setPlainText("Ava, Ava Sample");
     Keys.Focus = static_cast<TWindowId>(w.winId());
-    w.ui->btnStart->click();
+    Controls(w).btnStart->click();
     EXPECT_TRUE(Keys.Events.empty());
     EXPECT_TRUE(Fakes.Clipboard->Written.empty());
-    EXPECT_EQ(w.ui->mmSource->toPlainText(), "Ava, Ava Sample");
+    EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava, Ava Sample");
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_NE(Prompts.Log[0].text.find("Quillane's own window"), std::string::npos);
 }
@@ -238,9 +238,9 @@ TEST_F(StartButtonTest, NothingIsTypedIntoOurOwnWindow) {
 TEST_F(StartButtonTest, AKeyTheLayoutCannotMakeStopsTheRunBeforeAnything) {
     TfrmMain& w = Create();
     w.show();
-    w.ui->mmSource->setPlainText("Ava Sample");
+    Controls(w).mmSource->setPlainText("Ava Sample");
     Fakes.Keys->Unavailable = {vkTab};
-    w.ui->btnStart->click();
+    Controls(w).btnStart->click();
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_NE(Prompts.Log[0].text.find("cannot produce the key Tab"), std::string::npos);
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
@@ -258,17 +258,17 @@ TEST_F(StartButtonTest, PastTheHundredthItemPageOneKeepsTheRest) {
         if (i >= 100)
             rest << items.back();
     }
-    w.ui->mmSource->setPlainText(items.join(", "));
-    w.ui->btnStart->click();
+    Controls(w).mmSource->setPlainText(items.join(", "));
+    Controls(w).btnStart->click();
     EXPECT_EQ(Fakes.Clipboard->Written.size(), 100u);
-    EXPECT_EQ(w.ui->mmSource->toPlainText(), rest.join('\n'));
+    EXPECT_EQ(Controls(w).mmSource->toPlainText(), rest.join('\n'));
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_NE(Prompts.Log[0].text.find("50 items were not typed"), std::string::npos);
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
     EXPECT_EQ(w.ExitCode, 0);
 
     QCoreApplication::processEvents();
-    w.ui->btnStart->click();
+    Controls(w).btnStart->click();
     EXPECT_EQ(Fakes.Clipboard->Written.size(), 150u);
     EXPECT_EQ(Prompts.Log.size(), 1u) << "a run that typed everything says nothing";
 }
@@ -280,9 +280,9 @@ TEST_F(StartButtonTest, AnAutoCloseRunTellsTheLeftoverOnStandardErrorAndInItsExi
     QStringList items;
     for (int i = 0; i < 103; ++i)
         items << QString("Name %1").arg(i);
-    w.ui->mmSource->setPlainText(items.join(", "));
+    Controls(w).mmSource->setPlainText(items.join(", "));
     testing::internal::CaptureStderr();
-    w.ui->btnStart->click();
+    Controls(w).btnStart->click();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "Quillane: 3 of 103 items were not typed.\n");
     EXPECT_NE(w.ExitCode, 0);
@@ -294,12 +294,12 @@ TEST_F(StartButtonTest, PageTwoTypesOnlyABatchThePageShowsAsReady) {
     TfrmMain& w = Create();
     w.show();
     w.Batches = {"Ava Sample", "Ben Example"};
-    w.ui->cbBatch->clear();
-    w.ui->cbBatch->addItems({"1", "2"});
-    w.ui->cbBatch->setCurrentIndex(1);
-    w.ui->cbBatch->setEnabled(false); // the numbers of an earlier load, not offered
-    w.ui->pcPages->setCurrentIndex(1);
-    QTest::mouseClick(w.ui->btnStart, Qt::LeftButton);
+    Controls(w).cbBatch->clear();
+    Controls(w).cbBatch->addItems({"1", "2"});
+    Controls(w).cbBatch->setCurrentIndex(1);
+    Controls(w).cbBatch->setEnabled(false); // the numbers of an earlier load, not offered
+    Controls(w).pcPages->setCurrentIndex(1);
+    QTest::mouseClick(Controls(w).btnStart, Qt::LeftButton);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "error");
     EXPECT_TRUE(Keys.Events.empty());
@@ -315,9 +315,9 @@ TEST_F(StartButtonTest, ALogThatCannotBeOpenedIsReportedBeforeAnythingIsTyped) {
     std::filesystem::permissions(LogPath(), std::filesystem::perms::owner_read);
     TfrmMain& w = Create();
     w.show();
-    w.ui->mmSource->setPlainText("Ava Sample");
+    Controls(w).mmSource->setPlainText("Ava Sample");
 
-    w.ui->btnStart->click(); // No, the default
+    Controls(w).btnStart->click(); // No, the default
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "confirm-no");
     EXPECT_EQ(Prompts.Log[0].text,
@@ -329,10 +329,10 @@ TEST_F(StartButtonTest, ALogThatCannotBeOpenedIsReportedBeforeAnythingIsTyped) {
     EXPECT_TRUE(Keys.Events.empty());
     EXPECT_TRUE(Fakes.Clipboard->Written.empty());
     EXPECT_FALSE(w.Busy);
-    EXPECT_TRUE(w.ui->btnStart->isEnabled());
+    EXPECT_TRUE(Controls(w).btnStart->isEnabled());
 
     Prompts.ConfirmAnswers = {true}; // Yes: type without the log
-    w.ui->btnStart->click();
+    Controls(w).btnStart->click();
     EXPECT_EQ(Fakes.Clipboard->Written, std::vector<std::string>{"Ava Sample"});
     EXPECT_EQ(ReadFile(LogPath()), "Old Name\r\n");
 }

@@ -82,18 +82,18 @@ protected:
     }
 
     void ExpectReady(TfrmMain& w, int batches) {
-        EXPECT_TRUE(w.ui->cbBatch->isEnabled());
-        EXPECT_TRUE(w.ui->btnCopyBatch->isEnabled());
-        EXPECT_TRUE(w.ui->btnCopyAll->isEnabled());
-        EXPECT_EQ(Items(*w.ui->cbBatch), Numbers(batches));
-        EXPECT_EQ(w.ui->cbBatch->currentIndex(), 0);
-        EXPECT_EQ(w.ui->lbBatchTotal->text(), "of " + QString::number(batches));
+        EXPECT_TRUE(Controls(w).cbBatch->isEnabled());
+        EXPECT_TRUE(Controls(w).btnCopyBatch->isEnabled());
+        EXPECT_TRUE(Controls(w).btnCopyAll->isEnabled());
+        EXPECT_EQ(Items(*Controls(w).cbBatch), Numbers(batches));
+        EXPECT_EQ(Controls(w).cbBatch->currentIndex(), 0);
+        EXPECT_EQ(Controls(w).lbBatchTotal->text(), "of " + QString::number(batches));
     }
 
     void ExpectNotReady(TfrmMain& w) {
-        EXPECT_FALSE(w.ui->cbBatch->isEnabled());
-        EXPECT_FALSE(w.ui->btnCopyBatch->isEnabled());
-        EXPECT_FALSE(w.ui->btnCopyAll->isEnabled());
+        EXPECT_FALSE(Controls(w).cbBatch->isEnabled());
+        EXPECT_FALSE(Controls(w).btnCopyBatch->isEnabled());
+        EXPECT_FALSE(Controls(w).btnCopyAll->isEnabled());
     }
 };
 
@@ -101,16 +101,16 @@ TEST_F(SpreadsheetPageTest, CancellingTheOpenDialogChangesNothing) {
     WriteQuietSettings();
     TfrmMain& w = Create();
     Answer("", CloseWhenDone);
-    w.ui->btnLoadSpreadsheet->click();
+    Controls(w).btnLoadSpreadsheet->click();
     EXPECT_EQ(Filter, "Transaction files (*.xls *.XLS *.csv *.CSV);;Excel files (*.xls *.XLS);;"
                       "CSV files (*.csv *.CSV);;All files (*)");
     EXPECT_EQ(Suffix, "xls");
     ASSERT_EQ(Prompts.Log.size(), 1u) << "no load dialog";
     EXPECT_EQ(Prompts.Log[0].text, "dlgOpen");
     ExpectNotReady(w);
-    EXPECT_EQ(Items(*w.ui->cbBatch), QStringList{"0"});
-    EXPECT_EQ(w.ui->cbBatch->currentIndex(), -1);
-    EXPECT_EQ(w.ui->lbBatchTotal->text(), "of 0");
+    EXPECT_EQ(Items(*Controls(w).cbBatch), QStringList{"0"});
+    EXPECT_EQ(Controls(w).cbBatch->currentIndex(), -1);
+    EXPECT_EQ(Controls(w).lbBatchTotal->text(), "of 0");
 }
 
 TEST_F(SpreadsheetPageTest, OneBatchFromTheSettingsInputs) {
@@ -118,7 +118,7 @@ TEST_F(SpreadsheetPageTest, OneBatchFromTheSettingsInputs) {
                        "Batch Size=20\r\n");
     TfrmMain& w = Create();
     Answer(Fixture("one-name.xls"), CloseWhenDone);
-    w.ui->btnLoadSpreadsheet->click();
+    Controls(w).btnLoadSpreadsheet->click();
 
     EXPECT_EQ(GivenFile, Fixture("one-name.xls"));
     EXPECT_EQ(GivenLog, LogPath());
@@ -131,9 +131,9 @@ TEST_F(SpreadsheetPageTest, OneBatchFromTheSettingsInputs) {
 
     EXPECT_EQ(w.Batches, (std::vector<std::string>{"Ava Sample"}));
     ExpectReady(w, 1);
-    w.ui->btnCopyAll->click();
+    Controls(w).btnCopyAll->click();
     EXPECT_EQ(Fakes.Clipboard->Text, "Ava Sample") << "no line break after the only batch";
-    w.ui->btnCopyBatch->click();
+    Controls(w).btnCopyBatch->click();
     EXPECT_EQ(Fakes.Clipboard->Written, (std::vector<std::string>{"Ava Sample", "Ava Sample"}));
     EXPECT_FALSE(std::filesystem::exists(LogPath())) << "loading never writes the log";
 }
@@ -143,7 +143,7 @@ TEST_F(SpreadsheetPageTest, TwelveBatchesAndCopying) {
     WriteFile(LogPath(), ReadFile(Fixture("transactions-log.txt")));
     TfrmMain& w = Create();
     Answer(Fixture("transactions.xls"), CloseWhenDone);
-    w.ui->btnLoadSpreadsheet->click();
+    Controls(w).btnLoadSpreadsheet->click();
     EXPECT_EQ(GivenSound, "alert_long") << "an unknown sound name";
     EXPECT_TRUE(Fakes.Sound->Played.empty());
 
@@ -154,17 +154,17 @@ TEST_F(SpreadsheetPageTest, TwelveBatchesAndCopying) {
         EXPECT_EQ(batch.find('\n'), std::string::npos);
         all += (all.empty() ? "" : "\r\n") + batch;
     }
-    w.ui->btnCopyAll->click();
+    Controls(w).btnCopyAll->click();
     EXPECT_EQ(Fakes.Clipboard->Text, all);
     EXPECT_EQ(Fakes.Clipboard->Text.substr(Fakes.Clipboard->Text.size() - 2).find('\n'),
               std::string::npos)
         << "no line break after the last batch";
 
-    w.ui->cbBatch->setCurrentIndex(4);
-    w.ui->btnCopyBatch->click();
+    Controls(w).cbBatch->setCurrentIndex(4);
+    Controls(w).btnCopyBatch->click();
     EXPECT_EQ(Fakes.Clipboard->Text, w.Batches[4]);
-    w.ui->cbBatch->setCurrentIndex(11);
-    w.ui->btnCopyBatch->click();
+    Controls(w).cbBatch->setCurrentIndex(11);
+    Controls(w).btnCopyBatch->click();
     EXPECT_EQ(Fakes.Clipboard->Text, w.Batches[11]);
 }
 
@@ -178,29 +178,29 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
         load.ui->cbAutoClose->setChecked(true);
         CloseWhenDone(load);
     });
-    w.ui->btnLoadSpreadsheet->click();
+    Controls(w).btnLoadSpreadsheet->click();
     ExpectReady(w, 3);
     EXPECT_TRUE(w.Settings.SpreadsheetAutoClose) << "taken back after OK";
     EXPECT_TRUE(w.Settings.SpreadsheetPlaySound);
     EXPECT_EQ(ReadFile(IniPath()).find("Auto Close"), std::string::npos) << "in memory only";
     const std::vector<std::string> first = w.Batches;
-    w.ui->cbBatch->setCurrentIndex(1);
+    Controls(w).cbBatch->setCurrentIndex(1);
 
     // What the page offers after each bad ending: the first load, batch 2.
     auto expectFirstLoadOffered = [&] {
         EXPECT_EQ(w.Batches, first);
-        EXPECT_TRUE(w.ui->cbBatch->isEnabled());
-        EXPECT_TRUE(w.ui->btnCopyBatch->isEnabled());
-        EXPECT_TRUE(w.ui->btnCopyAll->isEnabled());
-        EXPECT_EQ(Items(*w.ui->cbBatch), Numbers(3));
-        EXPECT_EQ(w.ui->cbBatch->currentIndex(), 1);
-        EXPECT_EQ(w.ui->lbBatchTotal->text(), "of 3");
+        EXPECT_TRUE(Controls(w).cbBatch->isEnabled());
+        EXPECT_TRUE(Controls(w).btnCopyBatch->isEnabled());
+        EXPECT_TRUE(Controls(w).btnCopyAll->isEnabled());
+        EXPECT_EQ(Items(*Controls(w).cbBatch), Numbers(3));
+        EXPECT_EQ(Controls(w).cbBatch->currentIndex(), 1);
+        EXPECT_EQ(Controls(w).lbBatchTotal->text(), "of 3");
     };
 
     // A load cancelled in its first half second, before it reads anything.
     Answer(Fixture("transactions.xls"),
            [](TfrmLoadSpreadsheet& load) { load.ui->btnClose->click(); });
-    w.ui->btnLoadSpreadsheet->click();
+    Controls(w).btnLoadSpreadsheet->click();
     expectFirstLoadOffered();
 
     // A load cancelled in its reading pass, with both boxes cleared.
@@ -216,7 +216,7 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
                 QMetaObject::invokeMethod(load.ui->btnClose, "click", Qt::QueuedConnection);
         });
     });
-    w.ui->btnLoadSpreadsheet->click();
+    Controls(w).btnLoadSpreadsheet->click();
     expectFirstLoadOffered();
     EXPECT_TRUE(w.Settings.SpreadsheetAutoClose) << "a cancelled dialog's boxes are not taken";
     EXPECT_TRUE(w.Settings.SpreadsheetPlaySound);
@@ -228,13 +228,13 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
         if (!Prompts.Log.empty() && Prompts.Log.back().kind == "error")
             load.ui->btnClose->click();
     });
-    w.ui->btnLoadSpreadsheet->click();
+    Controls(w).btnLoadSpreadsheet->click();
     EXPECT_EQ(Prompts.Log.back().kind, "error");
     expectFirstLoadOffered();
 
     // Start types the batch the page shows: the first load's second batch.
     Fakes.Keys->Focus = 0x5a000001; // the viewer, not our own window
-    w.ui->pcPages->setCurrentIndex(1);
+    Controls(w).pcPages->setCurrentIndex(1);
     w.btnStartClick();
     std::vector<std::string> names;
     SplitNames(names, first[1], ",");
@@ -245,16 +245,16 @@ TEST_F(SpreadsheetPageTest, ACompletedLoadWithoutNamesLeavesNothingToStart) {
     WriteQuietSettings("[Spreadsheet]\r\nBatch Size=20\r\n");
     TfrmMain& w = Create();
     Answer(Fixture("forty-five.xls"), CloseWhenDone);
-    w.ui->btnLoadSpreadsheet->click();
+    Controls(w).btnLoadSpreadsheet->click();
     ExpectReady(w, 3);
     Answer(Fixture("empty.xls"), CloseWhenDone);
-    w.ui->btnLoadSpreadsheet->click();
+    Controls(w).btnLoadSpreadsheet->click();
     EXPECT_TRUE(w.Batches.empty());
     ExpectNotReady(w);
-    EXPECT_EQ(Items(*w.ui->cbBatch), Numbers(3)) << "the old numbers stay, disabled";
+    EXPECT_EQ(Items(*Controls(w).cbBatch), Numbers(3)) << "the old numbers stay, disabled";
 
     Fakes.Keys->Focus = 0x5a000001;
-    w.ui->pcPages->setCurrentIndex(1);
+    Controls(w).pcPages->setCurrentIndex(1);
     EXPECT_THROW(w.btnStartClick(), std::out_of_range);
     EXPECT_TRUE(Fakes.Keys->Events.empty());
     EXPECT_TRUE(Fakes.Clipboard->Written.empty());
@@ -265,14 +265,14 @@ TEST_F(SpreadsheetPageTest, TheConfirmationStaysThreeSecondsAfterTheLatestCopy) 
     WriteQuietSettings();
     TfrmMain& w = Create();
     w.Batches = {"Ava Sample,Ben Example", "Cid Third"};
-    w.ui->cbBatch->clear();
-    w.ui->cbBatch->addItems({"1", "2"});
-    w.ui->cbBatch->setCurrentIndex(1);
+    Controls(w).cbBatch->clear();
+    Controls(w).cbBatch->addItems({"1", "2"});
+    Controls(w).cbBatch->setCurrentIndex(1);
 
-    EXPECT_TRUE(w.ui->lbConfirmCopy->isHidden());
+    EXPECT_TRUE(Controls(w).lbConfirmCopy->isHidden());
     w.btnCopyBatchClick();
     EXPECT_EQ(Fakes.Clipboard->Text, "Cid Third");
-    EXPECT_FALSE(w.ui->lbConfirmCopy->isHidden());
+    EXPECT_FALSE(Controls(w).lbConfirmCopy->isHidden());
     EXPECT_TRUE(w.oTimer.isActive());
     EXPECT_EQ(w.oTimer.interval(), 3000);
 
@@ -284,14 +284,14 @@ TEST_F(SpreadsheetPageTest, TheConfirmationStaysThreeSecondsAfterTheLatestCopy) 
     EXPECT_GT(w.oTimer.remainingTime(), 2700) << "restarted by the second copy";
 
     w.oTimerTimer();
-    EXPECT_TRUE(w.ui->lbConfirmCopy->isHidden());
+    EXPECT_TRUE(Controls(w).lbConfirmCopy->isHidden());
     EXPECT_FALSE(w.oTimer.isActive());
 
     // The timer is what hides it (shortened here so the test need not wait).
     w.oTimer.setInterval(20);
     w.btnCopyBatchClick();
-    EXPECT_FALSE(w.ui->lbConfirmCopy->isHidden());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.ui->lbConfirmCopy->isHidden(); }, 2000));
+    EXPECT_FALSE(Controls(w).lbConfirmCopy->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Controls(w).lbConfirmCopy->isHidden(); }, 2000));
     EXPECT_FALSE(w.oTimer.isActive());
 }
 
@@ -299,19 +299,19 @@ TEST_F(SpreadsheetPageTest, AClipboardFailureShowsTheErrorBoxAndNoConfirmation) 
     WriteQuietSettings();
     TfrmMain& w = Create();
     w.Batches = {"Ava Sample"};
-    w.ui->cbBatch->clear();
-    w.ui->cbBatch->addItem("1");
-    w.ui->cbBatch->setCurrentIndex(0);
-    w.ui->cbBatch->setEnabled(true);
-    w.ui->btnCopyBatch->setEnabled(true);
-    w.ui->btnCopyAll->setEnabled(true);
-    w.ui->pcPages->setCurrentIndex(1);
+    Controls(w).cbBatch->clear();
+    Controls(w).cbBatch->addItem("1");
+    Controls(w).cbBatch->setCurrentIndex(0);
+    Controls(w).cbBatch->setEnabled(true);
+    Controls(w).btnCopyBatch->setEnabled(true);
+    Controls(w).btnCopyAll->setEnabled(true);
+    Controls(w).pcPages->setCurrentIndex(1);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     Prompts.Log.clear();
 
     Fakes.Clipboard->Fail = true;
-    for (QPushButton* button : {w.ui->btnCopyBatch, w.ui->btnCopyAll}) {
+    for (QPushButton* button : {Controls(w).btnCopyBatch, Controls(w).btnCopyAll}) {
         SCOPED_TRACE(button->objectName().toStdString());
         Prompts.Log.clear();
         // A real click, so the exception reaches the application's error box.
@@ -319,7 +319,7 @@ TEST_F(SpreadsheetPageTest, AClipboardFailureShowsTheErrorBoxAndNoConfirmation) 
         ASSERT_EQ(Prompts.Log.size(), 1u);
         EXPECT_EQ(Prompts.Log[0].kind, "error");
         EXPECT_EQ(Prompts.Log[0].text, "Cannot open clipboard.");
-        EXPECT_TRUE(w.ui->lbConfirmCopy->isHidden());
+        EXPECT_TRUE(Controls(w).lbConfirmCopy->isHidden());
         EXPECT_FALSE(w.oTimer.isActive());
     }
 }

@@ -8,6 +8,7 @@
 #include "gui/application.h"
 #include "gui/mainwindow.h"
 #include "support/fakes.h"
+#include "support/mainwindow_controls.h"
 #include "support/tempdir.h"
 #include "ui_mainwindow.h"
 

@@ -1,0 +1,14 @@
+// What the update server's reply offers: "UPDATE|version|download address|
+// (unused)|message", fields cut at "|" and trimmed.
+#pragma once
+
+#include <string>
+
+struct TUpdateOffer {
+    bool Offered = false; // false for any other reply: nothing to ask
+    std::string Version;
+    std::string DownloadUrl;
+    std::string Question; // the yes/no question put to the user
+};
+
+TUpdateOffer ParseUpdateReply(const std::string& body);

@@ -1,0 +1,165 @@
+// The logic behind the main window's pages, without a window: the update
+// reply, the import's count and summary, a run's names, Copy All and the
+// command-line words.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/commandline.h"
+#include "core/importsummary.h"
+#include "core/runnames.h"
+#include "core/updatereply.h"
+
+using Strings = std::vector<std::string>;
+
+TEST(UpdateReplyTest, OnlyAFullUpdateReplyOffers) {
+    struct Case {
+        const char* body;
+        bool offered;
+        const char* version;
+        const char* url;
+        const char* message;
+    } cases[] = {
+        {"UPDATE|2.2|https://www.example.org/d|x|Faster.", true, "2.2", "https://www.example.org/d",
+         "Faster."},
+        {"  UPDATE | 2.2 |  https://e.org/d  | x | Blanks around. \r\n", true, "2.2",
+         "https://e.org/d", "Blanks around."},
+        {"UPDATE|3.0|u|x|First part|second part", true, "3.0", "u", "First part"},
+        {"UPDATE|2.2||x|", true, "2.2", "", ""},
+        {"UPDATE|2.2|https://www.example.org/d|x", false, "", "", ""},
+        {"update|2.2|u|x|Lower case is another word.", false, "", "", ""},
+        {"NOUPDATE", false, "", "", ""},
+        {"", false, "", "", ""},
+        {"<html>UPDATE|2.2|u|x|m</html>", false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const TUpdateOffer offer = ParseUpdateReply(c.body);
+        EXPECT_EQ(offer.Offered, c.offered);
+        EXPECT_EQ(offer.Version, c.version);
+        EXPECT_EQ(offer.DownloadUrl, c.url);
+        if (c.offered)
+            EXPECT_EQ(offer.Question, std::string("Version ") + c.version +
+                                          " of this tool is now available. Do you want to "
+                                          "download now?\r\n\r\n" +
+                                          c.message);
+        else
+            EXPECT_EQ(offer.Question, "");
+    }
+}
+
+TEST(ImportSummaryTest, ItemsAreNamesOrExcluded) {
+    struct Case {
+        const char* text;
+        Strings names;
+        int excluded;
+    } cases[] = {
+        {"", {}, 0},
+        {"\n\n  \n", {}, 0},
+        {"Ann Smith", {"Ann Smith"}, 0},
+        {" Ann Smith , Bob Jones\nCid Lee", {"Ann Smith", "Bob Jones", "Cid Lee"}, 0},
+        {"Ann Smith,,Bob\n,\nsingle", {"Ann Smith"}, 2},
+        {"Ann Smith\r\nBob Jones\r\n", {"Ann Smith", "Bob Jones"}, 0},
+        // A tab is not the space between first and last name.
+        {"\tAnn\tSmith\t", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TImportItems items = CollectImportItems(c.text);
+        EXPECT_EQ(items.Names, c.names);
+        EXPECT_EQ(items.Excluded, c.excluded);
+    }
+}
+
+TEST(ImportSummaryTest, TheSummaryNamesTheExcludedOnlyWhenThereAreAny) {
+    EXPECT_EQ(ImportSummary(0, 0), "0 names were added to the dispatchlog.txt file.\r\n\r\n"
+                                   "Do you want to clear the text editor?");
+    EXPECT_EQ(ImportSummary(3, 2), "3 names were added to the dispatchlog.txt file.\r\n"
+                                   "2 were excluded (did not contain a space).\r\n\r\n"
+                                   "Do you want to clear the text editor?");
+}
+
+TEST(RunNamesTest, TextLinesKeepEmptyLines) {
+    EXPECT_EQ(TextLines(""), Strings({""}));
+    EXPECT_EQ(TextLines("a\n\nb\n"), Strings({"a", "", "b", ""}));
+}
+
+TEST(RunNamesTest, NamesFromTheText) {
+    struct Case {
+        const char* text;
+        Strings names;
+    } cases[] = {
+        {"", {}},
+        {"  \n\t\n", {}},
+        {"Ann Smith\nBob Jones", {"Ann Smith", "Bob Jones"}},
+        {" Ann Smith , Bob Jones \n", {"Ann Smith", "Bob Jones"}},
+        // Empty items between commas stay: the run counts them as items.
+        {"Ann Smith,,Bob Jones", {"Ann Smith", "", "Bob Jones"}},
+        {"Ann Smith\r\nBob Jones\r\n", {"Ann Smith", "Bob Jones"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NamesFromText(c.text), c.names);
+    }
+}
+
+TEST(RunNamesTest, OnlyAReadyBatchWithinTheListIsTyped) {
+    const Strings batches = {"Ann Smith,Bob Jones", "Cid Lee"};
+    EXPECT_EQ(NamesOfBatch(batches, 0, true), Strings({"Ann Smith", "Bob Jones"}));
+    EXPECT_EQ(NamesOfBatch(batches, 1, true), Strings({"Cid Lee"}));
+    struct Case {
+        Strings batches;
+        int index;
+        bool available;
+        const char* message;
+    } refused[] = {
+        {batches, -1, true, "List index out of bounds (-1)"},
+        {batches, 2, true, "List index out of bounds (2)"},
+        {batches, 0, false, "List index out of bounds (0)"},
+        {{}, 0, true, "List index out of bounds (0)"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.message);
+        try {
+            NamesOfBatch(c.batches, c.index, c.available);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(RunNamesTest, CopyAllJoinsBatchesWithLineEnds) {
+    EXPECT_EQ(JoinBatches({}), "");
+    EXPECT_EQ(JoinBatches({"A B"}), "A B");
+    EXPECT_EQ(JoinBatches({"A B,C D", "E F", ""}), "A B,C D\r\nE F\r\n");
+}
+
+TEST(RunNamesTest, UntypedNamesAreTheRestWithoutEmptyItems) {
+    const Strings names = {"A B", "", "C D", "E F"};
+    EXPECT_EQ(UntypedNames(names, 0), Strings({"A B", "C D", "E F"}));
+    EXPECT_EQ(UntypedNames(names, 2), Strings({"C D", "E F"}));
+    EXPECT_EQ(UntypedNames(names, 4), Strings());
+    EXPECT_EQ(UntypedNames(names, 9), Strings());
+}
+
+TEST(RunWordsTest, AutorunAndAutocloseInAnyCase) {
+    struct Case {
+        Strings words;
+        bool autoRun;
+        bool autoClose;
+    } cases[] = {
+        {{}, false, false},
+        {{"autorun"}, true, false},
+        {{"AutoClose"}, false, true},
+        {{"AUTORUN", "autoclose"}, true, true},
+        {{"autorun2", "auto run", "", "--autorun"}, false, false},
+    };
+    for (const Case& c : cases) {
+        const TRunWords words = ParseRunWords(c.words);
+        EXPECT_EQ(words.AutoRun, c.autoRun);
+        EXPECT_EQ(words.AutoClose, c.autoClose);
+    }
+}
