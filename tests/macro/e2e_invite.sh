@@ -51,7 +51,7 @@ RECEIVER_MODE=()
 "$BUILD/quillane_receiver" "$WORK/receiver.log" "${RECEIVER_MODE[@]}" &
 PIDS+=($!)
 wait_for 10 grep -q '^Ready' "$WORK/receiver.log" || fail "receiver did not start"
-RECEIVER_WIN=$(xdotool search --sync --onlyvisible --pid "${PIDS[0]}" --name '^Receiver$' | head -1)
+RECEIVER_WIN=$(xdotool search --all --sync --onlyvisible --pid "${PIDS[0]}" --name '^Receiver$' | head -1)
 xdotool windowactivate --sync "$RECEIVER_WIN"
 
 # The names, as copied from the chat history; single words are skipped.
@@ -106,7 +106,7 @@ if [ "$CASE" = close ]; then
     # first name's search wait.
     wait_for 20 grep -q '^Search: Ava Sample' "$WORK/receiver.log" || fail "no search"
     sleep 1
-    QWIN=$(xdotool search --pid "$QUILLANE" --name '^Quillane 2\.1' | head -1)
+    QWIN=$(xdotool search --all --pid "$QUILLANE" --name '^Quillane 2\.1' | head -1)
     [ -n "$QWIN" ] || fail "no main window"
     wmctrl -i -c "$QWIN"
     wait_for 3 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "quillane did not exit after the close"
@@ -128,7 +128,7 @@ if [ "$CASE" = cancel ]; then
     wait_for 20 grep -q '^Search: Ava Sample' "$WORK/receiver.log" || fail "no search"
     sleep 1
     # This run's main window (by process: other Quillanes may be open).
-    QWIN=$(xdotool search --pid "$QUILLANE" --name '^Quillane 2\.1' | head -1)
+    QWIN=$(xdotool search --all --pid "$QUILLANE" --name '^Quillane 2\.1' | head -1)
     [ -n "$QWIN" ] || fail "no main window"
     xdotool windowactivate "$QWIN"
     sleep 6 # past the end of the search delay: the pick keys must not come

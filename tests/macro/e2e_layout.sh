@@ -77,7 +77,7 @@ printf '[Main]\r\nUpdates=no\r\n[Macro]\r\nSearch Delay=1\r\nPlay Sound=no\r\nOl
 "$BUILD/quillane_receiver" "$WORK/receiver.log" "--keysyms=$WORK/keysyms.log" &
 PIDS+=($!)
 wait_for 10 grep -q '^Ready' "$WORK/receiver.log" || fail "receiver did not start"
-RECEIVER_WIN=$(xdotool search --sync --onlyvisible --pid "${PIDS[0]}" --name '^Receiver$' | head -1)
+RECEIVER_WIN=$(xdotool search --all --sync --onlyvisible --pid "${PIDS[0]}" --name '^Receiver$' | head -1)
 xdotool windowactivate --sync "$RECEIVER_WIN"
 
 # In the foreground of its own job (-quiet), so the pid is this xclip's,
