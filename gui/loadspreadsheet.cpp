@@ -8,6 +8,7 @@
 
 #include "core/sounds.h"
 #include "gui/agreement.h"
+#include "gui/busycursor.h"
 #include "gui/prompts.h"
 #include "platform/text.h"
 #include "spreadsheet/transactionsfile.h"
@@ -38,23 +39,6 @@ public:
 
 private:
     TfrmLoadSpreadsheet& Form;
-};
-
-// The hourglass for the length of the load, restored on every way out.
-class TBusyCursor {
-public:
-    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { Restore(); }
-    void Restore() {
-        if (Active)
-            QGuiApplication::restoreOverrideCursor();
-        Active = false;
-    }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-
-private:
-    bool Active = true;
 };
 
 } // namespace

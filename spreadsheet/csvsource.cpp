@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/filebytes.h"
 #include "xls/codepage.h"
-#include "xls/filereader.h"
 
 namespace {
 
@@ -23,37 +23,13 @@ const char16_t kWindows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-struct TFileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::string ReadWholeFile(const std::string& path) {
-    errno = 0;
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        throw ECsvError(FileOpenErrorText(path, errno));
-    std::string data;
-    // One read of the whole file when its size is known; chunks after it.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    size_t got;
-    if (!ec && size <= kMaxFileBytes) {
-        data.resize(static_cast<size_t>(size));
-        size_t filled = 0;
-        while (filled < data.size() &&
-               (got = std::fread(&data[filled], 1, data.size() - filled, file.get())) > 0)
-            filled += got;
-        data.resize(filled);
+// The file's bytes; failures are this source's errors.
+std::string ReadCsvFile(const std::string& path) {
+    try {
+        return ReadWholeFile(path, kMaxFileBytes);
+    } catch (const std::runtime_error& e) {
+        throw ECsvError(e.what());
     }
-    char buffer[65536];
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
-        data.append(buffer, got);
-        if (data.size() > kMaxFileBytes)
-            throw ECsvError("File is too large");
-    }
-    if (std::ferror(file.get()))
-        throw ECsvError(FileOpenErrorText(path, errno));
-    return data;
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
@@ -320,7 +296,7 @@ bool CsvFieldNumber(std::string_view field, double& number) {
 
 void TCsvCellSource::Open(const std::string& fileName) {
     Close();
-    const std::string bytes = ReadWholeFile(fileName);
+    const std::string bytes = ReadCsvFile(fileName);
     const std::unique_ptr<TCodePageConverter> target = CreateCodePageConverter(Codepage);
     Rows.Parse(bytes, *target, fileName);
     IsOpen = true;

@@ -10,41 +10,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/filebytes.h"
 #include "core/names.h"
 
 namespace {
-
-struct TFileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::string ReadWholeFile(const std::string& path) {
-    errno = 0;
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
-    std::string data;
-    // One read of the whole file when its size is known; chunks otherwise.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size < (uint64_t{1} << 31))
-        data.reserve(static_cast<size_t>(size) + 1);
-    char buffer[65536];
-    size_t got;
-    if (data.capacity() > 0) {
-        data.resize(data.capacity());
-        size_t filled = 0;
-        while (filled < data.size() &&
-               (got = std::fread(&data[filled], 1, data.size() - filled, file.get())) > 0)
-            filled += got;
-        data.resize(filled);
-    }
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0)
-        data.append(buffer, got);
-    if (std::ferror(file.get()))
-        throw std::runtime_error("Cannot read file \"" + path + "\". " + std::strerror(errno));
-    return data;
-}
 
 // Closes the workbook on every way out of the load.
 class TCloseGuard {

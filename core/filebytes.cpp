@@ -1,0 +1,45 @@
+#include "core/filebytes.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct TFileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
+    errno = 0;
+    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    std::string data;
+    // One read of the whole file when its size is known; chunks after it.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    size_t got;
+    if (!ec && size <= maxBytes && size < (uint64_t{1} << 31)) {
+        data.resize(static_cast<size_t>(size));
+        size_t filled = 0;
+        while (filled < data.size() &&
+               (got = std::fread(&data[filled], 1, data.size() - filled, file.get())) > 0)
+            filled += got;
+        data.resize(filled);
+    }
+    char buffer[65536];
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
+        data.append(buffer, got);
+        if (data.size() > maxBytes)
+            throw std::runtime_error("File is too large");
+    }
+    if (std::ferror(file.get()))
+        throw std::runtime_error("Cannot read file \"" + path + "\". " + std::strerror(errno));
+    return data;
+}
