@@ -35,9 +35,10 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 bool Fail(std::string* reason, DWORD error) {
     if (reason) {
         char* text = nullptr;
-        const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+        const DWORD n =
+            FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
         *reason = n > 0 && text ? std::string(text, n) : "error " + std::to_string(error);
         LocalFree(text);
         // The system's texts end in ".\r\n"; the error box adds its own full stop.

@@ -7,9 +7,9 @@
 #include <QMouseEvent>
 
 #include "core/optionsmap.h"
+#include "core/webaddresses.h"
 #include "platform/platform.h"
 #include "platform/text.h"
-#include "core/webaddresses.h"
 #include "ui_options.h"
 
 namespace {

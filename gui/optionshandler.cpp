@@ -1,11 +1,11 @@
 // The main window's "Options..." button.
 #include <QDialog>
 
+#include "core/optionsmap.h"
 #include "gui/mainwindow.h"
 #include "gui/optionsdialog.h"
-#include "core/optionsmap.h"
-#include "platform/platform.h"
 #include "gui/prompts.h"
+#include "platform/platform.h"
 #include "ui_mainwindow.h"
 
 void TfrmMain::btnOptionsClick() {

@@ -24,8 +24,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/keysinks.h"
 #include "macro/virtualkeys.h"
+#include "platform/keysinks.h"
 
 namespace {
 
