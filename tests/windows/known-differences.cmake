@@ -4,7 +4,17 @@
 
 set(QUILLANE_WINDOWS_SKIP_app_core_tests
   # Windows files have no POSIX permission bits (a read-only file is still refused).
-  IniFile.TheReplacedFileKeepsItsPermissions)
+  IniFile.TheReplacedFileKeepsItsPermissions
+  # The system's reason differs ("Path not found"); fileio_win_test.cpp covers it.
+  IniFile.ARefusedWriteRaisesAndLeavesNoTemporaryFile)
+
+set(QUILLANE_WINDOWS_SKIP_spreadsheet_tests
+  # Their expected names and log are UTF-8, the Linux program's text; on
+  # Windows text is in the ANSI code page (windows_batches_cli checks the
+  # realistic fixture converted to it).
+  CsvSourceTest.FieldsAndLines
+  CsvSourceTest.ACsvFileLoadsWithTheWorkbooksRules
+  LoaderFixturesTest.RealisticWorkbookMatchesTheScriptsOwnReading)
 
 set(QUILLANE_WINDOWS_SKIP_xls_tests
   # Windows drops trailing blanks from file names, so the untrimmed name opens.
