@@ -135,6 +135,8 @@ void TfrmMain::SaveSettings() {
 }
 
 void TfrmMain::SaveAgreementAccepted() {
+    // Often the very first write: the user's settings folder may not exist yet.
+    CreateFolderFor(GetIniFileName());
     TIniFile ini(GetIniFileName());
     ::SaveAgreementAccepted(ini);
 }
