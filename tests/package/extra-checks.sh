@@ -4,7 +4,8 @@
 # installs it, runs the installed quillane-batches on a fixture and the
 # installed quillane under X with a fresh home, checks that settings and log
 # land in that home's folders, and removes the package again.
-#   extra-checks.sh [BUILD_DIR]     (BUILD_DIR is not used: the package has its own)
+#   extra-checks.sh [BUILD_DIR]     (the package has its own build; BUILD_DIR only
+#                                    lends the stand-in chooser, quillane_receiver)
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 FIXTURES="$ROOT/tests/spreadsheet/fixtures"
@@ -165,7 +166,16 @@ kill "$QUILLANE"
 wait "$QUILLANE" 2>/dev/null || true
 
 # Second start: type one name from the clipboard and close; this writes the log.
+# A run types only into the window that has the keyboard when it starts: the
+# stand-in chooser of the end-to-end tests takes it.
 sed -i 's/^Search Delay=.*/Search Delay=1/; s/^Updates=.*/Updates=no/' "$INI"
+RECEIVER="${1:-$ROOT/build}/quillane_receiver"
+[ -x "$RECEIVER" ] || fail "no $RECEIVER (build the tests first)"
+"$RECEIVER" "$WORK/receiver.log" &
+PIDS+=($!)
+wait_for 10 grep -q '^Ready' "$WORK/receiver.log" || fail "the stand-in chooser did not start"
+RECEIVER_WIN=$(xdotool search --all --sync --onlyvisible --pid "${PIDS[-1]}" --name '^Receiver$' | head -1)
+xdotool windowactivate --sync "$RECEIVER_WIN"
 printf 'Ava Sample' | xclip -selection clipboard
 PIDS+=($(pgrep -n xclip || true))
 /usr/bin/quillane autorun autoclose >"$WORK/quillane2.log" 2>&1 &
