@@ -4,9 +4,9 @@
 #include "core/optionsmap.h"
 #include "gui/mainwindow.h"
 #include "gui/optionsdialog.h"
+#include "gui/pages.h"
 #include "gui/prompts.h"
 #include "platform/platform.h"
-#include "ui_mainwindow.h"
 
 void TfrmMain::btnOptionsClick() {
     if (Busy)
@@ -53,15 +53,6 @@ void TfrmMain::btnOptionsClick() {
     SaveSettings();
 
     // The clipboard poll follows its two settings at once when the Import
-    // Names page is open: switching it off stops capturing, switching it on
-    // starts from what the clipboard holds now, as entering the page does.
-    if (ui->pcPages->currentWidget() == ui->tsImport) {
-        if (!s.ImportAutoPaste) {
-            oTimerClipboard.stop();
-        } else {
-            if (!oTimerClipboard.isActive())
-                LastClipboardText = Platform.Clipboard->GetText();
-            oTimerClipboard.start(ClipboardPollMilliseconds(s.PollInterval));
-        }
-    }
+    // Names page is open.
+    Import->PollSettingsChanged();
 }

@@ -416,7 +416,7 @@ TEST_F(OptionsButtonTest, ApplyTakesEveryChangeAndATypedSoundName) {
             d.ui->cbCheckForUpdates->setChecked(true);
         },
         Apply);
-    w.ui->btnOptions->click();
+    Controls(w).btnOptions->click();
     const TSettings& s = w.Settings;
     EXPECT_FALSE(s.MacroPlaySound);
     EXPECT_EQ(s.MacroSoundName, "My Bell");
@@ -484,19 +484,19 @@ TEST_F(OptionsButtonTest, DoesNothingDuringAMacroRun) {
     WriteQuietSettings();
     TfrmMain& w = Create();
     w.Busy = true;
-    w.ui->btnOptions->click();
+    Controls(w).btnOptions->click();
     EXPECT_TRUE(Prompts.Log.empty());
 }
 
 TEST_F(OptionsButtonTest, ThePollFollowsItsSettingsOnTheImportPage) {
     WriteQuietSettings();
     TfrmMain& w = Create();
-    w.ui->pcPages->setCurrentWidget(w.ui->tsImport);
-    ASSERT_TRUE(w.oTimerClipboard.isActive());
+    Controls(w).pcPages->setCurrentWidget(Controls(w).tsImport);
+    ASSERT_TRUE(w.Import->oTimerClipboard.isActive());
 
     Drive([](TfrmOptions& d) { d.ui->cbImportAutoPaste->setChecked(false); }, Apply);
     w.btnOptionsClick();
-    EXPECT_FALSE(w.oTimerClipboard.isActive());
+    EXPECT_FALSE(w.Import->oTimerClipboard.isActive());
 
     Fakes.Clipboard->Text = "copied while off";
     Drive(
@@ -506,9 +506,9 @@ TEST_F(OptionsButtonTest, ThePollFollowsItsSettingsOnTheImportPage) {
         },
         Apply);
     w.btnOptionsClick();
-    EXPECT_TRUE(w.oTimerClipboard.isActive());
-    EXPECT_EQ(w.oTimerClipboard.interval(), 3000);
-    EXPECT_EQ(w.LastClipboardText, "copied while off") << "not captured on switching on";
+    EXPECT_TRUE(w.Import->oTimerClipboard.isActive());
+    EXPECT_EQ(w.Import->oTimerClipboard.interval(), 3000);
+    EXPECT_EQ(w.Import->LastClipboardText, "copied while off") << "not captured on switching on";
 }
 
 } // namespace
