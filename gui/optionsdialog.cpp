@@ -7,11 +7,11 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QMouseEvent>
 
 #include "core/optionsmap.h"
 #include "core/settings.h"
 #include "core/webaddresses.h"
+#include "gui/clickfilter.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "ui_options.h"
@@ -102,7 +102,7 @@ TfrmOptions::TfrmOptions(IUrlOpener& urls, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(417, 290);
     ui->Label4->setText(MakerWebsiteCaption);
-    ui->Label4->installEventFilter(this);
+    OnLeftClick(ui->Label4, [this] { Label4Click(); });
     // The gap between box and caption of the layout's platform, so the
     // captions fit their drawn widths. Set on each box: a sheet on the dialog
     // would replace the dialog's font.
@@ -133,15 +133,6 @@ void TfrmOptions::FormShow() {
 
 void TfrmOptions::Label4Click() {
     Urls.Open(MakerWebsiteUrl);
-}
-
-bool TfrmOptions::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->Label4 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Label4Click();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmOptions::ShowSettings(const TSettings& s) {
