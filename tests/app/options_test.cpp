@@ -561,8 +561,16 @@ TEST_F(OptionsButtonTest, DoesNothingDuringAMacroRun) {
 }
 
 TEST_F(OptionsButtonTest, ThePollFollowsItsSettingsOnTheImportPage) {
-    WriteQuietSettings();
+    WriteQuietSettings("[Import]\r\nAuto Paste=no\r\n");
     TfrmMain& w = Create();
+    // On another page, before and after the Import Names page was open,
+    // switching the poll on does not start it.
+    for (int page : {0, 2, 1}) {
+        Controls(w).pcPages->setCurrentIndex(page);
+        Drive([](TfrmOptions& d) { d.ui->cbImportAutoPaste->setChecked(true); }, Apply);
+        w.btnOptionsClick();
+        EXPECT_EQ(w.Import->oTimerClipboard.isActive(), page == 2) << page;
+    }
     Controls(w).pcPages->setCurrentWidget(Controls(w).tsImport);
     ASSERT_TRUE(w.Import->oTimerClipboard.isActive());
 
