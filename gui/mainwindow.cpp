@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 #include <exception>
-#include <iterator>
 
 #include "core/asciitext.h"
 #include "core/commandline.h"
@@ -23,10 +22,7 @@
 #include "gui/prompts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
-#include "ui_importpage.h"
 #include "ui_mainwindow.h"
-#include "ui_pastepage.h"
-#include "ui_spreadsheetpage.h"
 
 namespace {
 constexpr int PageHeightSmall = 200; // shows the step 4 to 6 instructions
@@ -35,30 +31,22 @@ constexpr int PageHeightLarge = 480; // covers them on the Import Names page
 
 TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::string> arguments,
                    std::string executablePath, QWidget* parent)
-    : QWidget(parent), ui(new Ui::TfrmMain), Platform(platform), Prompts(prompts),
+    : QWidget(parent), Platform(platform), Prompts(prompts), ui(new Ui::TfrmMain),
       ExecutablePath(std::move(executablePath)) {
     QFont font("MS Sans Serif");
     font.setPixelSize(11);
     setFont(font);
     ui->setupUi(this);
-    Paste = new TfraPaste(ui->tsTarnwick);
-    Sheet = new TfraSpreadsheet(ui->tsSpreadsheet);
-    Import = new TfraImport(ui->tsImport);
+    const TLogFileName logFileName = [this] { return GetLogFileName(); };
+    Paste = new TfraPaste(ui->tsTarnwick, Platform, Busy);
+    Sheet = new TfraSpreadsheet(ui->tsSpreadsheet, Platform, Prompts, Settings, logFileName);
+    Import = new TfraImport(ui->tsImport, Platform, Prompts, Settings, logFileName);
     // Pages made after the shell would come last in the focus chain: Tab
     // goes through the page control, the pages in order, then the buttons.
-    QWidget* const chain[] = {ui->pcPages,
-                              Paste->ui->mmSource,
-                              Paste->ui->btnPasteNames,
-                              Sheet->ui->btnLogin,
-                              Sheet->ui->btnLoadSpreadsheet,
-                              Sheet->ui->cbBatch,
-                              Sheet->ui->btnCopyBatch,
-                              Sheet->ui->btnCopyAll,
-                              Import->ui->mmClip,
-                              Import->ui->Memo1,
-                              ui->btnStart,
-                              ui->btnOptions};
-    for (size_t i = 1; i < std::size(chain); ++i)
+    const QList<QWidget*> chain = QList<QWidget*>{ui->pcPages} + Paste->TabChain() +
+                                  Sheet->TabChain() + Import->TabChain() +
+                                  QList<QWidget*>{ui->btnStart, ui->btnOptions};
+    for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
     // A single fixed border with a minimize box, no maximize box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -68,37 +56,9 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     ui->pcPages->raise(); // lies over the step 4 to 6 instructions when tall
-    Sheet->ui->lbConfirmCopy->hide();
-    Sheet->ui->cbBatch->setCurrentIndex(-1);
-    Import->ui->Memo1->setPlainText(
-        "This part is optional. Use it to list the name of avatars who should not receive an "
-        "invite when they buy something from you. That is, their name will be ignored when you "
-        "load your transactions spreadsheet. You might typically want to do this if they are "
-        "already a member of your group.\n\n"
-        "The clipboard is actively monitored and any text you place on it will automatically be "
-        "copied here. This is useful if you intend to copy the list of current group members. "
-        "You just have to double click each member of your group one-by-one and copy their name "
-        "from their profile page. The name will appear here automatically and you'll hear an "
-        "audio confirmation. Once you've supplied a list of names remember to press the "
-        "\"Import\" button below.\n\n"
-        "Note that you do not need to use this area for avatars who you previously sent an "
-        "invite to using this tool. Their name was saved for you when you ran the macro.\n\n"
-        "You can add one name per line, separated by commas, or a mixure of the two.");
-
-    oTimer.setInterval(3000);
-    oTimerClipboard.setInterval(1000);
-    connect(&oTimer, &QTimer::timeout, this, [this] { oTimerTimer(); });
-    connect(&oTimerClipboard, &QTimer::timeout, this, [this] { oTimerClipboardTimer(); });
     connect(ui->pcPages, &QTabWidget::currentChanged, this, [this] { pcPagesChange(); });
-    connect(Paste->ui->btnPasteNames, &QPushButton::clicked, this,
-            [this] { btnPasteNamesClick(); });
-    connect(Sheet->ui->btnLogin, &QPushButton::clicked, this, [this] { btnLoginClick(); });
     connect(ui->btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(ui->btnOptions, &QPushButton::clicked, this, [this] { btnOptionsClick(); });
-    connect(Sheet->ui->btnLoadSpreadsheet, &QPushButton::clicked, this,
-            [this] { btnLoadSpreadsheetClick(); });
-    connect(Sheet->ui->btnCopyBatch, &QPushButton::clicked, this, [this] { btnCopyBatchClick(); });
-    connect(Sheet->ui->btnCopyAll, &QPushButton::clicked, this, [this] { btnCopyAllClick(); });
     OnLeftClick(ui->Image1, [this] { Image1Click(); });
 
     // FormCreate: the command line, then the settings.
@@ -174,7 +134,7 @@ void TfrmMain::FormShow() {
         Prompts.Error(this, SettingsReadError);
     if (AutoRun) {
         AutoRun = false;
-        Paste->ui->mmSource->insertPlainText(ToQ(Platform.Clipboard->GetText()));
+        Paste->InsertNamesText(ToQ(Platform.Clipboard->GetText()));
         ui->btnStart->click();
     } else if (!Settings.AgreementAccepted) {
         if (Prompts.Exec(*frmAgreement) == mrYes) {
@@ -201,28 +161,17 @@ void TfrmMain::UpdatePageState() {
         ui->pcPages->resize(ui->pcPages->width(), PageHeightLarge);
         ui->btnStart->setText("Import");
         ui->btnStart->setToolTip("Add names to dispatchlog.txt file.");
-        LastClipboardText = Platform.Clipboard->GetText();
-        // The poll follows its settings: off means no capture.
-        if (Settings.ImportAutoPaste)
-            oTimerClipboard.start(ClipboardPollMilliseconds(Settings.PollInterval));
-        else
-            oTimerClipboard.stop();
+        Import->PageEntered();
     } else {
         ui->pcPages->resize(ui->pcPages->width(), PageHeightSmall);
         ui->btnStart->setText("Start Macro");
         ui->btnStart->setToolTip("Add names to Invitation dialog.");
-        oTimerClipboard.stop();
+        Import->PageLeft();
     }
 }
 
 void TfrmMain::pcPagesChange() {
     UpdatePageState();
-}
-
-void TfrmMain::btnPasteNamesClick() {
-    if (Busy)
-        return;
-    Paste->ui->mmSource->appendPlainText(ToQ(Platform.Clipboard->GetText()));
 }
 
 void TfrmMain::Image1Click() {
@@ -234,8 +183,10 @@ void TfrmMain::OpenWebsite() {
     Platform.UrlOpener->Open(MakerWebsiteUrl);
 }
 
-void TfrmMain::btnLoginClick() {
-    Platform.UrlOpener->Open(AccountPageUrl);
+void TfrmMain::SetRunControlsEnabled(bool enabled) {
+    ui->btnStart->setEnabled(enabled);
+    ui->btnOptions->setEnabled(enabled);
+    Paste->SetNamesEnabled(enabled);
 }
 
 void TfrmMain::HandleAppRestore() {

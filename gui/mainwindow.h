@@ -1,11 +1,9 @@
 // The main window: header, three pages, the step 4 to 6 instructions, and the
-// Start and Options buttons. Each page's handlers live with their subsystem:
-// macro/ (the Start button's run), names/ (Import Names page), spreadsheet/
-// (spreadsheet page), app/ (shell, settings, options, update check).
+// Start and Options buttons. Each page is its own widget with its own
+// handlers (gui/pages.h).
 #pragma once
 
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -32,7 +30,6 @@ public:
              std::string executablePath, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    Ui::TfrmMain* ui;
     // The pages, inside the page control's tab pages.
     TfraPaste* Paste = nullptr;
     TfraSpreadsheet* Sheet = nullptr;
@@ -52,13 +49,6 @@ public:
     TSettings Settings;
     // Why the settings file could not be read at start; reported by FormShow.
     std::string SettingsReadError;
-    // One item per batch, names joined by ",".
-    std::vector<std::string> Batches;
-    std::string LastClipboardText;
-
-    QTimer oTimer;          // hides the copy confirmation (3000 ms)
-    QTimer oTimerClipboard; // polls the clipboard on the Import Names page
-
     // Settings file.
     std::string GetIniFileName() const;
     void LoadSettings();
@@ -78,28 +68,18 @@ public:
 
     // Handlers.
     void pcPagesChange();
-    void btnPasteNamesClick();
     void Image1Click();
-    void btnLoginClick();
     void btnStartClick();
     void btnOptionsClick();
-    void btnLoadSpreadsheetClick();
-    void btnCopyBatchClick();
-    void btnCopyAllClick();
-    void oTimerTimer();
-    void oTimerClipboardTimer();
+
+    // Start, Options and the names box, off while a run types.
+    void SetRunControlsEnabled(bool enabled);
 
     // Invite run helpers.
     void WaitSeconds(int seconds);
     bool CheckCancel();
     void KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone, bool pageOne,
                           bool endedEarly);
-
-    // Import Names page.
-    void ImportNames();
-
-    // Spreadsheet page.
-    void ShowCopiedConfirmation();
 
     // Update check.
     void QueryUpdateServer();
@@ -116,6 +96,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Ui::TfrmMain* ui;
     std::string ExecutablePath;
     bool Shown = false;
 };

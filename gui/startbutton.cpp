@@ -16,8 +16,6 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "ui_mainwindow.h"
-#include "ui_pastepage.h"
-#include "ui_spreadsheetpage.h"
 
 namespace {
 
@@ -82,9 +80,7 @@ public:
 private:
     void EnableControls() {
         Window.Busy = false;
-        Window.ui->btnStart->setEnabled(true);
-        Window.ui->btnOptions->setEnabled(true);
-        Window.Paste->ui->mmSource->setEnabled(true);
+        Window.SetRunControlsEnabled(true);
     }
     // A close asked for during the run (or the run's own "autoclose")
     // happens now that nothing is left to undo.
@@ -106,7 +102,7 @@ void TfrmMain::btnStartClick() {
     if (Busy)
         return;
     if (ui->pcPages->currentWidget() == ui->tsImport) {
-        ImportNames();
+        Import->ImportNames();
         return;
     }
     // Typing nowhere would lose names silently: say so before anything happens.
@@ -143,17 +139,14 @@ void TfrmMain::btnStartClick() {
     CancelRequested = false;
     CloseAfterRun = false;
     Busy = true;
-    ui->btnStart->setEnabled(false);
-    ui->btnOptions->setEnabled(false);
-    Paste->ui->mmSource->setEnabled(false);
+    SetRunControlsEnabled(false);
     TRunCleanup cleanup(*this, log);
 
     const bool pageOne = ui->pcPages->currentWidget() != ui->tsSpreadsheet;
     // Only a batch the page offers as ready: a disabled box may still show
     // the numbers of an earlier load.
-    names = pageOne ? NamesFromText(FromQ(Paste->ui->mmSource->toPlainText()))
-                    : NamesOfBatch(Batches, Sheet->ui->cbBatch->currentIndex(),
-                                   Sheet->ui->cbBatch->isEnabled());
+    names = pageOne ? NamesFromText(FromQ(Paste->NamesText()))
+                    : NamesOfBatch(Sheet->Batches, Sheet->BatchIndex(), Sheet->BatchReady());
 
     TInviteOptions options;
     options.SearchDelay = Settings.SearchDelay;
@@ -187,7 +180,7 @@ void TfrmMain::KeepUntypedNames(const std::vector<std::string>& names, size_t it
         QStringList rest;
         for (const std::string& name : UntypedNames(names, itemsDone))
             rest << ToQ(name);
-        Paste->ui->mmSource->setPlainText(rest.join('\n'));
+        Paste->SetNamesText(rest.join('\n'));
     }
     // A program that closes by itself has only its exit status to tell.
     ExitCode = 0;
