@@ -39,6 +39,8 @@ struct TChooser {
     HWND Controls[ctCount] = {};
     HANDLE Log = INVALID_HANDLE_VALUE;
     bool OldViewer = false;
+    // The control that had the focus when the window was last deactivated.
+    HWND LastFocus = nullptr;
 };
 
 TChooser Chooser;
@@ -204,6 +206,16 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             DestroyWindow(window);
         else if (HWND(lParam) == Chooser.Controls[ctResults] && HIWORD(wParam) == LBN_DBLCLK)
             Pick();
+        return 0;
+    // Like a dialog (and the Qt receiver), the window gives the focus back to
+    // the control that had it when it is activated again, for example when
+    // the program minimizes itself at the start of a run.
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE && ControlIndex(GetFocus()) >= 0)
+            Chooser.LastFocus = GetFocus();
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SETFOCUS:
+        SetFocus(Chooser.LastFocus ? Chooser.LastFocus : Chooser.Controls[ctSearch]);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
