@@ -45,6 +45,11 @@ OLD=no; DELAY=1
 printf '[Main]\r\nUpdates=no\r\n[Macro]\r\nSearch Delay=%s\r\nPlay Sound=yes\r\nSound Name=Ding\r\nOld Viewer=%s\r\n' \
     "$DELAY" "$OLD" > "$WORK/quillane.ini"
 
+# Sounds go to a file, so the test can tell whether one was played: Wine
+# plays through ALSA in the program's own process.
+printf '<%s>\npcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' \
+    /usr/share/alsa/alsa.conf "$WORK/sound.raw" > "$WORK/asound.conf"
+
 # The names, as copied from the chat history; single words are skipped. The
 # chooser puts them on the Windows clipboard before it reports "Ready".
 if [ "$CASE" = cancel ]; then
@@ -62,7 +67,7 @@ wait_for 30 grep -q '^Ready' "$WORK/chooser.log" 2>/dev/null || {
 CHOOSER_WIN=$(xdotool search --all --sync --onlyvisible --pid "$CHOOSER" --name '^Receiver$' | head -1)
 xdotool windowactivate --sync "$CHOOSER_WIN"
 
-"$@" "$WORK/quillane.exe" autorun autoclose >"$WORK/stderr.txt" 2>&1 &
+ALSA_CONFIG_PATH="$WORK/asound.conf" "$@" "$WORK/quillane.exe" autorun autoclose >"$WORK/stderr.txt" 2>&1 &
 QUILLANE=$!
 PIDS+=($QUILLANE)
 
@@ -80,6 +85,7 @@ if [ "$CASE" = cancel ]; then
         fail "pick keys were sent after the cancel"
     grep -q 'Ben Example' "$WORK/chooser.log" && fail "the run went on to the next name"
     [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
+    [ ! -s "$WORK/sound.raw" ] || fail "a cancelled run played a sound"
     echo "PASS: cancel"
     exit 0
 fi
@@ -103,4 +109,5 @@ actual=$(grep -v -E '^Ready$' "$WORK/chooser.log")
     echo "--- expected"; printf '%s\n' "$expected"; fail "unexpected keys"; }
 # The Windows log writer ends each line with CR LF, as the Linux one does.
 printf 'Ava Sample\r\nBen Example\r\n' | cmp -s - "$WORK/dispatchlog.txt" || fail "log content"
+[ -s "$WORK/sound.raw" ] || fail "no completion sound"
 echo "PASS: $CASE"
