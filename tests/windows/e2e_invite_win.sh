@@ -26,6 +26,7 @@ fail() {
     echo "FAIL: $*"
     echo "--- chooser log"; cat "$WORK/chooser.log" 2>/dev/null || true
     echo "--- dispatchlog.txt"; od -c "$WORK/dispatchlog.txt" 2>/dev/null || true
+    echo "--- quillane's output"; cat "$WORK/stderr.txt" 2>/dev/null || true
     exit 1
 }
 # wait_for SECONDS COMMAND...: polls until the command succeeds.
@@ -90,8 +91,8 @@ if [ "$CASE" = cancel ]; then
     exit 0
 fi
 
-wait_for 90 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "quillane did not close by itself"
-wait "$QUILLANE" || { cat "$WORK/stderr.txt"; fail "quillane exited with an error"; }
+wait_for 60 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "quillane did not close by itself"
+wait "$QUILLANE" || fail "quillane exited with an error"
 
 # What the chooser saw for each name, in order: the Linux case's keys.
 if [ "$CASE" = old ]; then
