@@ -6,17 +6,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
-#include <exception>
 #include <iterator>
 
-#include "core/asciitext.h"
-#include "core/commandline.h"
-#include "core/filelocations.h"
-#include "core/inifile.h"
 #include "core/names.h"
 #include "core/optionsmap.h"
-#include "core/sentlog.h"
-#include "core/webaddresses.h"
 #include "gui/agreement.h"
 #include "gui/clickfilter.h"
 #include "gui/pages.h"
@@ -36,7 +29,7 @@ constexpr int PageHeightLarge = 480; // covers them on the Import Names page
 TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::string> arguments,
                    std::string executablePath, QWidget* parent)
     : QWidget(parent), ui(new Ui::TfrmMain), Platform(platform), Prompts(prompts),
-      ExecutablePath(std::move(executablePath)) {
+      MainPrompts(prompts, this), Logic(platform, *this, MainPrompts, std::move(executablePath)) {
     QFont font("MS Sans Serif");
     font.setPixelSize(11);
     setFont(font);
@@ -101,11 +94,7 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     connect(Sheet->ui->btnCopyAll, &QPushButton::clicked, this, [this] { btnCopyAllClick(); });
     OnLeftClick(ui->Image1, [this] { Image1Click(); });
 
-    // FormCreate: the command line, then the settings.
-    const TRunWords words = ParseRunWords(arguments);
-    AutoRun = words.AutoRun;
-    AutoClose = words.AutoClose;
-    LoadSettings();
+    Logic.FormCreate(arguments);
 
     // The agreement dialog exists, hidden, before the window is first shown.
     frmAgreement = new TfrmAgreement(this);
@@ -115,43 +104,9 @@ TfrmMain::~TfrmMain() {
     delete ui;
 }
 
-std::string TfrmMain::GetIniFileName() const {
-    // Decided once, when the window is created, together with the log.
-    return ProgramFileLocations(ExecutablePath).SettingsFile;
-}
-
-void TfrmMain::LoadSettings() {
-    const TIniFile ini(GetIniFileName());
-    ::LoadSettings(Settings, ini);
-    if (!ini.ReadError().empty())
-        SettingsReadError = SettingsReadErrorText(ini);
-}
-
-void TfrmMain::SaveSettings() {
-    // The user's settings folder may not exist before the first save.
-    CreateFolderFor(GetIniFileName());
-    TIniFile ini(GetIniFileName());
-    ::SaveSettings(Settings, ini);
-}
-
-void TfrmMain::SaveAgreementAccepted() {
-    // Often the very first write: the user's settings folder may not exist yet.
-    CreateFolderFor(GetIniFileName());
-    TIniFile ini(GetIniFileName());
-    ::SaveAgreementAccepted(ini);
-}
-
 void TfrmMain::SplitNames(std::vector<std::string>& list, const std::string& text,
                           const std::string& separator) const {
     ::SplitNames(list, text, separator);
-}
-
-std::string TfrmMain::GetLogFileName() const {
-    const std::string path = ProgramFileLocations(ExecutablePath).LogFile;
-    // Writers open the log right after asking for its path, and the user's
-    // data folder may not exist before the first name.
-    CreateFolderFor(path);
-    return path;
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -163,37 +118,6 @@ void TfrmMain::showEvent(QShowEvent* event) {
     // come up over it.
     QMetaObject::invokeMethod(
         this, [this] { FormShow(); }, Qt::QueuedConnection);
-}
-
-void TfrmMain::FormShow() {
-    setWindowTitle(ToQ(Trim("Quillane") + " " + ProgramVersion + " - Macro by Orrinwell"));
-    ui->pcPages->setCurrentIndex(0);
-    UpdatePageState();
-    // Before anything else happens with the defaults in their place.
-    if (!SettingsReadError.empty())
-        Prompts.Error(this, SettingsReadError);
-    if (AutoRun) {
-        AutoRun = false;
-        Paste->ui->mmSource->insertPlainText(ToQ(Platform.Clipboard->GetText()));
-        ui->btnStart->click();
-    } else if (!Settings.AgreementAccepted) {
-        if (Prompts.Exec(*frmAgreement) == mrYes) {
-            // Recorded at once, so the question does not come again; when the
-            // file refuses it, the acceptance still holds for this run.
-            Settings.AgreementAccepted = true;
-            try {
-                SaveAgreementAccepted();
-            } catch (const std::exception& e) {
-                Prompts.Error(this, e.what());
-            }
-            if (Settings.CheckForUpdates)
-                QueryUpdateServer();
-        } else {
-            close();
-        }
-    } else if (Settings.CheckForUpdates) {
-        QueryUpdateServer();
-    }
 }
 
 void TfrmMain::UpdatePageState() {
@@ -225,28 +149,6 @@ void TfrmMain::btnPasteNamesClick() {
     Paste->ui->mmSource->appendPlainText(ToQ(Platform.Clipboard->GetText()));
 }
 
-void TfrmMain::Image1Click() {
-    if (Prompts.Confirm(this, "Would you like to visit our website now?"))
-        OpenWebsite();
-}
-
-void TfrmMain::OpenWebsite() {
-    Platform.UrlOpener->Open(MakerWebsiteUrl);
-}
-
-void TfrmMain::btnLoginClick() {
-    Platform.UrlOpener->Open(AccountPageUrl);
-}
-
-void TfrmMain::HandleAppRestore() {
-    if (Busy)
-        CancelRequested = true;
-}
-
-void TfrmMain::PlaySoundResource(const std::string& resourceName) {
-    Platform.Sound->PlayResource(resourceName);
-}
-
 void TfrmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
@@ -259,13 +161,60 @@ void TfrmMain::changeEvent(QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // Closing during a run stops it before its next key; the window closes
-    // once the run has ended, so no key is typed after the program is gone.
-    if (Busy) {
-        CancelRequested = true;
-        CloseAfterRun = true;
+    if (!Logic.CloseQuery()) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
+}
+
+TMainPage TfrmMain::CurrentPage() {
+    const QWidget* page = ui->pcPages->currentWidget();
+    if (page == ui->tsImport)
+        return TMainPage::Import;
+    return page == ui->tsSpreadsheet ? TMainPage::Spreadsheet : TMainPage::Paste;
+}
+
+void TfrmMain::SetCurrentPage(TMainPage page) {
+    ui->pcPages->setCurrentIndex(static_cast<int>(page));
+}
+
+void TfrmMain::SetCaption(const std::string& text) {
+    setWindowTitle(ToQ(text));
+}
+
+std::string TfrmMain::NamesText() {
+    return FromQ(Paste->ui->mmSource->toPlainText());
+}
+
+void TfrmMain::SetNamesText(const std::string& text) {
+    Paste->ui->mmSource->setPlainText(ToQ(text));
+}
+
+void TfrmMain::InsertNamesText(const std::string& text) {
+    Paste->ui->mmSource->insertPlainText(ToQ(text));
+}
+
+int TfrmMain::BatchIndex() {
+    return Sheet->ui->cbBatch->currentIndex();
+}
+
+bool TfrmMain::BatchBoxEnabled() {
+    return Sheet->ui->cbBatch->isEnabled();
+}
+
+void TfrmMain::SetRunControlsEnabled(bool enabled) {
+    ui->btnStart->setEnabled(enabled);
+    ui->btnOptions->setEnabled(enabled);
+    Paste->ui->mmSource->setEnabled(enabled);
+}
+
+void TfrmMain::Restore() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool TfrmMain::ShowAgreement() {
+    return Prompts.Exec(*frmAgreement) == mrYes;
 }

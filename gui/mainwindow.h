@@ -1,7 +1,7 @@
 // The main window: header, three pages, the step 4 to 6 instructions, and the
-// Start and Options buttons. Each page's handlers live with their subsystem:
-// macro/ (the Start button's run), names/ (Import Names page), spreadsheet/
-// (spreadsheet page), app/ (shell, settings, options, update check).
+// Start and Options buttons. Its behaviour lives in TMainLogic (frontend/),
+// shared with the other front ends; this class is its Qt view, and its
+// handlers call into it. The pages' handlers live with their pages.
 #pragma once
 
 #include <QStringList>
@@ -12,18 +12,20 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "frontend/mainlogic.h"
+#include "frontend/mainview.h"
+#include "gui/prompts.h"
 
 namespace Ui {
 class TfrmMain;
 }
-class IPrompts;
 class TfrmAgreement;
 class TfraPaste;
 class TfraSpreadsheet;
 class TfraImport;
 struct TPlatform;
 
-class TfrmMain : public QWidget {
+class TfrmMain : public QWidget, public IMainView {
     Q_OBJECT
 public:
     // `arguments` are the command-line words after the program name;
@@ -39,19 +41,27 @@ public:
     TfraImport* Import = nullptr;
     TfrmAgreement* frmAgreement = nullptr;
 
-    // Run-time flags.
-    bool Busy = false;
-    bool CancelRequested = false;
-    bool AutoRun = false;
-    bool AutoClose = false;
-    // The window was asked to close during a run; it closes after the clean-up.
-    bool CloseAfterRun = false;
-    // The program's exit status: not 0 when an "autoclose" run left items untyped.
-    int ExitCode = 0;
+    TPlatform& Platform;
+    IPrompts& Prompts;
 
-    TSettings Settings;
-    // Why the settings file could not be read at start; reported by FormShow.
-    std::string SettingsReadError;
+private:
+    // The prompts over this window, as the shared logic asks for them.
+    TWindowPrompts MainPrompts;
+
+public:
+    // The window's state and behaviour.
+    TMainLogic Logic;
+
+    // The logic's state under the names the pages use.
+    bool& Busy = Logic.Busy;
+    bool& CancelRequested = Logic.CancelRequested;
+    bool& AutoRun = Logic.AutoRun;
+    bool& AutoClose = Logic.AutoClose;
+    bool& CloseAfterRun = Logic.CloseAfterRun;
+    int& ExitCode = Logic.ExitCode;
+    TSettings& Settings = Logic.Settings;
+    std::string& SettingsReadError = Logic.SettingsReadError;
+
     // One item per batch, names joined by ",".
     std::vector<std::string> Batches;
     std::string LastClipboardText;
@@ -60,28 +70,28 @@ public:
     QTimer oTimerClipboard; // polls the clipboard on the Import Names page
 
     // Settings file.
-    std::string GetIniFileName() const;
-    void LoadSettings();
-    void SaveSettings();
-    void SaveAgreementAccepted();
+    std::string GetIniFileName() const { return Logic.GetIniFileName(); }
+    void LoadSettings() { Logic.LoadSettings(); }
+    void SaveSettings() { Logic.SaveSettings(); }
+    void SaveAgreementAccepted() { Logic.SaveAgreementAccepted(); }
 
     // Names and log.
     void SplitNames(std::vector<std::string>& list, const std::string& text,
                     const std::string& separator) const;
-    std::string GetLogFileName() const;
+    std::string GetLogFileName() const { return Logic.GetLogFileName(); }
 
     // Shell.
-    void FormShow();
-    void UpdatePageState();
-    void OpenWebsite();
-    void HandleAppRestore();
+    void FormShow() { Logic.FormShow(); }
+    void UpdatePageState() override;
+    void OpenWebsite() { Logic.OpenWebsite(); }
+    void HandleAppRestore() { Logic.HandleAppRestore(); }
 
     // Handlers.
     void pcPagesChange();
     void btnPasteNamesClick();
-    void Image1Click();
-    void btnLoginClick();
-    void btnStartClick();
+    void Image1Click() { Logic.Image1Click(); }
+    void btnLoginClick() { Logic.btnLoginClick(); }
+    void btnStartClick() { Logic.btnStartClick(); }
     void btnOptionsClick();
     void btnLoadSpreadsheetClick();
     void btnCopyBatchClick();
@@ -90,10 +100,12 @@ public:
     void oTimerClipboardTimer();
 
     // Invite run helpers.
-    void WaitSeconds(int seconds);
-    bool CheckCancel();
+    void WaitSeconds(int seconds) { Logic.WaitSeconds(seconds); }
+    bool CheckCancel() { return Logic.CheckCancel(); }
     void KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone, bool pageOne,
-                          bool endedEarly);
+                          bool endedEarly) {
+        Logic.KeepUntypedNames(names, itemsDone, pageOne, endedEarly);
+    }
 
     // Import Names page.
     void ImportNames();
@@ -102,13 +114,30 @@ public:
     void ShowCopiedConfirmation();
 
     // Update check.
-    void QueryUpdateServer();
+    void QueryUpdateServer() { Logic.QueryUpdateServer(); }
 
     // Plays the named sound resource to its end.
-    void PlaySoundResource(const std::string& resourceName);
+    void PlaySoundResource(const std::string& resourceName) {
+        Logic.PlaySoundResource(resourceName);
+    }
 
-    TPlatform& Platform;
-    IPrompts& Prompts;
+    // The view the logic works through.
+    TMainPage CurrentPage() override;
+    void SetCurrentPage(TMainPage page) override;
+    void SetCaption(const std::string& text) override;
+    std::string NamesText() override;
+    void SetNamesText(const std::string& text) override;
+    void InsertNamesText(const std::string& text) override;
+    const std::vector<std::string>& BatchList() override { return Batches; }
+    int BatchIndex() override;
+    bool BatchBoxEnabled() override;
+    void StartImport() override { ImportNames(); }
+    void SetRunControlsEnabled(bool enabled) override;
+    void Minimize() override { showMinimized(); }
+    void Restore() override;
+    void Close() override { close(); }
+    TWindowId OwnWindow() override { return static_cast<TWindowId>(winId()); }
+    bool ShowAgreement() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -116,6 +145,5 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::string ExecutablePath;
     bool Shown = false;
 };

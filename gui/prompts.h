@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "frontend/mainview.h"
+
 class QDialog;
 class QWidget;
 
@@ -30,6 +32,20 @@ public:
     void Inform(QWidget* parent, const std::string& text) override;
     void Error(QWidget* parent, const std::string& text) override;
     int Exec(QDialog& dialog) override;
+};
+
+// The boxes of `prompts` over one window, as the shared window logic asks for them.
+class TWindowPrompts : public IMainPrompts {
+public:
+    TWindowPrompts(IPrompts& prompts, QWidget* window) : Prompts(prompts), Window(window) {}
+    bool Confirm(const std::string& text) override { return Prompts.Confirm(Window, text); }
+    bool ConfirmNo(const std::string& text) override { return Prompts.ConfirmNo(Window, text); }
+    void Inform(const std::string& text) override { Prompts.Inform(Window, text); }
+    void Error(const std::string& text) override { Prompts.Error(Window, text); }
+
+private:
+    IPrompts& Prompts;
+    QWidget* Window;
 };
 
 // The error box's text: the message, with a full stop added when its last

@@ -224,7 +224,7 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
     return end;
 }
 
-std::string MissingKeysMessage(IKeySink* sink) {
+std::optional<std::string> MissingKeysMessage(IKeySink* sink) {
     static const struct {
         uint16_t VirtualKey;
         const char* Name;
@@ -235,7 +235,7 @@ std::string MissingKeysMessage(IKeySink* sink) {
             return std::string("Nothing was typed: the keyboard layout in use cannot produce the "
                                "key ") +
                    key.Name + ", which the run needs. Switch to another layout and try again.";
-    return std::string();
+    return std::nullopt;
 }
 
 void WaitSecondsWith(int seconds, IKeyClock& clock, IEventPump& pump, const bool& cancelRequested) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,9 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
                      IInviteHost& host, TKeyboard& keyboard, TSentLog* log,
                      TInviteProgress& progress);
 
-// Empty when `sink` can produce every key a run sends; otherwise the message
-// that tells the user why nothing will be typed.
-std::string MissingKeysMessage(IKeySink* sink);
+// Nothing when `sink` can produce every key a run sends; otherwise the
+// message that tells the user why nothing will be typed.
+std::optional<std::string> MissingKeysMessage(IKeySink* sink);
 
 // Waits `seconds` in 100 ms steps, processing messages after each and
 // returning early once `cancelRequested` is set. Steps are measured from the

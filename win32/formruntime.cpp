@@ -237,7 +237,10 @@ HWND TFormControls::ParentWindow(int row) const {
 void TFormControls::Create(int row) {
     const TControlRow& r = Row(row);
     HWND parent = ParentWindow(row);
-    DWORD style = WS_CHILD | (r.Visible ? WS_VISIBLE : 0) | (r.Enabled ? 0 : WS_DISABLED);
+    // Controls that overlap (the main window's page control over the
+    // instructions) paint only where no sibling above them lies.
+    DWORD style =
+        WS_CHILD | WS_CLIPSIBLINGS | (r.Visible ? WS_VISIBLE : 0) | (r.Enabled ? 0 : WS_DISABLED);
     if (r.TabIndex >= 0)
         style |= WS_TABSTOP;
     DWORD exStyle = 0;

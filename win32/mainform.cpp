@@ -15,6 +15,11 @@ TfrmMain::TfrmMain() : TWin32Window(ui_TfrmMain::Form, nullptr, MainStyle, 0) {
     Paste = &AddPageForm(ui_TfrmMain::tsTarnwick, ui_TfraPaste::Form);
     Sheet = &AddPageForm(ui_TfrmMain::tsSpreadsheet, ui_TfraSpreadsheet::Form);
     Import = &AddPageForm(ui_TfrmMain::tsImport, ui_TfraImport::Form);
+    // When tall, the page control lies over the step 4 to 6 instructions.
+    SetWindowPos((*this)[ui_TfrmMain::pcPages], HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // No batch until a spreadsheet is loaded.
+    SendMessageW((*Sheet)[ui_TfraSpreadsheet::cbBatch], CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     // Shown when a batch has been copied.
     ShowWindow((*Sheet)[ui_TfraSpreadsheet::lbConfirmCopy], SW_HIDE);
     CentreOn(nullptr);

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # The plain libraries stay plain: core/, xls/, spreadsheet/ and macro/ include
 # no Qt header and nothing from gui/, platform/ or app/, so their tests need no
-# display and a Windows build needs no Qt.
+# display and a Windows build needs no Qt. frontend/, the main window's logic
+# under both front ends, may see the platform services' interface
+# (platform/platform.h) but no backend, no Qt and no windows.h.
 #   check-includes.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
-bad=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z]*|qt[a-z]*/[^">]*|gui/[^">]*|platform/[^">]*|app/[^">]*)[">]' \
+include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
+bad=$(grep -rnE "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|gui/[^">]*|platform/[^">]*|app/[^">]*)[">]' \
     core xls spreadsheet macro || true)
+bad+=$(grep -rnE "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*|windows\.h)[">]' \
+    frontend | grep -v '[<"]platform/platform\.h[">]' || true)
 if [ -n "$bad" ]; then
     echo "A plain library includes a window, platform or Qt header:"
     echo "$bad"
     exit 1
 fi
-echo "core, xls, spreadsheet and macro include no Qt, gui, platform or app header"
+echo "core, xls, spreadsheet, macro and frontend include no Qt, gui, backend or app header"

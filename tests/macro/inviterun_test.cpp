@@ -370,14 +370,14 @@ TEST(InviteRun, TheFocusIsTakenWhenTypingStartsNotBefore) {
 TEST(InviteRun, MissingKeysAreNamedBeforeAnything) {
     TFakeKeyClock clock;
     TRecordingKeySink keys(clock);
-    EXPECT_EQ(MissingKeysMessage(&keys), "");
+    EXPECT_EQ(MissingKeysMessage(&keys), std::nullopt);
     keys.Unavailable = {vkShift};
     EXPECT_EQ(MissingKeysMessage(&keys),
               "Nothing was typed: the keyboard layout in use cannot produce the key Shift, which "
               "the run needs. Switch to another layout and try again.");
     keys.Unavailable = {'V', vkTab};
-    EXPECT_NE(MissingKeysMessage(&keys).find("the key V,"), std::string::npos);
-    EXPECT_NE(MissingKeysMessage(nullptr), "");
+    EXPECT_NE(MissingKeysMessage(&keys).value_or("").find("the key V,"), std::string::npos);
+    EXPECT_NE(MissingKeysMessage(nullptr), std::nullopt);
 }
 
 TEST(InviteRun, ACancelSeenAtACheckEndsTheRunThere) {

@@ -1,0 +1,344 @@
+#include "frontend/mainlogic.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "core/asciitext.h"
+#include "core/commandline.h"
+#include "core/filelocations.h"
+#include "core/http.h"
+#include "core/httpaddress.h"
+#include "core/inifile.h"
+#include "core/names.h"
+#include "core/runnames.h"
+#include "core/sentlog.h"
+#include "core/updatereply.h"
+#include "core/webaddresses.h"
+#include "macro/inviterun.h"
+#include "macro/keyboardoutput.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The keys of this window's platform; built where needed, so a sink the
+// platform replaces is always the one used.
+TKeyboard KeyboardOf(TPlatform& platform) {
+    return TKeyboard(platform.Keys.get(), *platform.Clock, *platform.Pump);
+}
+
+// The run's view of the main window.
+class TWindowHost : public IInviteHost {
+public:
+    explicit TWindowHost(TMainLogic& logic) : Logic(logic) {}
+    bool CheckCancel() override { return Logic.CheckCancel(); }
+    bool CancelPending() override { return Logic.CancelRequested; }
+    void WaitSeconds(int seconds) override { Logic.WaitSeconds(seconds); }
+    void MinimizeApplication() override { Logic.View.Minimize(); }
+    void RestoreApplication() override { Logic.View.Restore(); }
+    void ShowInformation(const std::string& text) override { Logic.Prompts.Inform(text); }
+    // The window closes after the clean-up, which ends the program.
+    void CloseMainWindow() override { Logic.CloseAfterRun = true; }
+    void PutOnClipboard(const std::string& text) override {
+        Logic.Platform.Clipboard->SetText(text);
+    }
+    void PlaySoundResource(const std::string& name) override { Logic.PlaySoundResource(name); }
+    TWindowId OwnWindow() override { return Logic.View.OwnWindow(); }
+
+private:
+    TMainLogic& Logic;
+};
+
+// Undoes the run's preparation on every way out: Finish() at the normal end
+// (or after a cancel), the destructor when an error is on its way out.
+class TRunCleanup {
+public:
+    TRunCleanup(TMainLogic& logic, TSentLog& log) : Logic(logic), Log(log) {}
+    ~TRunCleanup() {
+        if (Finished)
+            return;
+        EnableControls();
+        // The error already on its way is the one the user sees.
+        try {
+            Log.CloseSentLog();
+        } catch (const std::exception&) {
+        }
+        CloseIfAsked();
+    }
+    // A failure that shows only at closing the log is reported (thrown).
+    void Finish() {
+        Finished = true;
+        EnableControls();
+        Log.CloseSentLog();
+        CloseIfAsked();
+    }
+    TRunCleanup(const TRunCleanup&) = delete;
+    TRunCleanup& operator=(const TRunCleanup&) = delete;
+
+private:
+    void EnableControls() {
+        Logic.Busy = false;
+        Logic.View.SetRunControlsEnabled(true);
+    }
+    // A close asked for during the run (or the run's own "autoclose")
+    // happens now that nothing is left to undo.
+    void CloseIfAsked() {
+        if (Logic.CloseAfterRun) {
+            Logic.CloseAfterRun = false;
+            Logic.View.Close();
+        }
+    }
+
+    TMainLogic& Logic;
+    TSentLog& Log;
+    bool Finished = false;
+};
+
+} // namespace
+
+TMainLogic::TMainLogic(TPlatform& platform, IMainView& view, IMainPrompts& prompts,
+                       std::string executablePath)
+    : Platform(platform), View(view), Prompts(prompts), ExecutablePath(std::move(executablePath)) {}
+
+void TMainLogic::FormCreate(const std::vector<std::string>& arguments) {
+    const TRunWords words = ParseRunWords(arguments);
+    AutoRun = words.AutoRun;
+    AutoClose = words.AutoClose;
+    LoadSettings();
+}
+
+std::string TMainLogic::Caption() {
+    return Trim("Quillane") + " " + ProgramVersion + " - Macro by Orrinwell";
+}
+
+void TMainLogic::FormShow() {
+    View.SetCaption(Caption());
+    View.SetCurrentPage(TMainPage::Paste);
+    View.UpdatePageState();
+    // Before anything else happens with the defaults in their place.
+    if (!SettingsReadError.empty())
+        Prompts.Error(SettingsReadError);
+    if (AutoRun) {
+        AutoRun = false;
+        View.InsertNamesText(Platform.Clipboard->GetText());
+        btnStartClick();
+    } else if (!Settings.AgreementAccepted) {
+        if (View.ShowAgreement()) {
+            // Recorded at once, so the question does not come again; when the
+            // file refuses it, the acceptance still holds for this run.
+            Settings.AgreementAccepted = true;
+            try {
+                SaveAgreementAccepted();
+            } catch (const std::exception& e) {
+                Prompts.Error(e.what());
+            }
+            if (Settings.CheckForUpdates)
+                QueryUpdateServer();
+        } else {
+            View.Close();
+        }
+    } else if (Settings.CheckForUpdates) {
+        QueryUpdateServer();
+    }
+}
+
+bool TMainLogic::CloseQuery() {
+    // Closing during a run stops it before its next key; the window closes
+    // once the run has ended, so no key is typed after the program is gone.
+    if (!Busy)
+        return true;
+    CancelRequested = true;
+    CloseAfterRun = true;
+    return false;
+}
+
+void TMainLogic::HandleAppRestore() {
+    if (Busy)
+        CancelRequested = true;
+}
+
+void TMainLogic::btnLoginClick() {
+    Platform.UrlOpener->Open(AccountPageUrl);
+}
+
+void TMainLogic::Image1Click() {
+    if (Prompts.Confirm("Would you like to visit our website now?"))
+        OpenWebsite();
+}
+
+void TMainLogic::OpenWebsite() {
+    Platform.UrlOpener->Open(MakerWebsiteUrl);
+}
+
+void TMainLogic::btnStartClick() {
+    if (Busy)
+        return;
+    if (View.CurrentPage() == TMainPage::Import) {
+        View.StartImport();
+        return;
+    }
+    // Typing nowhere would lose names silently: say so before anything happens.
+    if (!Platform.Keys)
+        throw std::runtime_error(Platform.KeysError.empty() ? "Keystroke output is not available"
+                                                            : Platform.KeysError);
+
+    // A layout that cannot make one of the run's keys would drop it and
+    // leave the viewer half typed into.
+    if (const std::optional<std::string> missing = MissingKeysMessage(Platform.Keys.get())) {
+        Prompts.Inform(*missing);
+        return;
+    }
+    // Names typed without a log line are offered again by the next load: the
+    // user decides before anything is typed.
+    TSentLog log;
+    bool logUsable = false;
+    if (Settings.LogNames) {
+        const std::string path = GetLogFileName();
+        logUsable = log.OpenSentLog(path);
+        if (!logUsable) {
+            const std::string reason = std::strerror(errno);
+            if (!Prompts.ConfirmNo("The names log \"" + path +
+                                   "\" cannot be opened for appending: " + reason +
+                                   ".\n\nNames typed now would not be recorded, and "
+                                   "a later spreadsheet load would offer them again."
+                                   "\n\nType the names without logging them?"))
+                return;
+        }
+    }
+
+    CancelRequested = false;
+    CloseAfterRun = false;
+    Busy = true;
+    View.SetRunControlsEnabled(false);
+    TRunCleanup cleanup(*this, log);
+
+    const bool pageOne = View.CurrentPage() != TMainPage::Spreadsheet;
+    // Only a batch the page offers as ready: a disabled box may still show
+    // the numbers of an earlier load.
+    const std::vector<std::string> names =
+        pageOne ? NamesFromText(View.NamesText())
+                : NamesOfBatch(View.BatchList(), View.BatchIndex(), View.BatchBoxEnabled());
+
+    TInviteOptions options;
+    options.SearchDelay = Settings.SearchDelay;
+    options.OldViewer = Settings.OldViewer;
+    options.PlaySound = Settings.MacroPlaySound;
+    options.SoundName = Settings.MacroSoundName;
+    options.AutoClose = AutoClose;
+    options.LeftoverStaysInList = pageOne;
+    TWindowHost host(*this);
+    TInviteProgress progress;
+    TInviteEnd end = TInviteEnd::NotStarted;
+    try {
+        TKeyboard keyboard = KeyboardOf(Platform);
+        end = RunInvite(names, options, host, keyboard, logUsable ? &log : nullptr, progress);
+    } catch (...) {
+        // Rethrown whatever it is: the names stay whatever the error.
+        KeepUntypedNames(names, progress.ItemsDone, pageOne, true);
+        throw;
+    }
+    // A run that did not start typed nothing: the names box stays as it was.
+    if (end != TInviteEnd::NotStarted)
+        KeepUntypedNames(names, progress.ItemsDone, pageOne, end != TInviteEnd::Completed);
+    cleanup.Finish();
+}
+
+void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone,
+                                  bool pageOne, bool endedEarly) {
+    const size_t left = names.size() - std::min(itemsDone, names.size());
+    // Page 1 then holds exactly what was not typed, so Start goes on with it.
+    if (pageOne && (endedEarly || left > 0)) {
+        std::string rest;
+        for (const std::string& name : UntypedNames(names, itemsDone)) {
+            if (!rest.empty())
+                rest += '\n';
+            rest += name;
+        }
+        View.SetNamesText(rest);
+    }
+    // A program that closes by itself has only its exit status to tell.
+    ExitCode = 0;
+    if (AutoClose && left > 0) {
+        std::cerr << "Quillane: " << left << " of " << names.size() << " items were not typed."
+                  << std::endl;
+        ExitCode = 3;
+    }
+}
+
+void TMainLogic::WaitSeconds(int seconds) {
+    WaitSecondsWith(seconds, *Platform.Clock, *Platform.Pump, CancelRequested);
+}
+
+bool TMainLogic::CheckCancel() {
+    Platform.Pump->ProcessPendingEvents();
+    return CancelRequested;
+}
+
+void TMainLogic::QueryUpdateServer() {
+    // No server is configured by default: then there is nothing to ask, and
+    // an error box at every start would help nobody.
+    if (Settings.UpdateUrl.empty())
+        return;
+    const std::string problem = UpdateServerProblem(Settings.UpdateUrl);
+    if (!problem.empty())
+        throw std::runtime_error("Update check: " + problem);
+
+    std::string body;
+    try {
+        body = Platform.Http->Get(
+            UpdateQueryUrl(Settings.UpdateUrl, ProgramVersion),
+            {"Accept: text/html, */*", "User-Agent: Mozilla/3.0 (compatible; Indy Library)"});
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Update check failed: ") + e.what());
+    }
+
+    const TUpdateOffer offer = ParseUpdateReply(body);
+    if (!offer.Offered || !Prompts.Confirm(offer.Question))
+        return;
+    // Only a web page goes to the browser; any other address the reply may
+    // carry (a file, a program) is dropped without a word.
+    if (IsWebAddress(offer.DownloadUrl))
+        Platform.UrlOpener->Open(offer.DownloadUrl);
+}
+
+std::string TMainLogic::GetIniFileName() const {
+    // Decided once, when the window is created, together with the log.
+    return ProgramFileLocations(ExecutablePath).SettingsFile;
+}
+
+void TMainLogic::LoadSettings() {
+    const TIniFile ini(GetIniFileName());
+    ::LoadSettings(Settings, ini);
+    if (!ini.ReadError().empty())
+        SettingsReadError = SettingsReadErrorText(ini);
+}
+
+void TMainLogic::SaveSettings() {
+    // The user's settings folder may not exist before the first save.
+    CreateFolderFor(GetIniFileName());
+    TIniFile ini(GetIniFileName());
+    ::SaveSettings(Settings, ini);
+}
+
+void TMainLogic::SaveAgreementAccepted() {
+    // Often the very first write: the user's settings folder may not exist yet.
+    CreateFolderFor(GetIniFileName());
+    TIniFile ini(GetIniFileName());
+    ::SaveAgreementAccepted(ini);
+}
+
+std::string TMainLogic::GetLogFileName() const {
+    const std::string path = ProgramFileLocations(ExecutablePath).LogFile;
+    // Writers open the log right after asking for its path, and the user's
+    // data folder may not exist before the first name.
+    CreateFolderFor(path);
+    return path;
+}
+
+void TMainLogic::PlaySoundResource(const std::string& resourceName) {
+    Platform.Sound->PlayResource(resourceName);
+}

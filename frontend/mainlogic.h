@@ -1,0 +1,84 @@
+// The main window's state and behaviour, shared by every front end: the
+// start-up (command line, settings, the autorun / agreement / update-check
+// decision), the Start button's invite run, the update check, and the restore
+// and close requests during a run. The window classes forward their event
+// handlers here and implement IMainView and IMainPrompts for it.
+//
+// Failures are exceptions (std::runtime_error and kin) that leave the
+// handler; the front end's event loop shows them in the standard error box.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "frontend/mainview.h"
+
+struct TPlatform;
+
+class TMainLogic {
+public:
+    // `executablePath` locates the settings file and the sent-names log.
+    TMainLogic(TPlatform& platform, IMainView& view, IMainPrompts& prompts,
+               std::string executablePath);
+    TMainLogic(const TMainLogic&) = delete;
+    TMainLogic& operator=(const TMainLogic&) = delete;
+
+    // Run-time flags.
+    bool Busy = false;
+    bool CancelRequested = false;
+    bool AutoRun = false;
+    bool AutoClose = false;
+    // The window was asked to close during a run; it closes after the clean-up.
+    bool CloseAfterRun = false;
+    // The program's exit status: not 0 when an "autoclose" run left items untyped.
+    int ExitCode = 0;
+
+    TSettings Settings;
+    // Why the settings file could not be read at start; reported by FormShow.
+    std::string SettingsReadError;
+
+    // The window's handlers.
+    // The command-line words (after the program name), then the settings.
+    void FormCreate(const std::vector<std::string>& arguments);
+    // Once, when the window is first shown.
+    void FormShow();
+    // False while a run goes on: the run stops before its next key and the
+    // window closes after it. The front end asks this before every close.
+    bool CloseQuery();
+    // The minimized program was restored: cancels a run that is going on.
+    void HandleAppRestore();
+    void btnStartClick();
+    void btnLoginClick();
+    void Image1Click();
+    void OpenWebsite();
+    void QueryUpdateServer();
+
+    // The invite run's waits.
+    void WaitSeconds(int seconds);
+    bool CheckCancel();
+    // Puts the names a run did not type back on page 1 and sets ExitCode.
+    void KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone, bool pageOne,
+                          bool endedEarly);
+
+    // Settings file and log.
+    std::string GetIniFileName() const;
+    void LoadSettings();
+    void SaveSettings();
+    void SaveAgreementAccepted();
+    std::string GetLogFileName() const;
+
+    // Plays the named sound resource to its end.
+    void PlaySoundResource(const std::string& resourceName);
+
+    // The caption FormShow gives the window.
+    static std::string Caption();
+
+    TPlatform& Platform;
+    IMainView& View;
+    IMainPrompts& Prompts;
+
+private:
+    std::string ExecutablePath;
+};

@@ -1,0 +1,415 @@
+// The main window's logic over a recording view and recording prompts: the
+// start-up decision, the Start button's run and its ways out, restore and
+// close during a run, the update check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frontend/mainlogic.h"
+#include "macro/inviterun.h"
+#include "macro/virtualkeys.h"
+#include "support/platformfakes.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Window and boxes in one: every call lands in one event list, in order.
+class TRecordingWindow : public IMainView, public IMainPrompts {
+public:
+    Texts Events;
+    TMainPage Page = TMainPage::Paste;
+    std::string Names;
+    std::vector<std::string> Batches;
+    int Batch = -1;
+    bool BatchEnabled = false;
+    bool ControlsEnabled = true;
+    bool AcceptAgreement = false;
+    bool ConfirmAnswer = true;
+    TMainLogic* Logic = nullptr; // for Close(), which asks CloseQuery first
+
+    TMainPage CurrentPage() override { return Page; }
+    void SetCurrentPage(TMainPage page) override {
+        Page = page;
+        Events.push_back("page " + std::to_string(static_cast<int>(page)));
+    }
+    void UpdatePageState() override {}
+    void SetCaption(const std::string& text) override { Events.push_back("caption " + text); }
+    std::string NamesText() override { return Names; }
+    void SetNamesText(const std::string& text) override { Names = text; }
+    void InsertNamesText(const std::string& text) override { Names = text + Names; }
+    const std::vector<std::string>& BatchList() override { return Batches; }
+    int BatchIndex() override { return Batch; }
+    bool BatchBoxEnabled() override { return BatchEnabled; }
+    void StartImport() override { Events.push_back("import"); }
+    void SetRunControlsEnabled(bool enabled) override {
+        ControlsEnabled = enabled;
+        Events.push_back(enabled ? "controls on" : "controls off");
+    }
+    void Minimize() override { Events.push_back("minimize"); }
+    void Restore() override { Events.push_back("restore"); }
+    void Close() override {
+        Events.push_back(!Logic || Logic->CloseQuery() ? "close" : "close refused");
+    }
+    TWindowId OwnWindow() override { return 7; }
+    bool ShowAgreement() override {
+        Events.push_back("agreement");
+        return AcceptAgreement;
+    }
+
+    bool Confirm(const std::string& text) override {
+        Events.push_back("confirm " + text);
+        return ConfirmAnswer;
+    }
+    bool ConfirmNo(const std::string& text) override {
+        Events.push_back("confirm-no " + text.substr(0, 14));
+        return ConfirmAnswer;
+    }
+    void Inform(const std::string& text) override { Events.push_back("inform " + text); }
+    void Error(const std::string& text) override { Events.push_back("error " + text); }
+
+    bool Has(const std::string& prefix) const {
+        for (const std::string& e : Events)
+            if (e.compare(0, prefix.size(), prefix) == 0)
+                return true;
+        return false;
+    }
+};
+
+// The viewer has the focus once the program is minimized.
+constexpr TWindowId ViewerWindow = 0x5a000001;
+
+class MainLogicTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TFakeServices Fakes;
+    TRecordingWindow Window;
+    TMainLogic Logic{Fakes.Platform, Window, Window, Dir.File("quillane")};
+
+    void SetUp() override {
+        Window.Logic = &Logic;
+        Fakes.Keys->Focus = ViewerWindow;
+        Logic.FormCreate({});
+        Logic.Settings.SearchDelay = 1;
+        Logic.Settings.MacroPlaySound = false;
+        Logic.Settings.UpdateUrl = "http://127.0.0.1:9/";
+    }
+    std::string LogPath() const { return Dir.File("dispatchlog.txt"); }
+    size_t Enters() const {
+        size_t n = 0;
+        for (const auto& e : Fakes.Keys->Events)
+            n += e.VirtualKey == vkReturn && e.Down;
+        return n;
+    }
+};
+
+TEST_F(MainLogicTest, StartUpChoosesAutorunAgreementOrUpdateCheck) {
+    struct Case {
+        const char* name;
+        bool autoRun, accepted, acceptNow, checkUpdates;
+        Texts expected; // events after caption and page
+        size_t requests;
+        bool typed;
+    };
+    const Case cases[] = {
+        {"autorun skips agreement and update check",
+         true,
+         false,
+         false,
+         true,
+         {"controls off", "minimize", "controls on"},
+         0,
+         true},
+        {"refused agreement closes before any update check",
+         false,
+         false,
+         false,
+         true,
+         {"agreement", "close"},
+         0,
+         false},
+        {"accepted now, then the update check", false, false, true, true, {"agreement"}, 1, false},
+        {"accepted now, updates off", false, false, true, false, {"agreement"}, 0, false},
+        {"accepted before: only the update check", false, true, false, true, {}, 1, false},
+        {"accepted before, updates off: nothing", false, true, false, false, {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        TFakeServices fakes;
+        fakes.Keys->Focus = ViewerWindow;
+        fakes.Clipboard->Text = "Ava Sample";
+        TRecordingWindow window;
+        window.AcceptAgreement = c.acceptNow;
+        TMainLogic logic(fakes.Platform, window, window, dir.File("quillane"));
+        logic.FormCreate(c.autoRun ? Texts{"AutoRun"} : Texts{});
+        logic.Settings.MacroPlaySound = false;
+        logic.Settings.SearchDelay = 1;
+        logic.Settings.AgreementAccepted = c.accepted;
+        logic.Settings.CheckForUpdates = c.checkUpdates;
+        logic.Settings.UpdateUrl = "http://127.0.0.1:9/";
+        window.Logic = &logic;
+        logic.FormShow();
+
+        Texts expected = {"caption " + TMainLogic::Caption(), "page 0"};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(window.Events, expected);
+        EXPECT_EQ(fakes.Http->Requests.size(), c.requests);
+        EXPECT_EQ(!fakes.Keys->Events.empty(), c.typed);
+        EXPECT_FALSE(logic.AutoRun) << "autorun happens once";
+        // An acceptance is written at once; a refusal or autorun writes nothing.
+        EXPECT_EQ(ReadFile(dir.File("quillane.ini")).find("accepted") != std::string::npos,
+                  c.acceptNow);
+    }
+}
+
+TEST_F(MainLogicTest, AutorunTypesTheClipboardAndLogsIt) {
+    Fakes.Clipboard->Text = "Ava Sample, Ben Second";
+    Logic.AutoRun = true;
+    Logic.Settings.AgreementAccepted = false;
+    Logic.FormShow();
+    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"Ava Sample", "Ben Second"}));
+    EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nBen Second\r\n");
+    EXPECT_EQ(Window.Names, "Ava Sample, Ben Second") << "a completed run leaves the box alone";
+}
+
+TEST_F(MainLogicTest, ASettingsReadErrorIsReportedFirst) {
+    Logic.SettingsReadError = "The settings file could not be read";
+    Logic.Settings.AgreementAccepted = false;
+    Logic.FormShow();
+    EXPECT_EQ(Window.Events,
+              (Texts{"caption " + TMainLogic::Caption(), "page 0",
+                     "error The settings file could not be read", "agreement", "close"}));
+}
+
+TEST_F(MainLogicTest, AnAgreementTheFileRefusesStillHoldsForThisRun) {
+    // A folder where the settings file should be: it cannot be written.
+    std::filesystem::create_directory(Dir.File("quillane.ini"));
+    Window.AcceptAgreement = true;
+    Logic.Settings.AgreementAccepted = false;
+    Logic.Settings.CheckForUpdates = false;
+    Logic.FormShow();
+    EXPECT_TRUE(Logic.Settings.AgreementAccepted);
+    ASSERT_EQ(Window.Events.size(), 4u);
+    EXPECT_EQ(Window.Events[2], "agreement");
+    EXPECT_EQ(Window.Events[3].substr(0, 6), "error ");
+}
+
+TEST_F(MainLogicTest, ALogThatCannotBeOpenedAsksAndNoStopsBeforeAnything) {
+    // A folder in the log's place cannot be opened for appending, even by root.
+    std::filesystem::create_directory(LogPath());
+    Window.Names = "Ava Sample";
+    for (const bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn ? "Yes: typed without a log" : "No: nothing happens");
+        Window.Events.clear();
+        Window.ConfirmAnswer = goOn;
+        Logic.btnStartClick();
+        ASSERT_FALSE(Window.Events.empty());
+        EXPECT_EQ(Window.Events[0], "confirm-no The names log ");
+        EXPECT_EQ(Window.Has("controls off"), goOn);
+        EXPECT_EQ(Enters(), goOn ? 2u : 0u);
+        EXPECT_FALSE(Logic.Busy);
+    }
+    EXPECT_EQ(Fakes.Clipboard->Written, Texts{"Ava Sample"});
+}
+
+TEST_F(MainLogicTest, KeysThatCannotBeTypedStopTheRunBeforeAnything) {
+    Window.Names = "Ava Sample";
+    Fakes.Keys->Unavailable = {vkTab};
+    Logic.btnStartClick();
+    ASSERT_EQ(Window.Events.size(), 1u);
+    EXPECT_EQ(Window.Events[0].substr(0, 26), "inform Nothing was typed: ");
+    EXPECT_TRUE(Fakes.Keys->Events.empty());
+
+    // No key sink at all is an error, with the platform's reason.
+    Fakes.Platform.Keys.reset();
+    Fakes.Platform.KeysError = "No X server";
+    try {
+        Logic.btnStartClick();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "No X server");
+    }
+    EXPECT_FALSE(Window.Has("controls off"));
+}
+
+TEST_F(MainLogicTest, EachPageGivesItsOwnNames) {
+    Window.Names = "Ava Sample";
+    Window.Batches = {"Cid Third,Dee Fourth", "Eve Fifth"};
+    struct Case {
+        TMainPage page;
+        int batch;
+        bool batchEnabled;
+        Texts typed;
+        bool imported;
+        bool error; // a batch the page does not offer
+    };
+    const Case cases[] = {
+        {TMainPage::Paste, -1, false, {"Ava Sample"}, false, false},
+        {TMainPage::Spreadsheet, 1, true, {"Eve Fifth"}, false, false},
+        // A disabled batch box may still show an earlier load's numbers.
+        {TMainPage::Spreadsheet, 1, false, {}, false, true},
+        {TMainPage::Spreadsheet, 2, true, {}, false, true},
+        {TMainPage::Import, 0, true, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.page) * 10 + c.batch);
+        Fakes.Clipboard->Written.clear();
+        Window.Events.clear();
+        Window.Page = c.page;
+        Window.Batch = c.batch;
+        Window.BatchEnabled = c.batchEnabled;
+        if (c.error)
+            EXPECT_THROW(Logic.btnStartClick(), std::out_of_range);
+        else
+            Logic.btnStartClick();
+        EXPECT_EQ(Fakes.Clipboard->Written, c.typed);
+        EXPECT_EQ(Window.Has("import"), c.imported);
+        EXPECT_TRUE(Window.ControlsEnabled);
+        EXPECT_FALSE(Logic.Busy);
+    }
+    EXPECT_EQ(Window.Names, "Ava Sample") << "only page 1's runs touch its box";
+}
+
+TEST_F(MainLogicTest, UntypedNamesGoBackToPageOneAndSetTheExitStatus) {
+    struct Case {
+        const char* name;
+        bool autoClose;
+        bool restore; // true: restored after the first name; false: focus moved
+        int exitCode;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"restore cancels", false, true, 0, false},
+        {"restore cancels, autoclose", true, true, 3, false},
+        {"focus moved, autoclose", true, false, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        TFakeServices fakes;
+        TRecordingWindow window;
+        TMainLogic logic(fakes.Platform, window, window, dir.File("quillane"));
+        window.Logic = &logic;
+        logic.FormCreate(c.autoClose ? Texts{"autoclose"} : Texts{});
+        logic.Settings.SearchDelay = 1;
+        logic.Settings.MacroPlaySound = false;
+        window.Names = "Ava Sample\nBen Second\nCid Third";
+        // The first name's pick is its second Enter; then the user steps in.
+        int enters = 0;
+        fakes.Keys->FocusScript = [&] { return enters >= 2 && !c.restore ? 99 : ViewerWindow; };
+        fakes.Clock->OnSleep = [&] {
+            enters = 0;
+            for (const auto& e : fakes.Keys->Events)
+                enters += e.VirtualKey == vkReturn && e.Down;
+            if (enters >= 2 && c.restore)
+                logic.HandleAppRestore();
+        };
+        logic.btnStartClick();
+        EXPECT_EQ(window.Names, "Ben Second\nCid Third");
+        EXPECT_EQ(logic.ExitCode, c.exitCode);
+        EXPECT_EQ(window.Has("close"), c.closed);
+        EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "Ava Sample\r\n");
+        EXPECT_FALSE(logic.Busy);
+        EXPECT_TRUE(window.ControlsEnabled);
+    }
+}
+
+TEST_F(MainLogicTest, AutocloseAfterACompleteRunClosesWithStatusZero) {
+    Logic.AutoClose = true;
+    Logic.ExitCode = 3; // from an earlier run
+    Window.Names = "Ava Sample";
+    Logic.btnStartClick();
+    EXPECT_EQ(Logic.ExitCode, 0);
+    ASSERT_FALSE(Window.Events.empty());
+    // Closed only once the controls are back and the run is over.
+    EXPECT_EQ(Window.Events.back(), "close");
+    EXPECT_EQ(Window.Events[Window.Events.size() - 2], "controls on");
+}
+
+TEST_F(MainLogicTest, RestoreOrCloseRequestsCountOnlyDuringARun) {
+    Logic.HandleAppRestore();
+    EXPECT_FALSE(Logic.CancelRequested) << "no run: a restore means nothing";
+    EXPECT_TRUE(Logic.CloseQuery());
+
+    // A close during the run stops it and closes the window after the clean-up.
+    Window.Names = "Ava Sample\nBen Second";
+    Fakes.Clock->OnSleep = [&] {
+        if (Logic.Busy && !Window.Has("close"))
+            Window.Close();
+    };
+    Logic.btnStartClick();
+    EXPECT_TRUE(Fakes.Clipboard->Written.empty()) << "stopped before the first name";
+    EXPECT_EQ(Window.Names, "Ava Sample\nBen Second");
+    const Texts tail(Window.Events.end() - 3, Window.Events.end());
+    EXPECT_EQ(tail, (Texts{"close refused", "controls on", "close"}));
+    EXPECT_FALSE(Logic.CloseAfterRun);
+
+    // The next run starts afresh: the old cancel does not stop it.
+    Fakes.Clock->OnSleep = nullptr;
+    Logic.btnStartClick();
+    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"Ava Sample", "Ben Second"}));
+}
+
+TEST_F(MainLogicTest, AnErrorDuringTheRunKeepsTheNamesAndReleasesTheWindow) {
+    Window.Names = "Ava Sample\nBen Second";
+    Fakes.Clipboard->Fail = true;
+    EXPECT_THROW(Logic.btnStartClick(), std::runtime_error);
+    EXPECT_FALSE(Logic.Busy);
+    EXPECT_TRUE(Window.ControlsEnabled);
+    EXPECT_EQ(Window.Names, "Ava Sample\nBen Second");
+}
+
+TEST_F(MainLogicTest, TheUpdateCheckAsksAndOpensOnlyAWebPage) {
+    struct Case {
+        const char* reply;
+        bool answer;
+        Texts opened;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"UPDATE|2.2|https://www.example.org/d|x|Get it?",
+         true,
+         {"https://www.example.org/d"},
+         true},
+        {"UPDATE|2.2|https://www.example.org/d|x|Get it?", false, {}, true},
+        {"UPDATE|2.2|file:///usr/bin/xterm|x|Get it?", true, {}, true},
+        {"NONE", true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        Fakes.Http->Reply = c.reply;
+        Fakes.Urls->Opened.clear();
+        Window.Events.clear();
+        Window.ConfirmAnswer = c.answer;
+        Logic.QueryUpdateServer();
+        EXPECT_EQ(Fakes.Urls->Opened, c.opened);
+        EXPECT_EQ(Window.Has("confirm "), c.asked);
+    }
+    EXPECT_EQ(Fakes.Http->Requests.back().url,
+              "http://127.0.0.1:9/updates.php?product=quillane&version=2.1");
+}
+
+TEST_F(MainLogicTest, UpdateCheckFailuresAreErrors) {
+    Fakes.Http->Failure = "Connection refused";
+    try {
+        Logic.QueryUpdateServer();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Update check failed: Connection refused");
+    }
+
+    Logic.Settings.UpdateUrl = "http://www.example.org/";
+    EXPECT_THROW(Logic.QueryUpdateServer(), std::runtime_error) << "plain http off this computer";
+
+    Logic.Settings.UpdateUrl.clear();
+    const size_t before = Fakes.Http->Requests.size();
+    Logic.QueryUpdateServer();
+    EXPECT_EQ(Fakes.Http->Requests.size(), before) << "no server configured: nothing asked";
+}
+
+} // namespace

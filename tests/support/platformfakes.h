@@ -1,0 +1,103 @@
+// Recording fakes of the platform services, free of any toolkit, for the
+// window logic's and the run's tests.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "macro/keysink_recording.h"
+#include "platform/platform.h"
+
+class TFakeClipboard : public IClipboard {
+public:
+    std::string Text;
+    bool Fail = false; // as if another program held the clipboard
+    int Reads = 0;
+    std::vector<std::string> Written;
+    std::string GetText() override {
+        ++Reads;
+        if (Fail)
+            throw std::runtime_error("Cannot open clipboard");
+        return Text;
+    }
+    void SetText(const std::string& text) override {
+        if (Fail)
+            throw std::runtime_error("Cannot open clipboard");
+        Text = text;
+        Written.push_back(text);
+    }
+};
+
+class TFakeUrlOpener : public IUrlOpener {
+public:
+    std::vector<std::string> Opened;
+    void Open(const std::string& url) override { Opened.push_back(url); }
+};
+
+class TFakeSound : public ISoundPlayer {
+public:
+    std::vector<std::string> Played;
+    std::function<void()> OnPlay; // runs while "playing", to check ordering
+    void PlayResource(const std::string& name) override {
+        Played.push_back(name);
+        if (OnPlay)
+            OnPlay();
+    }
+};
+
+// Answers every request with `Reply`, or throws `Failure` when it is set.
+class TFakeHttp : public IHttpClient {
+public:
+    struct Request {
+        std::string url;
+        std::vector<std::string> headers;
+    };
+    std::vector<Request> Requests;
+    std::string Reply;
+    std::string Failure;
+    std::string Get(const std::string& url, const std::vector<std::string>& headers) override {
+        Requests.push_back({url, headers});
+        if (!Failure.empty())
+            throw std::runtime_error(Failure);
+        return Reply;
+    }
+};
+
+// A platform made of the fakes above; the pointers stay owned by `Platform`.
+// Time moves only when the keys wait.
+struct TFakeServices {
+    TPlatform Platform;
+    TFakeClipboard* Clipboard;
+    TFakeUrlOpener* Urls;
+    TFakeSound* Sound;
+    TFakeKeyClock* Clock;
+    TCountingEventPump* Pump;
+    TRecordingKeySink* Keys;
+    TFakeHttp* Http;
+    TFakeServices() {
+        auto clipboard = std::make_unique<TFakeClipboard>();
+        auto urls = std::make_unique<TFakeUrlOpener>();
+        auto sound = std::make_unique<TFakeSound>();
+        auto clock = std::make_unique<TFakeKeyClock>();
+        auto pump = std::make_unique<TCountingEventPump>();
+        auto keys = std::make_unique<TRecordingKeySink>(*clock);
+        auto http = std::make_unique<TFakeHttp>();
+        Clipboard = clipboard.get();
+        Urls = urls.get();
+        Sound = sound.get();
+        Clock = clock.get();
+        Pump = pump.get();
+        Keys = keys.get();
+        Http = http.get();
+        Platform.Clock = std::move(clock);
+        Platform.Pump = std::move(pump);
+        Platform.Clipboard = std::move(clipboard);
+        Platform.UrlOpener = std::move(urls);
+        Platform.Sound = std::move(sound);
+        Platform.Keys = std::move(keys);
+        Platform.Http = std::move(http);
+    }
+};
