@@ -9,6 +9,8 @@
 #endif
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <functional>
 #include <map>
 #include <memory>

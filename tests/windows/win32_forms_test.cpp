@@ -7,10 +7,15 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/importsummary.h"
+#include "core/runnames.h"
+#include "support/platformfakes.h"
+#include "support/tempdir.h"
 #include "win32/dialogs.h"
 #include "win32/formruntime.h"
 #include "win32/mainform.h"
@@ -49,10 +54,46 @@ void Show(TWin32Window& window) {
     ProcessPendingMessages();
 }
 
+// The answers of the message boxes, and what they were asked.
+class TRecordingPrompts : public IMainPrompts {
+public:
+    std::vector<std::string> Log;
+    bool Answer = true;
+    bool Confirm(const std::string& text) override {
+        Log.push_back("confirm: " + text);
+        return Answer;
+    }
+    bool ConfirmNo(const std::string& text) override {
+        Log.push_back("confirm-no: " + text);
+        return Answer;
+    }
+    void Inform(const std::string& text) override { Log.push_back("inform: " + text); }
+    void Error(const std::string& text) override {
+        Log.push_back("error: " + text);
+        if (OnError)
+            OnError();
+    }
+    std::function<void()> OnError;
+};
+
+// The main window over recording fakes, its files in a folder of its own.
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow() {
+        Fakes.Pump->OnProcess = [] { ProcessPendingMessages(); };
+        Window = std::make_unique<TfrmMain>(Fakes.Platform, std::vector<std::string>{},
+                                            Dir.File("quillane.exe"), &Prompts);
+    }
+    TTempDir Dir;
+    TFakeServices Fakes;
+    TRecordingPrompts Prompts;
+    std::unique_ptr<TfrmMain> Window;
+};
+
 } // namespace
 
-TEST(Win32MainWindow, ControlsTakePlaceTextAndFontFromTheLayout) {
-    TfrmMain main;
+TEST_F(MainWindow, ControlsTakePlaceTextAndFontFromTheLayout) {
+    TfrmMain& main = *Window;
     RECT client;
     GetClientRect(main.Handle, &client);
     EXPECT_EQ(client.right, 672);
@@ -108,7 +149,7 @@ TEST(Win32MainWindow, ControlsTakePlaceTextAndFontFromTheLayout) {
          true},
         {(*main.Import)[ui_TfraImport::Memo1],
          {449, 38, 639, 444},
-         L"",
+         nullptr,
          L"MS Sans Serif",
          -11,
          false},
@@ -120,7 +161,9 @@ TEST(Win32MainWindow, ControlsTakePlaceTextAndFontFromTheLayout) {
         EXPECT_EQ(place.top, c.Place.top);
         EXPECT_EQ(place.right, c.Place.right);
         EXPECT_EQ(place.bottom, c.Place.bottom);
-        EXPECT_EQ(GetControlText(c.Control), c.Text);
+        if (c.Text) {
+            EXPECT_EQ(GetControlText(c.Control), c.Text);
+        }
         const LOGFONTW font = FontOf(c.Control);
         EXPECT_STREQ(font.lfFaceName, c.Face);
         EXPECT_EQ(font.lfHeight, c.Height);
@@ -138,6 +181,7 @@ TEST(Win32MainWindow, ControlsTakePlaceTextAndFontFromTheLayout) {
     HWND source = (*main.Paste)[ui_TfraPaste::mmSource];
     EXPECT_TRUE(HasStyle(source, ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL));
     HWND help = (*main.Import)[ui_TfraImport::Memo1];
+    EXPECT_EQ(GetControlText(help).rfind(L"This part is optional. ", 0), 0u);
     EXPECT_TRUE(HasStyle(help, ES_MULTILINE | ES_READONLY));
     EXPECT_FALSE(HasStyle(help, ES_AUTOHSCROLL));
     EXPECT_FALSE(GetWindowLongPtrW(help, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
@@ -151,8 +195,8 @@ TEST(Win32MainWindow, ControlsTakePlaceTextAndFontFromTheLayout) {
     EXPECT_TRUE(HasStyle(main.Handle, WS_MINIMIZEBOX | WS_SYSMENU));
 }
 
-TEST(Win32MainWindow, PageSwitchResizesThePagesAndRetitlesStart) {
-    TfrmMain main;
+TEST_F(MainWindow, PageSwitchResizesThePagesAndRetitlesStart) {
+    TfrmMain& main = *Window;
     Show(main);
     struct TCase {
         int Page;
@@ -217,48 +261,62 @@ TEST(Win32MainWindow, PageSwitchResizesThePagesAndRetitlesStart) {
     EXPECT_EQ(GetFocus(), main[ui_TfrmMain::pcPages]);
 }
 
-TEST(Win32MainWindow, UserPageChangeCallsTheChangeHandler) {
-    TfrmMain main;
+TEST_F(MainWindow, UserPageChangeUpdatesThePageState) {
+    TfrmMain& main = *Window;
     Show(main);
-    int changes = 0;
-    main.OnChange[main[ui_TfrmMain::pcPages]] = [&] {
-        ++changes;
-        main.UpdatePageState();
-    };
+    Fakes.Clipboard->Text = "Already there";
     // What the tab control tells its parent when the user picks a tab.
     SendMessageW(main[ui_TfrmMain::pcPages], TCM_SETCURSEL, 2, 0);
     NMHDR header = {main[ui_TfrmMain::pcPages],
                     static_cast<UINT_PTR>(GetDlgCtrlID(main[ui_TfrmMain::pcPages])),
                     static_cast<UINT>(TCN_SELCHANGE)};
     SendMessageW(main.Handle, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(main.CurrentPage(), TMainPage::Import);
+    // Text already on the clipboard when the page is entered is not captured.
+    EXPECT_EQ(main.LastClipboardText, "Already there");
     EXPECT_TRUE(HasStyle(main[ui_TfrmMain::tsImport], WS_VISIBLE));
     EXPECT_FALSE(HasStyle(main[ui_TfrmMain::tsTarnwick], WS_VISIBLE));
     EXPECT_EQ(GetControlText(main[ui_TfrmMain::btnStart]), L"Import");
 }
 
-TEST(Win32MainWindow, RestoringTheMinimizedWindowCallsTheRestoreHookOnce) {
-    TfrmMain main;
-    int restores = 0;
-    main.OnRestore = [&] { ++restores; };
+TEST_F(MainWindow, RestoringTheMinimizedWindowDuringARunCancelsIt) {
+    TfrmMain& main = *Window;
     Show(main);
-    EXPECT_EQ(restores, 0);
-    ShowWindow(main.Handle, SW_MINIMIZE);
-    ProcessPendingMessages();
+    // The window manager answers a minimize or restore a little later; the
+    // window's state is read after that.
+    auto settle = [] {
+        for (int i = 0; i < 10; ++i) {
+            ProcessPendingMessages();
+            Sleep(30);
+        }
+    };
+    main.Logic.Busy = true;
+    // The run's own minimize is no restore.
+    main.Minimize();
+    settle();
     EXPECT_TRUE(main.Minimized());
+    EXPECT_FALSE(main.Logic.CancelRequested);
+    // The taskbar button restores through the system menu's command.
     SendMessageW(main.Handle, WM_SYSCOMMAND, SC_RESTORE, 0);
-    ProcessPendingMessages();
-    EXPECT_EQ(restores, 1);
+    settle();
+    EXPECT_TRUE(main.Logic.CancelRequested);
     EXPECT_FALSE(IsIconic(main.Handle));
     // Restoring a window that is not minimized is no restore of the program.
+    main.Logic.CancelRequested = false;
     SendMessageW(main.Handle, WM_SYSCOMMAND, SC_RESTORE, 0);
     ShowWindow(main.Handle, SW_RESTORE);
-    ProcessPendingMessages();
-    EXPECT_EQ(restores, 1);
+    settle();
+    EXPECT_FALSE(main.Logic.CancelRequested);
+    // The program's own restore counts as well.
+    main.Minimize();
+    settle();
+    main.Restore();
+    settle();
+    EXPECT_TRUE(main.Logic.CancelRequested);
 }
 
-TEST(Win32Dialogs, ModalLoopKeepsTheOwnerDisabledUntilTheResultIsSet) {
-    TfrmMain main;
+TEST_F(MainWindow, ModalLoopKeepsTheOwnerDisabledUntilTheResultIsSet) {
+    TfrmMain& main = *Window;
     Show(main);
     enum TWay { Click, Escape, Close };
     struct TCase {
@@ -282,7 +340,7 @@ TEST(Win32Dialogs, ModalLoopKeepsTheOwnerDisabledUntilTheResultIsSet) {
         if (c.Dialog == 0)
             dialog = std::make_unique<TfrmAgreement>(main.Handle);
         else
-            dialog = std::make_unique<TfrmOptions>(main.Handle);
+            dialog = std::make_unique<TfrmOptions>(main.Handle, *Fakes.Urls);
         HWND control = (*dialog)[c.Row];
         bool ownerEnabledDuring = true;
         // Looks at the owner from inside the loop, just before the answer.
@@ -312,8 +370,8 @@ TEST(Win32Dialogs, ModalLoopKeepsTheOwnerDisabledUntilTheResultIsSet) {
     }
 }
 
-TEST(Win32Dialogs, AgreementHasNoCloseBoxAndAPaleGreenMemo) {
-    TfrmMain main;
+TEST_F(MainWindow, AgreementHasNoCloseBoxAndAPaleGreenMemo) {
+    TfrmMain& main = *Window;
     TfrmAgreement agreement(main.Handle);
     EXPECT_FALSE(HasStyle(agreement.Handle, WS_SYSMENU));
     RECT client;
@@ -352,14 +410,15 @@ TEST(Win32Dialogs, AgreementHasNoCloseBoxAndAPaleGreenMemo) {
     DeleteDC(dc);
 }
 
-TEST(Win32Forms, AnExceptionFromAHandlerReachesTheErrorBoxOnce) {
+TEST_F(MainWindow, AnExceptionFromAHandlerReachesTheErrorBoxOnce) {
     std::vector<std::string> errors;
     auto saved = TWin32Window::ErrorSink;
     TWin32Window::ErrorSink = [&](const std::string& message) { errors.push_back(message); };
     {
-        TfrmMain main;
+        TfrmMain& main = *Window;
         HWND paste = (*main.Paste)[ui_TfraPaste::btnPasteNames];
-        main.OnClick[paste] = [] { throw std::runtime_error("Cannot open clipboard"); };
+        // The paste button's handler fails on a clipboard another program holds.
+        Fakes.Clipboard->Fail = true;
         int after = 0;
         main.OnClick[main[ui_TfrmMain::btnOptions]] = [&] { ++after; };
         // The button's notification reaches the window through its page.
@@ -373,4 +432,211 @@ TEST(Win32Forms, AnExceptionFromAHandlerReachesTheErrorBoxOnce) {
     }
     TWin32Window::ErrorSink = saved;
     EXPECT_EQ(errors, std::vector<std::string>{"Cannot open clipboard"});
+}
+
+namespace {
+
+// Presses a button of the dialog that the code under test is about to show
+// modally: a timer of the thread finds the dialog by its caption from inside
+// the dialog's own loop.
+const wchar_t* PressCaption = nullptr;
+const wchar_t* PressButton = nullptr;
+void CALLBACK PressTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowW(L"QuillaneForm", PressCaption);
+    HWND button = dialog ? FindWindowExW(dialog, nullptr, L"Button", PressButton) : nullptr;
+    if (!button || !IsWindowVisible(dialog))
+        return;
+    KillTimer(nullptr, timer);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+}
+void PressWhenShown(const wchar_t* caption, const wchar_t* button) {
+    PressCaption = caption;
+    PressButton = button;
+    SetTimer(nullptr, 0, 50, PressTimer);
+}
+
+} // namespace
+
+TEST_F(MainWindow, PasteNamesAddsTheClipboardAsNewLinesUnlessARunIsGoing) {
+    TfrmMain& main = *Window;
+    Fakes.Clipboard->Text = "Ann Lee\nBob Ray";
+    main.btnPasteNamesClick();
+    Fakes.Clipboard->Text = "Cid Day";
+    main.btnPasteNamesClick();
+    EXPECT_EQ(main.NamesText(), "Ann Lee\nBob Ray\nCid Day");
+    // The edit control holds the lines with CR LF.
+    EXPECT_EQ(GetControlText((*main.Paste)[ui_TfraPaste::mmSource]),
+              L"Ann Lee\r\nBob Ray\r\nCid Day");
+    main.Logic.Busy = true;
+    main.btnPasteNamesClick();
+    EXPECT_EQ(main.NamesText(), "Ann Lee\nBob Ray\nCid Day");
+}
+
+TEST_F(MainWindow, CopiedBatchesShowTheConfirmationUntilTheTimerHidesIt) {
+    TfrmMain& main = *Window;
+    HWND confirmation = (*main.Sheet)[ui_TfraSpreadsheet::lbConfirmCopy];
+    HWND box = (*main.Sheet)[ui_TfraSpreadsheet::cbBatch];
+    main.Batches = {"Ann Lee,Bob Ray", "Cid Day"};
+    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"1"));
+    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"2"));
+    SendMessageW(box, CB_SETCURSEL, 1, 0);
+    main.btnCopyBatchClick();
+    EXPECT_EQ(Fakes.Clipboard->Text, "Cid Day");
+    EXPECT_TRUE(HasStyle(confirmation, WS_VISIBLE));
+    // The 3000 ms timer's tick hides it.
+    SendMessageW(main.Handle, WM_TIMER, 1, 0);
+    EXPECT_FALSE(HasStyle(confirmation, WS_VISIBLE));
+    main.btnCopyAllClick();
+    EXPECT_EQ(Fakes.Clipboard->Text, JoinBatches(main.Batches));
+    EXPECT_TRUE(HasStyle(confirmation, WS_VISIBLE));
+}
+
+TEST_F(MainWindow, LoadedSpreadsheetFillsTheBatchBox) {
+    TfrmMain& main = *Window;
+    main.Logic.Settings.SpreadsheetAutoClose = true; // the dialog ends itself after the load
+    main.Logic.Settings.SpreadsheetPlaySound = true;
+    main.Logic.Settings.SpreadsheetSoundName = "Ding";
+    main.Logic.Settings.BatchSize = 20;
+    main.ChooseSpreadsheetFile = [] {
+        return std::string(WIN32_SPREADSHEET_FIXTURES "/transactions.xls");
+    };
+    main.btnLoadSpreadsheetClick();
+    EXPECT_EQ(Prompts.Log, std::vector<std::string>{});
+    ASSERT_FALSE(main.Batches.empty());
+    // The first sale of the file opens the first batch.
+    EXPECT_EQ(main.Batches[0].rfind("Jory Sample,", 0), 0u);
+    HWND box = (*main.Sheet)[ui_TfraSpreadsheet::cbBatch];
+    EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(main.Batches.size()));
+    EXPECT_EQ(main.BatchIndex(), 0);
+    EXPECT_TRUE(main.BatchBoxEnabled());
+    EXPECT_TRUE(IsWindowEnabled((*main.Sheet)[ui_TfraSpreadsheet::btnCopyAll]));
+    EXPECT_EQ(GetControlText((*main.Sheet)[ui_TfraSpreadsheet::lbBatchTotal]),
+              L"of " + std::to_wstring(main.Batches.size()));
+    EXPECT_EQ(Fakes.Sound->Played, std::vector<std::string>{"ding"});
+}
+
+TEST_F(MainWindow, FailedLoadShowsTheErrorAndKeepsTheBatches) {
+    TfrmMain& main = *Window;
+    main.Batches = {"Ann Lee"};
+    main.ChooseSpreadsheetFile = [this] { return Dir.File("missing.xls"); };
+    // After the error box the dialog stays open with "&Cancel": Alt+C ends it.
+    Prompts.OnError = [] {
+        HWND dialog = FindWindowW(L"QuillaneForm", L"Load Spreadsheet");
+        PostMessageW(FindWindowExW(dialog, nullptr, L"Button", L"&Cancel"), WM_SYSCHAR, 'c', 0);
+    };
+    main.btnLoadSpreadsheetClick();
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].rfind("error: ", 0), 0u);
+    EXPECT_EQ(main.Batches, std::vector<std::string>{"Ann Lee"});
+    EXPECT_FALSE(main.BatchBoxEnabled());
+}
+
+TEST_F(MainWindow, ImportRecordsTheNamesInTheLogAndClearsOnYes) {
+    TfrmMain& main = *Window;
+    HWND clip = (*main.Import)[ui_TfraImport::mmClip];
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear);
+        SetControlText(clip, L"Ann Lee, Bob\r\nCid Day");
+        Prompts.Log.clear();
+        Prompts.Answer = clear;
+        main.ImportNames();
+        EXPECT_EQ(Prompts.Log, std::vector<std::string>{"confirm: " + ImportSummary(2, 1)});
+        EXPECT_EQ(GetControlText(clip), clear ? L"" : L"Ann Lee, Bob\r\nCid Day");
+    }
+    EXPECT_EQ(ReadFile(main.Logic.GetLogFileName()),
+              "Ann Lee\r\nCid Day\r\nAnn Lee\r\nCid Day\r\n");
+}
+
+TEST_F(MainWindow, ClipboardPollCapturesEachNewTextOnce) {
+    TfrmMain& main = *Window;
+    main.Logic.Settings.ImportAutoPaste = true;
+    main.Logic.Settings.ImportPlaySound = true;
+    main.Logic.Settings.ImportSoundName = "Ding";
+    Fakes.Clipboard->Text = "Old Text";
+    main.SelectPage(2);
+    main.UpdatePageState();
+    HWND clip = (*main.Import)[ui_TfraImport::mmClip];
+    const char* const clipboard[] = {"Old Text", "Ann Lee", "Ann Lee", "Bob Ray"};
+    for (const char* text : clipboard) {
+        Fakes.Clipboard->Text = text;
+        // The poll's tick, as the 1000 ms timer gives it.
+        SendMessageW(main.Handle, WM_TIMER, 2, 0);
+    }
+    EXPECT_EQ(GetControlText(clip), L"Ann Lee\r\nBob Ray");
+    EXPECT_EQ(Fakes.Sound->Played, (std::vector<std::string>{"ding", "ding"}));
+    Fakes.Clipboard->Fail = true;
+    SendMessageW(main.Handle, WM_TIMER, 2, 0);
+    EXPECT_EQ(Prompts.Log, std::vector<std::string>{"error: Cannot open clipboard"});
+}
+
+TEST_F(MainWindow, OptionsDialogShowsTheSettingsAndReadsThemBack) {
+    TfrmMain& main = *Window;
+    TfrmOptions dialog(main.Handle, *Fakes.Urls);
+    using namespace ui_TfrmOptions;
+    struct TCase {
+        const char* Title;
+        std::function<void(TSettings&)> Store;
+        int Box;
+        const wchar_t* Shown;
+        std::function<void(const TSettings&)> Check;
+    };
+    const TCase cases[] = {
+        {"batch 15", [](TSettings& s) { s.BatchSize = 15; }, cbSpreadsheetBatchSize, L"10",
+         [](const TSettings& s) { EXPECT_EQ(s.BatchSize, 10); }},
+        {"batch 7", [](TSettings& s) { s.BatchSize = 7; }, cbSpreadsheetBatchSize, L"5",
+         [](const TSettings& s) { EXPECT_EQ(s.BatchSize, 5); }},
+        {"batch 150", [](TSettings& s) { s.BatchSize = 150; }, cbSpreadsheetBatchSize, L"20",
+         [](const TSettings& s) { EXPECT_EQ(s.BatchSize, 20); }},
+        {"poll 11", [](TSettings& s) { s.PollInterval = 11; }, cbImportPollInterval, L"1 sec",
+         [](const TSettings& s) { EXPECT_EQ(s.PollInterval, 1); }},
+        // No entry chosen: the stored delay stays.
+        {"delay 11", [](TSettings& s) { s.SearchDelay = 11; }, cbDurations, L"",
+         [](const TSettings& s) { EXPECT_EQ(s.SearchDelay, 11); }},
+        {"delay 3", [](TSettings& s) { s.SearchDelay = 3; }, cbDurations, L"3 seconds",
+         [](const TSettings& s) { EXPECT_EQ(s.SearchDelay, 3); }},
+        {"import sound", [](TSettings& s) { s.ImportSoundName = "Siren"; }, cbImportSoundName,
+         L"Alert (short)",
+         [](const TSettings& s) { EXPECT_EQ(s.ImportSoundName, "Alert (short)"); }},
+        {"macro sound", [](TSettings& s) { s.MacroSoundName = "Siren"; }, cbMacroSoundName,
+         L"Alert (long)", [](const TSettings& s) { EXPECT_EQ(s.MacroSoundName, "Alert (long)"); }},
+        {"check box", [](TSettings& s) { s.OldViewer = true; }, cbOldViewer,
+         L"Old Viewer (Only enable this option if you're using SL viewer 1.22 or older)",
+         [](const TSettings& s) { EXPECT_TRUE(s.OldViewer); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        TSettings stored;
+        c.Store(stored);
+        dialog.WriteSettings(stored);
+        EXPECT_EQ(GetControlText(dialog[c.Box]), c.Shown);
+        TSettings read = stored;
+        dialog.ReadSettings(read);
+        c.Check(read);
+    }
+    // A typed sound name is kept as typed; a typed delay counts by the entry it names.
+    SetControlText(dialog[cbMacroSoundName], L"Siren");
+    SetControlText(dialog[cbDurations], L"7 seconds");
+    TSettings read;
+    dialog.ReadSettings(read);
+    EXPECT_EQ(read.MacroSoundName, "Siren");
+    EXPECT_EQ(read.SearchDelay, 7);
+}
+
+TEST_F(MainWindow, OptionsAreSavedOnlyWhenApplied) {
+    TfrmMain& main = *Window;
+    Show(main);
+    const std::string ini = main.Logic.GetIniFileName();
+    main.Logic.Settings.BatchSize = 15;
+    PressWhenShown(L"Options", L"Cancel");
+    main.btnOptionsClick();
+    EXPECT_EQ(main.Logic.Settings.BatchSize, 15);
+    EXPECT_EQ(ReadFile(ini), "");
+
+    PressWhenShown(L"Options", L"Apply");
+    main.btnOptionsClick();
+    // The shown entry is what "Apply" stores.
+    EXPECT_EQ(main.Logic.Settings.BatchSize, 10);
+    EXPECT_NE(ReadFile(ini).find("Batch Size=10"), std::string::npos);
+    EXPECT_TRUE(IsWindowEnabled(main.Handle));
 }

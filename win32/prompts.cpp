@@ -1,0 +1,33 @@
+#include "win32/prompts.h"
+
+#include "win32/formruntime.h"
+
+std::string Win32ErrorBoxText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+HWND TWin32Prompts::BoxOwner() const {
+    HWND active = GetActiveWindow();
+    return active ? active : Owner;
+}
+
+bool TWin32Prompts::Confirm(const std::string& text) {
+    return MessageBoxW(BoxOwner(), ToWide(text).c_str(), L"Confirm", MB_YESNO | MB_ICONQUESTION) ==
+           IDYES;
+}
+
+bool TWin32Prompts::ConfirmNo(const std::string& text) {
+    return MessageBoxW(BoxOwner(), ToWide(text).c_str(), L"Confirm",
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void TWin32Prompts::Inform(const std::string& text) {
+    MessageBoxW(BoxOwner(), ToWide(text).c_str(), L"Information", MB_OK | MB_ICONINFORMATION);
+}
+
+void TWin32Prompts::Error(const std::string& text) {
+    MessageBoxW(BoxOwner(), ToWide(Win32ErrorBoxText(text)).c_str(), L"Quillane",
+                MB_OK | MB_ICONERROR);
+}
