@@ -183,7 +183,12 @@ bool HandleKeyDown(const MSG& message) {
         return false;
     if (message.wParam == VK_TAB && !IsDown(VK_CONTROL) && !IsDown(VK_MENU)) {
         const int step = IsDown(VK_SHIFT) ? ctCount - 1 : 1;
-        SetFocus(Chooser.Controls[(control + step) % ctCount]);
+        HWND next = Chooser.Controls[(control + step) % ctCount];
+        SetFocus(next);
+        // A box reached with the keyboard has its text selected, as in a
+        // dialog (and in Qt), so the next paste replaces the last search.
+        if (next == Chooser.Controls[ctSearch])
+            SendMessageW(next, EM_SETSEL, 0, -1);
         return true;
     }
     if (message.wParam == VK_RETURN) {
