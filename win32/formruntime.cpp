@@ -202,6 +202,26 @@ void SetControlText(HWND control, const std::wstring& text) {
     SetWindowTextW(control, text.c_str());
 }
 
+int CaptionWidth(HWND control) {
+    const std::wstring text = GetControlText(control);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT area = {0, 0, 0, 0};
+    wchar_t name[32] = {};
+    GetClassNameW(control, name, 32);
+    const bool button = lstrcmpiW(name, WC_BUTTONW) == 0;
+    // Buttons show "&" as the mark of their key; labels here show it as itself.
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+              DT_CALCRECT | DT_SINGLELINE | (button ? 0 : DT_NOPREFIX));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    int width = area.right - area.left;
+    if (button) // the box and the gap before the caption
+        width += GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE) + 2;
+    return width;
+}
+
 // ---- TFormControls
 
 TFormControls::TFormControls(const TFormTable& table, HWND host, HWND toolTip)

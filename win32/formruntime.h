@@ -42,6 +42,9 @@ std::wstring ToWide(const std::string& text);
 std::string FromWide(const std::wstring& text);
 std::wstring GetControlText(HWND control);
 void SetControlText(HWND control, const std::wstring& text);
+// The width a label's or check box's caption needs in the control's font,
+// with the box of a check box.
+int CaptionWidth(HWND control);
 
 // The resource ID of a picture named in a table ("logo"); throws for an unknown name.
 int PictureResourceId(const char* name);
