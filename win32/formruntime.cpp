@@ -233,6 +233,22 @@ TFormControls::TFormControls(const TFormTable& table, HWND host, HWND toolTip)
     }
     for (int row = 0; row < table.RowCount; ++row)
         Create(row);
+    // Focusable controls lie above the others, in tab order, so the system's
+    // own order of the controls (the z-order) agrees with the table's.
+    std::map<HWND, std::vector<int>> stops;
+    for (int row = 0; row < table.RowCount; ++row)
+        if (Row(row).TabIndex >= 0 && Windows[static_cast<size_t>(row)])
+            stops[ParentWindow(row)].push_back(row);
+    for (auto& parent : stops) {
+        std::sort(parent.second.begin(), parent.second.end(),
+                  [this](int a, int b) { return Row(a).TabIndex < Row(b).TabIndex; });
+        HWND after = HWND_TOP;
+        for (int row : parent.second) {
+            HWND window = (*this)[row];
+            SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            after = window;
+        }
+    }
 }
 
 TFormControls::~TFormControls() {

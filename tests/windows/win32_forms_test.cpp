@@ -250,6 +250,13 @@ TEST_F(MainWindow, PageSwitchResizesThePagesAndRetitlesStart) {
         EXPECT_LE(page.bottom, pages.bottom);
     }
 
+    // The controls' z-order follows the tab order: the page control first,
+    // over the instructions it covers when tall.
+    HWND top = GetWindow(main.Handle, GW_CHILD);
+    EXPECT_EQ(top, main[ui_TfrmMain::pcPages]);
+    EXPECT_EQ(GetWindow(top, GW_HWNDNEXT), main[ui_TfrmMain::btnStart]);
+    EXPECT_EQ(GetWindow(GetWindow(top, GW_HWNDNEXT), GW_HWNDNEXT), main[ui_TfrmMain::btnOptions]);
+
     // Tab walks the chain and wraps; Shift+Tab walks back.
     SetFocus(main[ui_TfrmMain::btnOptions]);
     main.FocusNext(false);
