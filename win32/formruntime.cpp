@@ -46,7 +46,7 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
         if (info)
-            info->Controls->PaintContainer(window, info->Row, dc, paint.rcPaint);
+            info->Controls->PaintContainer(window, info->Row, dc);
         else
             FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
         EndPaint(window, &paint);
@@ -534,8 +534,7 @@ COLORREF TFormControls::ContainerBackground(int containerRow) const {
     return GetSysColor(COLOR_BTNFACE);
 }
 
-void TFormControls::PaintContainer(HWND container, int containerRow, HDC dc, const RECT& area) {
-    (void)area;
+void TFormControls::PaintContainer(HWND container, int containerRow, HDC dc) {
     RECT client;
     GetClientRect(container, &client);
     FillRect(dc, &client, SharedBrush(ContainerBackground(containerRow)));
@@ -756,7 +755,7 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(Handle, &paint);
         if (Controls)
-            Controls->PaintContainer(Handle, -1, dc, paint.rcPaint);
+            Controls->PaintContainer(Handle, -1, dc);
         EndPaint(Handle, &paint);
         return 0;
     }

@@ -98,7 +98,7 @@ public:
     bool HandleNotify(const NMHDR& header);
 
     // Painting and colours for a container (the host or a panel or page) of this table.
-    void PaintContainer(HWND container, int containerRow, HDC dc, const RECT& area);
+    void PaintContainer(HWND container, int containerRow, HDC dc);
     bool ControlColours(HWND control, HDC dc, HBRUSH& brush);
     bool HandCursorFor(HWND control) const;
     COLORREF ContainerBackground(int containerRow) const;
@@ -112,7 +112,6 @@ private:
     std::vector<HBITMAP> Bitmaps;
     std::vector<std::unique_ptr<TContainerInfo>> Infos;
     std::map<int, TFormControls*> Attached; // page row -> controls on it
-    std::map<int, std::wstring> Hints;
     HWND ToolTip;
 };
 

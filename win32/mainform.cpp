@@ -263,7 +263,8 @@ std::string TfrmMain::OpenFileDialog() {
     // volume keeps one, is plain ASCII.
     if (ToWide(name) != chosen) {
         wchar_t shortName[MAX_PATH * 4] = {};
-        const DWORD length = GetShortPathNameW(file, shortName, static_cast<DWORD>(std::size(shortName)));
+        const DWORD length =
+            GetShortPathNameW(file, shortName, static_cast<DWORD>(std::size(shortName)));
         if (length > 0 && length < std::size(shortName)) {
             chosen = shortName;
             name = FromWide(chosen);
