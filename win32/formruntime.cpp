@@ -75,13 +75,6 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void ShowErrorBox(const std::string& message) {
-    std::string text = message;
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
-        text += ".";
-    MessageBoxW(GetActiveWindow(), ToWide(text).c_str(), L"Quillane", MB_OK | MB_ICONERROR);
-}
-
 } // namespace
 
 int PictureResourceId(const char* name) {
@@ -91,6 +84,16 @@ int PictureResourceId(const char* name) {
     if (found == pictures.end())
         throw std::runtime_error(std::string("No picture resource is named ") + (name ? name : ""));
     return found->second;
+}
+
+std::string ErrorBoxMessage(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+void ShowErrorBox(HWND owner, const std::string& message) {
+    MessageBoxW(owner, ToWide(ErrorBoxMessage(message)).c_str(), L"Quillane", MB_OK | MB_ICONERROR);
 }
 
 const TControlFont DefaultFormFont = {L"MS Sans Serif", 11, false, false};
@@ -593,7 +596,9 @@ bool TFormControls::HandCursorFor(HWND control) const {
 
 // ---- TWin32Window
 
-std::function<void(const std::string&)> TWin32Window::ErrorSink = ShowErrorBox;
+std::function<void(const std::string&)> TWin32Window::ErrorSink = [](const std::string& message) {
+    ShowErrorBox(GetActiveWindow(), message);
+};
 
 void TWin32Window::ShowException(const char* message) {
     if (ErrorSink)

@@ -37,6 +37,12 @@ HBRUSH SharedBrush(COLORREF colour);
 // 0xRRGGBB as a Windows colour.
 COLORREF ToColorRef(std::int32_t rgb);
 
+// The application's standard error box over `owner`: the message, with a full
+// stop added when its last character sorts after the full stop, the title
+// "Quillane", an error icon and OK.
+std::string ErrorBoxMessage(const std::string& message);
+void ShowErrorBox(HWND owner, const std::string& message);
+
 // Texts of the program (8-bit, the ANSI code page) to and from the controls.
 std::wstring ToWide(const std::string& text);
 std::string FromWide(const std::wstring& text);

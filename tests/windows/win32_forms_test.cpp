@@ -723,3 +723,15 @@ TEST(Win32MainWindowStart, FirstStartShowsTheAgreementAndARefusalEndsTheProgram)
         EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, !agree);
     }
 }
+
+TEST(Win32ErrorBox, AddsAFullStopOnlyAfterACharacterThatSortsAfterIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Cannot open clipboard", "Cannot open clipboard."},
+        {"Done.", "Done."},
+        {"Really?", "Really?."}, // '?' sorts after '.'
+        {"Half-", "Half-"},      // '-' sorts before '.'
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorBoxMessage(c.first), c.second) << c.first;
+}
