@@ -1,5 +1,7 @@
 #include "core/httpaddress.h"
 
+#include <utility>
+
 #include "core/asciitext.h"
 
 namespace {
@@ -107,4 +109,53 @@ std::string UpdateQueryUrl(const std::string& baseUrl, const std::string& versio
     while (!base.empty() && base.back() == '/')
         base.pop_back();
     return base + "/updates.php?product=quillane&version=" + version;
+}
+
+std::string ResolveLocation(const std::string& base, const std::string& location) {
+    if (location.find("://") != std::string::npos)
+        return location;
+    const size_t schemeEnd = base.find("://");
+    const std::string scheme = base.substr(0, schemeEnd);
+    if (location.compare(0, 2, "//") == 0)
+        return scheme + ":" + location;
+    const size_t pathStart = base.find_first_of("/?#", schemeEnd + 3);
+    const std::string origin = base.substr(0, pathStart);
+    if (!location.empty() && location[0] == '/')
+        return origin + location;
+    // A relative path replaces the last segment of the base's path.
+    std::string path = pathStart == std::string::npos ? "/" : base.substr(pathStart);
+    path = path.substr(0, path.find_first_of("?#"));
+    return origin + path.substr(0, path.rfind('/') + 1) + location;
+}
+
+std::runtime_error HttpTimedOut(const std::string& url, long timeoutMilliseconds) {
+    const long ms = timeoutMilliseconds;
+    const std::string limit = ms == 1000       ? "1 second"
+                              : ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds"
+                                               : std::to_string(ms) + " milliseconds";
+    return std::runtime_error("No reply from " + url + " within " + limit);
+}
+
+std::string FollowRedirects(
+    const std::string& url, const THttpOptions& options,
+    const std::function<THttpHop(const std::string& address,
+                                 std::chrono::steady_clock::time_point deadline)>& fetch) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(options.TimeoutMilliseconds);
+    std::string current = url;
+    for (int redirects = 0;; ++redirects) {
+        const std::string problem = HttpAddressProblem(current);
+        if (!problem.empty())
+            throw std::runtime_error(redirects ? "Refused to follow a redirect: " + problem
+                                               : problem);
+        if (Clock::now() >= deadline)
+            throw HttpTimedOut(url, options.TimeoutMilliseconds);
+        THttpHop hop = fetch(current, deadline);
+        if (hop.Location.empty())
+            return std::move(hop.Body);
+        if (redirects >= options.MaxRedirects)
+            throw std::runtime_error("Too many redirects from " + url);
+        current = ResolveLocation(current, hop.Location);
+    }
 }

@@ -1,7 +1,12 @@
 // Which web addresses the program will fetch from or open.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <stdexcept>
 #include <string>
+
+#include "core/http.h"
 
 // Why `url` may not be fetched, or the empty text when it may. Allowed are
 // https addresses, and plain http only to this computer (127.0.0.1, ::1,
@@ -23,3 +28,27 @@ std::string UpdateServerProblem(const std::string& baseUrl);
 // The update query at the server address `baseUrl` (scheme, host, optional
 // port and path, with or without a trailing "/").
 std::string UpdateQueryUrl(const std::string& baseUrl, const std::string& version);
+
+// The target of a redirect's Location header made absolute against the
+// address that answered with it.
+std::string ResolveLocation(const std::string& base, const std::string& location);
+
+// What one request (without following redirects) brought back: the body, or
+// the Location of a redirect reply.
+struct THttpHop {
+    std::string Body;
+    std::string Location; // empty unless the reply was a redirect
+};
+
+// The error for a request not done within `timeoutMilliseconds`.
+std::runtime_error HttpTimedOut(const std::string& url, long timeoutMilliseconds);
+
+// The redirect rules every HTTP backend follows: each address, the first and
+// every redirect target, passes HttpAddressProblem; at most
+// `options.MaxRedirects` redirects; one time limit for the whole chain.
+// `fetch` makes one request to an address, to end by `deadline`, and throws
+// on failure. Returns the final body.
+std::string FollowRedirects(
+    const std::string& url, const THttpOptions& options,
+    const std::function<THttpHop(const std::string& address,
+                                 std::chrono::steady_clock::time_point deadline)>& fetch);

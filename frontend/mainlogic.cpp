@@ -15,6 +15,7 @@
 #include "core/httpaddress.h"
 #include "core/inifile.h"
 #include "core/names.h"
+#include "core/optionsmap.h"
 #include "core/runnames.h"
 #include "core/sentlog.h"
 #include "core/updatereply.h"
@@ -99,6 +100,14 @@ private:
 };
 
 } // namespace
+
+TPageLook PageLook(TMainPage page, const TSettings& settings) {
+    if (page != TMainPage::Import)
+        return {200, "Start Macro", "Add names to Invitation dialog.", 0};
+    // The poll follows its settings: off means no capture.
+    return {480, "Import", "Add names to dispatchlog.txt file.",
+            settings.ImportAutoPaste ? ClipboardPollMilliseconds(settings.PollInterval) : 0};
+}
 
 TMainLogic::TMainLogic(TPlatform& platform, IMainView& view, IMainPrompts& prompts,
                        std::string executablePath)

@@ -17,6 +17,17 @@
 
 struct TPlatform;
 
+// How the window looks on a page: the page control's height (tall enough on
+// the Import Names page to cover the step 4 to 6 instructions), the Start
+// button's caption and hint, and the clipboard poll's period (0: no poll).
+struct TPageLook {
+    int PageHeight;
+    std::string StartCaption;
+    std::string StartHint;
+    int ClipboardPollMs;
+};
+TPageLook PageLook(TMainPage page, const TSettings& settings);
+
 class TMainLogic {
 public:
     // `executablePath` locates the settings file and the sent-names log.

@@ -22,6 +22,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& e) {
         ShowException(e.what());
     } catch (...) {
+        // Nothing may unwind through Qt's event loop, whatever was thrown.
         ShowException("Unknown error");
     }
     return false;

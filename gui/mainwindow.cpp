@@ -9,7 +9,6 @@
 #include <iterator>
 
 #include "core/names.h"
-#include "core/optionsmap.h"
 #include "gui/agreement.h"
 #include "gui/clickfilter.h"
 #include "gui/pages.h"
@@ -20,11 +19,6 @@
 #include "ui_mainwindow.h"
 #include "ui_pastepage.h"
 #include "ui_spreadsheetpage.h"
-
-namespace {
-constexpr int PageHeightSmall = 200; // shows the step 4 to 6 instructions
-constexpr int PageHeightLarge = 480; // covers them on the Import Names page
-} // namespace
 
 TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::string> arguments,
                    std::string executablePath, QWidget* parent)
@@ -121,22 +115,16 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::UpdatePageState() {
-    if (ui->pcPages->currentWidget() == ui->tsImport) {
-        ui->pcPages->resize(ui->pcPages->width(), PageHeightLarge);
-        ui->btnStart->setText("Import");
-        ui->btnStart->setToolTip("Add names to dispatchlog.txt file.");
+    const TPageLook look = PageLook(CurrentPage(), Settings);
+    ui->pcPages->resize(ui->pcPages->width(), look.PageHeight);
+    ui->btnStart->setText(ToQ(look.StartCaption));
+    ui->btnStart->setToolTip(ToQ(look.StartHint));
+    if (CurrentPage() == TMainPage::Import)
         LastClipboardText = Platform.Clipboard->GetText();
-        // The poll follows its settings: off means no capture.
-        if (Settings.ImportAutoPaste)
-            oTimerClipboard.start(ClipboardPollMilliseconds(Settings.PollInterval));
-        else
-            oTimerClipboard.stop();
-    } else {
-        ui->pcPages->resize(ui->pcPages->width(), PageHeightSmall);
-        ui->btnStart->setText("Start Macro");
-        ui->btnStart->setToolTip("Add names to Invitation dialog.");
+    if (look.ClipboardPollMs > 0)
+        oTimerClipboard.start(look.ClipboardPollMs);
+    else
         oTimerClipboard.stop();
-    }
 }
 
 void TfrmMain::pcPagesChange() {

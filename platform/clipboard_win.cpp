@@ -43,6 +43,24 @@ public:
     TOpenClipboard& operator=(const TOpenClipboard&) = delete;
 };
 
+// A movable memory block, freed on every way out unless the clipboard took it.
+class TGlobalBlock {
+public:
+    explicit TGlobalBlock(size_t bytes) : Block(GlobalAlloc(GMEM_MOVEABLE, bytes)) {}
+    ~TGlobalBlock() {
+        if (Block)
+            GlobalFree(Block);
+    }
+    TGlobalBlock(const TGlobalBlock&) = delete;
+    TGlobalBlock& operator=(const TGlobalBlock&) = delete;
+    HGLOBAL Get() const { return Block; }
+    // After SetClipboardData succeeded: the clipboard owns the block now.
+    void Release() { Block = nullptr; }
+
+private:
+    HGLOBAL Block;
+};
+
 class TWin32Clipboard : public IClipboard {
 public:
     TWin32Clipboard() {
@@ -78,27 +96,19 @@ public:
         if (!Owner)
             throw std::runtime_error("Cannot open clipboard");
         const std::wstring wide = AnsiToWide(text);
-        const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-        if (!block)
+        TGlobalBlock block((wide.size() + 1) * sizeof(wchar_t));
+        if (!block.Get())
             throw std::runtime_error("Out of memory for the clipboard");
-        auto* target = static_cast<wchar_t*>(GlobalLock(block));
+        auto* target = static_cast<wchar_t*>(GlobalLock(block.Get()));
         wide.copy(target, wide.size());
         target[wide.size()] = L'\0';
-        GlobalUnlock(block);
+        GlobalUnlock(block.Get());
 
-        // On success the clipboard owns the block; otherwise it is still ours.
-        try {
-            TOpenClipboard open(Owner);
-            EmptyClipboard();
-            if (SetClipboardData(CF_UNICODETEXT, block))
-                return;
-        } catch (...) {
-            GlobalFree(block);
-            throw;
-        }
-        GlobalFree(block);
-        throw std::runtime_error("Cannot open clipboard");
+        TOpenClipboard open(Owner);
+        EmptyClipboard();
+        if (!SetClipboardData(CF_UNICODETEXT, block.Get()))
+            throw std::runtime_error("Cannot open clipboard");
+        block.Release();
     }
 
 private:

@@ -52,40 +52,20 @@ public:
     }
 
     std::string Get(const std::string& url, const std::vector<std::string>& headers) override {
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point deadline =
-            Clock::now() + std::chrono::milliseconds(Options.TimeoutMilliseconds);
-        std::string current = url;
-        for (int redirects = 0;; ++redirects) {
-            const std::string problem = HttpAddressProblem(current);
-            if (!problem.empty())
-                throw std::runtime_error(redirects ? "Refused to follow a redirect: " + problem
-                                                   : problem);
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                    .count();
+        return FollowRedirects(url, Options, [&](const std::string& address, auto deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
             if (left <= 0)
-                throw TimedOut(url);
-            std::string location;
-            std::string body = GetOnce(current, headers, left, location);
-            if (location.empty())
-                return body;
-            if (redirects >= Options.MaxRedirects)
-                throw std::runtime_error("Too many redirects from " + url);
-            current = location;
-        }
+                throw HttpTimedOut(url, Options.TimeoutMilliseconds);
+            THttpHop hop;
+            hop.Body = GetOnce(address, headers, left, hop.Location);
+            return hop;
+        });
     }
 
 private:
     THttpOptions Options;
-
-    std::runtime_error TimedOut(const std::string& url) const {
-        const long ms = Options.TimeoutMilliseconds;
-        const std::string limit = ms == 1000       ? "1 second"
-                                  : ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds"
-                                                   : std::to_string(ms) + " milliseconds";
-        return std::runtime_error("No reply from " + url + " within " + limit);
-    }
 
     // One request without following redirects; `location` receives the
     // target of a redirect reply.
@@ -137,7 +117,7 @@ private:
             throw std::runtime_error("The reply from " + url + " is longer than " +
                                      std::to_string(Options.MaxBodyBytes) + " bytes");
         if (result == CURLE_OPERATION_TIMEDOUT)
-            throw TimedOut(url);
+            throw HttpTimedOut(url, Options.TimeoutMilliseconds);
         if (result != CURLE_OK)
             throw std::runtime_error("Cannot get " + url + ": " +
                                      (error[0] ? std::string(error) : curl_easy_strerror(result)));

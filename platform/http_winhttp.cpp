@@ -74,25 +74,6 @@ std::string ErrorText(DWORD error) {
     return text.empty() ? "error " + std::to_string(error) : Narrow(text);
 }
 
-// The target of a Location header, made absolute against the address that
-// answered with it.
-std::string ResolveLocation(const std::string& base, const std::string& location) {
-    if (location.find("://") != std::string::npos)
-        return location;
-    const size_t schemeEnd = base.find("://");
-    const std::string scheme = base.substr(0, schemeEnd);
-    if (location.compare(0, 2, "//") == 0)
-        return scheme + ":" + location;
-    const size_t pathStart = base.find_first_of("/?#", schemeEnd + 3);
-    const std::string origin = base.substr(0, pathStart);
-    if (!location.empty() && location[0] == '/')
-        return origin + location;
-    // A relative path replaces the last segment of the base's path.
-    std::string path = pathStart == std::string::npos ? "/" : base.substr(pathStart);
-    path = path.substr(0, path.find_first_of("?#"));
-    return origin + path.substr(0, path.rfind('/') + 1) + location;
-}
-
 DWORD QueryNumber(HINTERNET request, DWORD what) {
     DWORD value = 0, size = sizeof value;
     if (!WinHttpQueryHeaders(request, what | WINHTTP_QUERY_FLAG_NUMBER,
@@ -131,35 +112,16 @@ public:
     }
 
     std::string Get(const std::string& url, const std::vector<std::string>& headers) override {
-        const Clock::time_point deadline =
-            Clock::now() + std::chrono::milliseconds(Options.TimeoutMilliseconds);
-        std::string current = url;
-        for (int redirects = 0;; ++redirects) {
-            const std::string problem = HttpAddressProblem(current);
-            if (!problem.empty())
-                throw std::runtime_error(redirects ? "Refused to follow a redirect: " + problem
-                                                   : problem);
-            std::string location;
-            std::string body = GetOnce(url, current, headers, deadline, location);
-            if (location.empty())
-                return body;
-            if (redirects >= Options.MaxRedirects)
-                throw std::runtime_error("Too many redirects from " + url);
-            current = ResolveLocation(current, location);
-        }
+        return FollowRedirects(url, Options, [&](const std::string& address, auto deadline) {
+            THttpHop hop;
+            hop.Body = GetOnce(url, address, headers, deadline, hop.Location);
+            return hop;
+        });
     }
 
 private:
     THttpOptions Options;
     std::unique_ptr<THandle> Session;
-
-    std::runtime_error TimedOut(const std::string& url) const {
-        const long ms = Options.TimeoutMilliseconds;
-        const std::string limit = ms == 1000       ? "1 second"
-                                  : ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds"
-                                                   : std::to_string(ms) + " milliseconds";
-        return std::runtime_error("No reply from " + url + " within " + limit);
-    }
 
     // What is left of the time limit, for the next blocking call; throws when
     // nothing is left.
@@ -167,14 +129,14 @@ private:
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
-            throw TimedOut(url);
+            throw HttpTimedOut(url, Options.TimeoutMilliseconds);
         return static_cast<int>(left);
     }
 
     [[noreturn]] void Fail(const std::string& url, const std::string& current) const {
         const DWORD error = GetLastError();
         if (error == ERROR_WINHTTP_TIMEOUT)
-            throw TimedOut(url);
+            throw HttpTimedOut(url, Options.TimeoutMilliseconds);
         throw std::runtime_error("Cannot get " + current + ": " + ErrorText(error));
     }
 

@@ -1,5 +1,6 @@
 #include "win32/dialogs.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/optionsmap.h"
@@ -92,18 +93,29 @@ TfrmOptions::TfrmOptions(HWND owner, IUrlOpener& urls)
       Urls(urls) {
     HWND link = (*this)[ui_TfrmOptions::Label4];
     SetControlText(link, ToWide(MakerWebsiteCaption));
-    // The link keeps its right edge, whatever the length of the address.
+    // The layout's widths were drawn for a narrower face than the system may
+    // have: captions that would be cut off get the width their text needs, as
+    // far as their page allows. The link keeps its right edge.
+    // (Right-aligned, with the room up to the copyright notice: under Wine
+    // the face a label draws with may be wider than the one it measures with.)
     const TControlRow& place = Controls->Row(ui_TfrmOptions::Label4);
-    HDC dc = GetDC(link);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(link, WM_GETFONT, 0, 0)));
-    SIZE size = {};
-    const std::wstring caption = GetControlText(link);
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(link, dc);
-    if (size.cx > place.W)
-        Controls->SetBounds(ui_TfrmOptions::Label4, place.X + place.W - size.cx, place.Y, size.cx,
-                            place.H);
+    const TControlRow& notice = Controls->Row(ui_TfrmOptions::Label6);
+    const int linkLeft = std::min(place.X, notice.X + notice.W + 8);
+    SetWindowLongPtrW(link, GWL_STYLE,
+                      (GetWindowLongPtrW(link, GWL_STYLE) & ~SS_TYPEMASK) | SS_RIGHT);
+    Controls->SetBounds(ui_TfrmOptions::Label4, linkLeft, place.Y, place.X + place.W - linkLeft,
+                        place.H);
+    for (int row = 0; row < Controls->Table.RowCount; ++row) {
+        const TControlRow& r = Controls->Row(row);
+        const bool label = r.Kind == TControlKind::Label && !(r.Flags & cfWordWrap);
+        if (row == ui_TfrmOptions::Label4 || !(label || r.Kind == TControlKind::CheckBox))
+            continue;
+        RECT parent;
+        GetClientRect(GetParent((*this)[row]), &parent);
+        const int wanted = std::min<int>(CaptionWidth((*this)[row]), parent.right - r.X);
+        if (wanted > r.W)
+            Controls->SetBounds(row, r.X, r.Y, wanted, r.H);
+    }
 
     OnClick[(*this)[ui_TfrmOptions::btnApply]] = [this] { ModalResult = mrOk; };
     OnClick[(*this)[ui_TfrmOptions::btnCancel]] = [this] { ModalResult = mrCancel; };

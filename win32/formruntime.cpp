@@ -46,7 +46,7 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
         if (info)
-            info->Controls->PaintContainer(window, info->Row, dc, paint.rcPaint);
+            info->Controls->PaintContainer(window, info->Row, dc);
         else
             FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
         EndPaint(window, &paint);
@@ -75,13 +75,6 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void ShowErrorBox(const std::string& message) {
-    std::string text = message;
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
-        text += ".";
-    MessageBoxW(GetActiveWindow(), ToWide(text).c_str(), L"Quillane", MB_OK | MB_ICONERROR);
-}
-
 } // namespace
 
 int PictureResourceId(const char* name) {
@@ -91,6 +84,16 @@ int PictureResourceId(const char* name) {
     if (found == pictures.end())
         throw std::runtime_error(std::string("No picture resource is named ") + (name ? name : ""));
     return found->second;
+}
+
+std::string ErrorBoxMessage(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+void ShowErrorBox(HWND owner, const std::string& message) {
+    MessageBoxW(owner, ToWide(ErrorBoxMessage(message)).c_str(), L"Quillane", MB_OK | MB_ICONERROR);
 }
 
 const TControlFont DefaultFormFont = {L"MS Sans Serif", 11, false, false};
@@ -202,6 +205,26 @@ void SetControlText(HWND control, const std::wstring& text) {
     SetWindowTextW(control, text.c_str());
 }
 
+int CaptionWidth(HWND control) {
+    const std::wstring text = GetControlText(control);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT area = {0, 0, 0, 0};
+    wchar_t name[32] = {};
+    GetClassNameW(control, name, 32);
+    const bool button = lstrcmpiW(name, WC_BUTTONW) == 0;
+    // Buttons show "&" as the mark of their key; labels here show it as itself.
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+              DT_CALCRECT | DT_SINGLELINE | (button ? 0 : DT_NOPREFIX));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    int width = area.right - area.left;
+    if (button) // the box and the gap before the caption
+        width += GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE) + 2;
+    return width;
+}
+
 // ---- TFormControls
 
 TFormControls::TFormControls(const TFormTable& table, HWND host, HWND toolTip)
@@ -213,6 +236,22 @@ TFormControls::TFormControls(const TFormTable& table, HWND host, HWND toolTip)
     }
     for (int row = 0; row < table.RowCount; ++row)
         Create(row);
+    // Focusable controls lie above the others, in tab order, so the system's
+    // own order of the controls (the z-order) agrees with the table's.
+    std::map<HWND, std::vector<int>> stops;
+    for (int row = 0; row < table.RowCount; ++row)
+        if (Row(row).TabIndex >= 0 && Windows[static_cast<size_t>(row)])
+            stops[ParentWindow(row)].push_back(row);
+    for (auto& parent : stops) {
+        std::sort(parent.second.begin(), parent.second.end(),
+                  [this](int a, int b) { return Row(a).TabIndex < Row(b).TabIndex; });
+        HWND after = HWND_TOP;
+        for (int row : parent.second) {
+            HWND window = (*this)[row];
+            SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            after = window;
+        }
+    }
 }
 
 TFormControls::~TFormControls() {
@@ -498,8 +537,7 @@ COLORREF TFormControls::ContainerBackground(int containerRow) const {
     return GetSysColor(COLOR_BTNFACE);
 }
 
-void TFormControls::PaintContainer(HWND container, int containerRow, HDC dc, const RECT& area) {
-    (void)area;
+void TFormControls::PaintContainer(HWND container, int containerRow, HDC dc) {
     RECT client;
     GetClientRect(container, &client);
     FillRect(dc, &client, SharedBrush(ContainerBackground(containerRow)));
@@ -558,7 +596,9 @@ bool TFormControls::HandCursorFor(HWND control) const {
 
 // ---- TWin32Window
 
-std::function<void(const std::string&)> TWin32Window::ErrorSink = ShowErrorBox;
+std::function<void(const std::string&)> TWin32Window::ErrorSink = [](const std::string& message) {
+    ShowErrorBox(GetActiveWindow(), message);
+};
 
 void TWin32Window::ShowException(const char* message) {
     if (ErrorSink)
@@ -720,7 +760,7 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(Handle, &paint);
         if (Controls)
-            Controls->PaintContainer(Handle, -1, dc, paint.rcPaint);
+            Controls->PaintContainer(Handle, -1, dc);
         EndPaint(Handle, &paint);
         return 0;
     }

@@ -37,11 +37,20 @@ HBRUSH SharedBrush(COLORREF colour);
 // 0xRRGGBB as a Windows colour.
 COLORREF ToColorRef(std::int32_t rgb);
 
+// The application's standard error box over `owner`: the message, with a full
+// stop added when its last character sorts after the full stop, the title
+// "Quillane", an error icon and OK.
+std::string ErrorBoxMessage(const std::string& message);
+void ShowErrorBox(HWND owner, const std::string& message);
+
 // Texts of the program (8-bit, the ANSI code page) to and from the controls.
 std::wstring ToWide(const std::string& text);
 std::string FromWide(const std::wstring& text);
 std::wstring GetControlText(HWND control);
 void SetControlText(HWND control, const std::wstring& text);
+// The width a label's or check box's caption needs in the control's font,
+// with the box of a check box.
+int CaptionWidth(HWND control);
 
 // The resource ID of a picture named in a table ("logo"); throws for an unknown name.
 int PictureResourceId(const char* name);
@@ -95,7 +104,7 @@ public:
     bool HandleNotify(const NMHDR& header);
 
     // Painting and colours for a container (the host or a panel or page) of this table.
-    void PaintContainer(HWND container, int containerRow, HDC dc, const RECT& area);
+    void PaintContainer(HWND container, int containerRow, HDC dc);
     bool ControlColours(HWND control, HDC dc, HBRUSH& brush);
     bool HandCursorFor(HWND control) const;
     COLORREF ContainerBackground(int containerRow) const;
@@ -109,7 +118,6 @@ private:
     std::vector<HBITMAP> Bitmaps;
     std::vector<std::unique_ptr<TContainerInfo>> Infos;
     std::map<int, TFormControls*> Attached; // page row -> controls on it
-    std::map<int, std::wstring> Hints;
     HWND ToolTip;
 };
 

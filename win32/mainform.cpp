@@ -21,8 +21,6 @@ namespace {
 
 // A fixed single border, a system menu and a minimize box, no maximize box.
 constexpr DWORD MainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr int PageHeightSmall = 200;   // shows the step 4 to 6 instructions
-constexpr int PageHeightLarge = 480;   // covers them on the Import Names page
 constexpr UINT_PTR CopyTimer = 1;      // oTimer: hides the copy confirmation
 constexpr UINT_PTR ClipboardTimer = 2; // oTimerClipboard: the Import Names page's poll
 constexpr UINT CopyConfirmationMs = 3000;
@@ -116,24 +114,19 @@ void TfrmMain::SetCurrentPage(TMainPage page) {
 }
 
 void TfrmMain::UpdatePageState() {
+    const TPageLook look = PageLook(CurrentPage(), Logic.Settings);
     const TControlRow& pages = Controls->Row(ui_TfrmMain::pcPages);
-    HWND start = (*this)[ui_TfrmMain::btnStart];
-    if (CurrentPage() == TMainPage::Import) {
-        Controls->SetBounds(ui_TfrmMain::pcPages, pages.X, pages.Y, pages.W, PageHeightLarge);
-        SetControlText(start, L"Import");
-        Controls->SetHint(ui_TfrmMain::btnStart, L"Add names to dispatchlog.txt file.");
+    Controls->SetBounds(ui_TfrmMain::pcPages, pages.X, pages.Y, pages.W, look.PageHeight);
+    SetControlText((*this)[ui_TfrmMain::btnStart], ToWide(look.StartCaption));
+    Controls->SetHint(ui_TfrmMain::btnStart, ToWide(look.StartHint));
+    // Text already on the clipboard when the Import Names page is entered is
+    // not captured.
+    if (CurrentPage() == TMainPage::Import)
         LastClipboardText = Platform.Clipboard->GetText();
-        // The poll follows its settings: off means no capture.
-        if (Logic.Settings.ImportAutoPaste)
-            StartClipboardPoll();
-        else
-            StopClipboardPoll();
-    } else {
-        Controls->SetBounds(ui_TfrmMain::pcPages, pages.X, pages.Y, pages.W, PageHeightSmall);
-        SetControlText(start, L"Start Macro");
-        Controls->SetHint(ui_TfrmMain::btnStart, L"Add names to Invitation dialog.");
+    if (look.ClipboardPollMs > 0)
+        StartClipboardPoll();
+    else
         StopClipboardPoll();
-    }
     // The instructions below the page control show again where it shrank.
     InvalidateRect(Handle, nullptr, TRUE);
 }
@@ -256,10 +249,20 @@ std::string TfrmMain::OpenFileDialog() {
         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameW(&dialog))
         return {};
-    const std::wstring chosen = file;
-    const std::string name = FromWide(chosen);
+    std::wstring chosen = file;
+    std::string name = FromWide(chosen);
     // The loader opens files by their ANSI name: one the code page cannot
-    // spell would open another file, or none.
+    // spell would open another file, or none. The short (8.3) name, where the
+    // volume keeps one, is plain ASCII.
+    if (ToWide(name) != chosen) {
+        wchar_t shortName[MAX_PATH * 4] = {};
+        const DWORD length =
+            GetShortPathNameW(file, shortName, static_cast<DWORD>(std::size(shortName)));
+        if (length > 0 && length < std::size(shortName)) {
+            chosen = shortName;
+            name = FromWide(chosen);
+        }
+    }
     if (ToWide(name) != chosen)
         throw std::runtime_error(
             "The file name cannot be written in this system's code page: choose the file "

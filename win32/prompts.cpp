@@ -2,12 +2,6 @@
 
 #include "win32/formruntime.h"
 
-std::string Win32ErrorBoxText(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
-    return message;
-}
-
 HWND TWin32Prompts::BoxOwner() const {
     HWND active = GetActiveWindow();
     return active ? active : Owner;
@@ -28,6 +22,5 @@ void TWin32Prompts::Inform(const std::string& text) {
 }
 
 void TWin32Prompts::Error(const std::string& text) {
-    MessageBoxW(BoxOwner(), ToWide(Win32ErrorBoxText(text)).c_str(), L"Quillane",
-                MB_OK | MB_ICONERROR);
+    ShowErrorBox(BoxOwner(), text);
 }

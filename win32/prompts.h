@@ -10,10 +10,6 @@
 
 #include "frontend/mainview.h"
 
-// The error box's text: the message, with a full stop added when its last
-// character sorts after the full stop.
-std::string Win32ErrorBoxText(const std::string& message);
-
 // MessageBoxW over the active window of the program (a dialog while one is
 // open), else over `Owner`. Texts are the program's 8-bit text.
 class TWin32Prompts : public IMainPrompts {

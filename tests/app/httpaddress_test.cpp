@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(HttpAddress, HttpsEverywhereAndPlainHttpOnlyOnThisComputer) {
@@ -78,6 +83,84 @@ TEST(HttpAddress, UpdateQueryOnTheServerAddress) {
     EXPECT_FALSE(UpdateServerProblem("https://u.example.org/?x=1").empty());
     EXPECT_FALSE(UpdateServerProblem("https://u.example.org/#top").empty());
     EXPECT_FALSE(UpdateServerProblem("http://u.example.org/").empty());
+}
+
+TEST(HttpRedirects, LocationsAreResolvedAgainstTheAnsweringAddress) {
+    const struct {
+        const char *base, *location, *resolved;
+    } cases[] = {
+        {"https://a.example.org/x/y?q=1", "https://b.example.org/z", "https://b.example.org/z"},
+        {"https://a.example.org/x/y", "//b.example.org/z", "https://b.example.org/z"},
+        {"http://127.0.0.1:8080/x/y?q=1", "/answer?from=hop",
+         "http://127.0.0.1:8080/answer?from=hop"},
+        {"https://a.example.org/x/y?q=/p", "z", "https://a.example.org/x/z"},
+        {"https://a.example.org", "z", "https://a.example.org/z"},
+        {"https://a.example.org/x/", "z/w", "https://a.example.org/x/z/w"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolveLocation(c.base, c.location), c.resolved) << c.base << " + " << c.location;
+}
+
+// A scripted chain of replies: each address answers with a body or a redirect.
+struct TScriptedServer {
+    std::map<std::string, THttpHop> Replies;
+    std::vector<std::string> Asked;
+    std::set<std::chrono::steady_clock::time_point::rep> Deadlines;
+    std::string Get(const std::string& url, const THttpOptions& options = {}) {
+        return FollowRedirects(url, options, [&](const std::string& address, auto deadline) {
+            Asked.push_back(address);
+            Deadlines.insert(deadline.time_since_epoch().count());
+            return Replies.at(address);
+        });
+    }
+};
+
+TEST(HttpRedirects, EveryHopIsCheckedAndOneTimeLimitCoversTheChain) {
+    TScriptedServer server;
+    server.Replies = {
+        {"https://a.example.org/", {"", "/b"}},
+        {"https://a.example.org/b", {"", "https://c.example.org/c"}},
+        {"https://c.example.org/c", {"offer", ""}},
+        {"https://a.example.org/plain", {"", "http://a.example.org/"}},
+        {"https://a.example.org/file", {"", "file:///etc/passwd"}},
+        {"https://a.example.org/loop", {"", "/loop"}},
+    };
+    EXPECT_EQ(server.Get("https://a.example.org/"), "offer");
+    EXPECT_EQ(server.Asked.size(), 3u);
+    EXPECT_EQ(server.Deadlines.size(), 1u) << "the hops share the first one's deadline";
+
+    const struct {
+        const char* url;
+        const char* error; // how the message starts
+    } failures[] = {
+        {"http://a.example.org/", "The address http://a.example.org/ must use https"},
+        {"https://a.example.org/plain", "Refused to follow a redirect: "},
+        {"https://a.example.org/file", "Refused to follow a redirect: "},
+        {"https://a.example.org/loop", "Too many redirects from https://a.example.org/loop"},
+    };
+    for (const auto& f : failures) {
+        server.Asked.clear();
+        try {
+            server.Get(f.url);
+            ADD_FAILURE() << f.url << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(f.error, 0), 0u) << f.url << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(server.Asked.size(), 6u) << "the first request and five redirects";
+
+    THttpOptions none;
+    none.MaxRedirects = 0;
+    EXPECT_THROW(server.Get("https://a.example.org/", none), std::runtime_error);
+    none.TimeoutMilliseconds = 0;
+    server.Asked.clear();
+    try {
+        server.Get("https://c.example.org/c", none);
+        ADD_FAILURE() << "no time-out";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "No reply from https://c.example.org/c within 0 seconds");
+    }
+    EXPECT_TRUE(server.Asked.empty()) << "no time left: nothing is asked";
 }
 
 } // namespace

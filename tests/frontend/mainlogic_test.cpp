@@ -412,4 +412,29 @@ TEST_F(MainLogicTest, UpdateCheckFailuresAreErrors) {
     EXPECT_EQ(Fakes.Http->Requests.size(), before) << "no server configured: nothing asked";
 }
 
+TEST(PageLook, TheImportPageIsTallAndPollsOnlyWhenAskedTo) {
+    TSettings settings;
+    settings.PollInterval = 2;
+    const struct {
+        TMainPage page;
+        bool autoPaste;
+        int height;
+        const char* caption;
+        int pollMs;
+    } cases[] = {
+        {TMainPage::Paste, true, 200, "Start Macro", 0},
+        {TMainPage::Spreadsheet, true, 200, "Start Macro", 0},
+        {TMainPage::Import, true, 480, "Import", 2000},
+        {TMainPage::Import, false, 480, "Import", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.page));
+        settings.ImportAutoPaste = c.autoPaste;
+        const TPageLook look = PageLook(c.page, settings);
+        EXPECT_EQ(look.PageHeight, c.height);
+        EXPECT_EQ(look.StartCaption, c.caption);
+        EXPECT_EQ(look.ClipboardPollMs, c.pollMs);
+    }
+}
+
 } // namespace

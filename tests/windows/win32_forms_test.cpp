@@ -14,6 +14,7 @@
 
 #include "core/importsummary.h"
 #include "core/runnames.h"
+#include "core/webaddresses.h"
 #include "support/platformfakes.h"
 #include "support/tempdir.h"
 #include "win32/dialogs.h"
@@ -249,6 +250,13 @@ TEST_F(MainWindow, PageSwitchResizesThePagesAndRetitlesStart) {
         EXPECT_TRUE(IsWindowVisible(main[ui_TfrmMain::tsTarnwick + c.Page]));
         EXPECT_LE(page.bottom, pages.bottom);
     }
+
+    // The controls' z-order follows the tab order: the page control first,
+    // over the instructions it covers when tall.
+    HWND top = GetWindow(main.Handle, GW_CHILD);
+    EXPECT_EQ(top, main[ui_TfrmMain::pcPages]);
+    EXPECT_EQ(GetWindow(top, GW_HWNDNEXT), main[ui_TfrmMain::btnStart]);
+    EXPECT_EQ(GetWindow(GetWindow(top, GW_HWNDNEXT), GW_HWNDNEXT), main[ui_TfrmMain::btnOptions]);
 
     // Tab walks the chain and wraps; Shift+Tab walks back.
     SetFocus(main[ui_TfrmMain::btnOptions]);
@@ -639,4 +647,91 @@ TEST_F(MainWindow, OptionsAreSavedOnlyWhenApplied) {
     EXPECT_EQ(main.Logic.Settings.BatchSize, 10);
     EXPECT_NE(ReadFile(ini).find("Batch Size=10"), std::string::npos);
     EXPECT_TRUE(IsWindowEnabled(main.Handle));
+}
+
+TEST_F(MainWindow, LogoLoginAndLinkOpenTheirPages) {
+    TfrmMain& main = *Window;
+    TfrmOptions options(main.Handle, *Fakes.Urls);
+    struct TCase {
+        const char* Title;
+        HWND Control;
+        std::vector<std::string> Asked;
+        std::string Opened;
+    };
+    const TCase cases[] = {
+        // The logo asks first; the login button and the options' link do not.
+        {"logo",
+         main[ui_TfrmMain::Image1],
+         {"confirm: Would you like to visit our website now?"},
+         MakerWebsiteUrl},
+        {"login", (*main.Sheet)[ui_TfraSpreadsheet::btnLogin], {}, AccountPageUrl},
+        {"link", options[ui_TfrmOptions::Label4], {}, MakerWebsiteUrl},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        Prompts.Log.clear();
+        Fakes.Urls->Opened.clear();
+        // The click as the control reports it to its parent (BN_CLICKED and
+        // STN_CLICKED are both 0).
+        SendMessageW(GetParent(c.Control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(c.Control), 0),
+                     reinterpret_cast<LPARAM>(c.Control));
+        EXPECT_EQ(Prompts.Log, c.Asked);
+        EXPECT_EQ(Fakes.Urls->Opened, std::vector<std::string>{c.Opened});
+    }
+}
+
+TEST(Win32MainWindowStart, AutorunTypesTheClipboardAndAutocloseEndsTheProgram) {
+    TTempDir dir;
+    TFakeServices fakes;
+    TRecordingPrompts prompts;
+    fakes.Pump->OnProcess = [] { ProcessPendingMessages(); };
+    fakes.Clipboard->Text = "Ann Lee, Bob";
+    TfrmMain main(fakes.Platform, {"AUTORUN", "autoclose"}, dir.File("quillane.exe"), &prompts);
+    Show(main);
+    main.FormShow();
+    // No agreement and no update check under "autorun"; the run typed the
+    // one avatar name and closed the window.
+    EXPECT_EQ(prompts.Log, std::vector<std::string>{});
+    EXPECT_TRUE(fakes.Http->Requests.empty());
+    EXPECT_EQ(main.NamesText(), "Ann Lee, Bob");
+    EXPECT_FALSE(fakes.Keys->Events.empty());
+    EXPECT_EQ(fakes.Clipboard->Written, std::vector<std::string>{"Ann Lee"});
+    EXPECT_EQ(ReadFile(main.Logic.GetLogFileName()), "Ann Lee\r\n");
+    EXPECT_FALSE(IsWindowVisible(main.Handle));
+    EXPECT_EQ(main.Logic.ExitCode, 0);
+    // The program's end is on its way to the message loop.
+    MSG quit;
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST(Win32MainWindowStart, FirstStartShowsTheAgreementAndARefusalEndsTheProgram) {
+    for (const bool agree : {true, false}) {
+        SCOPED_TRACE(agree);
+        TTempDir dir;
+        TFakeServices fakes;
+        TRecordingPrompts prompts;
+        fakes.Pump->OnProcess = [] { ProcessPendingMessages(); };
+        TfrmMain main(fakes.Platform, {}, dir.File("quillane.exe"), &prompts);
+        main.Logic.Settings.CheckForUpdates = false;
+        Show(main);
+        PressWhenShown(L"User Agreement", agree ? L"I Agree" : L"I Don't Agree");
+        main.FormShow();
+        EXPECT_EQ(GetControlText(main.Handle), L"Quillane 2.1 - Macro by Orrinwell");
+        EXPECT_EQ(main.Logic.Settings.AgreementAccepted, agree);
+        EXPECT_EQ(IsWindowVisible(main.Handle) != FALSE, agree);
+        MSG quit;
+        EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, !agree);
+    }
+}
+
+TEST(Win32ErrorBox, AddsAFullStopOnlyAfterACharacterThatSortsAfterIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Cannot open clipboard", "Cannot open clipboard."},
+        {"Done.", "Done."},
+        {"Really?", "Really?."}, // '?' sorts after '.'
+        {"Half-", "Half-"},      // '-' sorts before '.'
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorBoxMessage(c.first), c.second) << c.first;
 }
