@@ -1,0 +1,357 @@
+#include "win32/dialogs.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/optionsmap.h"
+#include "core/sounds.h"
+#include "core/webaddresses.h"
+#include "frontend/mainview.h"
+#include "platform/platform.h"
+#include "spreadsheet/transactionsfile.h"
+#include "spreadsheet/transactionsloader.h"
+#include "win32/windowtexts.h"
+#include "win32ui_agreement.h"
+#include "win32ui_loadspreadsheet.h"
+#include "win32ui_options.h"
+
+namespace {
+
+// A dialog border; the agreement and the load dialog have no title-bar buttons.
+constexpr DWORD DialogStyle = WS_POPUP | WS_CAPTION;
+constexpr DWORD DialogExStyle = WS_EX_DLGMODALFRAME;
+
+// The load dialog's strip with the two check boxes, hidden by making the
+// dialog shorter, and the delay before the load starts.
+constexpr int OptionsStripHeight = 48;
+constexpr UINT_PTR LoadTimer = 1;
+constexpr UINT LoadDelayMs = 500;
+
+// Edit controls break lines at CR LF.
+std::wstring WithCrLf(const std::string& text) {
+    std::wstring wide = ToWide(text);
+    std::wstring out;
+    out.reserve(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i) {
+        if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r'))
+            out += L'\r';
+        out += wide[i];
+    }
+    return out;
+}
+
+// The memo, the progress bar and the cancel check of one load.
+class TDialogProgress : public ILoadProgress {
+public:
+    explicit TDialogProgress(TfrmLoadSpreadsheet& form) : Form(form) {}
+    void AddLine(const std::string& line) override {
+        HWND memo = Form[ui_TfrmLoadSpreadsheet::mmProgress];
+        const int end = GetWindowTextLengthW(memo);
+        SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(end), end);
+        const std::wstring text = (end > 0 ? L"\r\n" : L"") + WithCrLf(line);
+        SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    void SetMaximum(int maximum) override {
+        HWND bar = Form[ui_TfrmLoadSpreadsheet::oProgress];
+        // An empty table shows an empty bar, not a range of 0 to 0.
+        SendMessageW(bar, PBM_SETRANGE32, 0, maximum > 0 ? maximum : 1);
+        SendMessageW(bar, PBM_SETPOS, 0, 0);
+    }
+    void SetPosition(int position) override {
+        SendMessageW(Form[ui_TfrmLoadSpreadsheet::oProgress], PBM_SETPOS,
+                     static_cast<WPARAM>(position), 0);
+    }
+    bool CheckLoadCancel() override { return Form.CheckLoadCancel(); }
+
+private:
+    TfrmLoadSpreadsheet& Form;
+};
+
+} // namespace
+
+// ---- TfrmAgreement
+
+TfrmAgreement::TfrmAgreement(HWND owner)
+    : TWin32Window(ui_TfrmAgreement::Form, owner, DialogStyle, DialogExStyle) {
+    SetControlText((*this)[ui_TfrmAgreement::Memo1], WithCrLf(AgreementText));
+    OnClick[(*this)[ui_TfrmAgreement::Button1]] = [this] { ModalResult = mrYes; };
+    OnClick[(*this)[ui_TfrmAgreement::Button2]] = [this] { ModalResult = mrNo; };
+    CentreOn(owner);
+}
+
+LRESULT TfrmAgreement::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Without a close box the dialog ends only with an answer: Alt+F4 is no answer.
+    if (message == WM_CLOSE)
+        return 0;
+    return TWin32Window::HandleMessage(message, wParam, lParam);
+}
+
+// ---- TfrmOptions
+
+TfrmOptions::TfrmOptions(HWND owner, IUrlOpener& urls)
+    : TWin32Window(ui_TfrmOptions::Form, owner, DialogStyle | WS_SYSMENU, DialogExStyle),
+      Urls(urls) {
+    HWND link = (*this)[ui_TfrmOptions::Label4];
+    SetControlText(link, ToWide(MakerWebsiteCaption));
+    // The layout's widths were drawn for a narrower face than the system may
+    // have: captions that would be cut off get the width their text needs, as
+    // far as their page allows. The link keeps its right edge.
+    // (Right-aligned, with the room up to the copyright notice: under Wine
+    // the face a label draws with may be wider than the one it measures with.)
+    const TControlRow& place = Controls->Row(ui_TfrmOptions::Label4);
+    const TControlRow& notice = Controls->Row(ui_TfrmOptions::Label6);
+    const int linkLeft = std::min(place.X, notice.X + notice.W + 8);
+    SetWindowLongPtrW(link, GWL_STYLE,
+                      (GetWindowLongPtrW(link, GWL_STYLE) & ~SS_TYPEMASK) | SS_RIGHT);
+    Controls->SetBounds(ui_TfrmOptions::Label4, linkLeft, place.Y, place.X + place.W - linkLeft,
+                        place.H);
+    for (int row = 0; row < Controls->Table.RowCount; ++row) {
+        const TControlRow& r = Controls->Row(row);
+        const bool label = r.Kind == TControlKind::Label && !(r.Flags & cfWordWrap);
+        if (row == ui_TfrmOptions::Label4 || !(label || r.Kind == TControlKind::CheckBox))
+            continue;
+        RECT parent;
+        GetClientRect(GetParent((*this)[row]), &parent);
+        const int wanted = std::min<int>(CaptionWidth((*this)[row]), parent.right - r.X);
+        if (wanted > r.W)
+            Controls->SetBounds(row, r.X, r.Y, wanted, r.H);
+    }
+
+    OnClick[(*this)[ui_TfrmOptions::btnApply]] = [this] { ModalResult = mrOk; };
+    OnClick[(*this)[ui_TfrmOptions::btnCancel]] = [this] { ModalResult = mrCancel; };
+    OnClick[link] = [this] { Label4Click(); };
+    OnEscape = [this] { ModalResult = mrCancel; };
+    CentreOn(owner);
+}
+
+int TfrmOptions::ShowModal() {
+    Controls->SelectPage(ui_TfrmOptions::pcOptions, 0);
+    return TWin32Window::ShowModal();
+}
+
+void TfrmOptions::Label4Click() {
+    Urls.Open(MakerWebsiteUrl);
+}
+
+void TfrmOptions::SetChecked(int row, bool checked) {
+    SendMessageW((*this)[row], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool TfrmOptions::Checked(int row) const {
+    return SendMessageW((*this)[row], BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TfrmOptions::SetEntry(int row, int index) {
+    SendMessageW((*this)[row], CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (index < 0)
+        SetControlText((*this)[row], L"");
+}
+
+int TfrmOptions::ChosenEntry(int row) const {
+    // The box may be editable: what counts is the entry its text shows.
+    const std::wstring text = GetControlText((*this)[row]);
+    const TControlRow& r = Controls->Row(row);
+    for (int i = 0; i < r.ItemCount; ++i)
+        if (text == r.Items[i])
+            return i;
+    return -1;
+}
+
+std::string TfrmOptions::Text(int row) const {
+    return FromWide(GetControlText((*this)[row]));
+}
+
+void TfrmOptions::WriteSettings(const TSettings& s) {
+    using namespace ui_TfrmOptions;
+    SetChecked(cbMacroPlaySound, s.MacroPlaySound);
+    SetEntry(cbMacroSoundName, SoundEntryIndex(s.MacroSoundName, "Alert (long)"));
+    SetEntry(cbDurations, SearchDelayEntryIndex(s.SearchDelay));
+    SetChecked(cbLogNames, s.LogNames);
+    SetChecked(cbOldViewer, s.OldViewer);
+    SetChecked(cbSpreadsheetAutoClose, s.SpreadsheetAutoClose);
+    SetChecked(cbSpreadsheetPlaySound, s.SpreadsheetPlaySound);
+    SetEntry(cbSpreadsheetSoundName, SoundEntryIndex(s.SpreadsheetSoundName, "Alert (long)"));
+    SetEntry(cbSpreadsheetBatchSize, BatchSizeEntryIndex(s.BatchSize));
+    SetChecked(cbImportAutoPaste, s.ImportAutoPaste);
+    SetChecked(cbImportPlaySound, s.ImportPlaySound);
+    SetEntry(cbImportSoundName, SoundEntryIndex(s.ImportSoundName, "Alert (short)"));
+    SetEntry(cbImportPollInterval, PollIntervalEntryIndex(s.PollInterval));
+    SetChecked(cbCheckForUpdates, s.CheckForUpdates);
+}
+
+void TfrmOptions::ReadSettings(TSettings& s) const {
+    using namespace ui_TfrmOptions;
+    s.MacroPlaySound = Checked(cbMacroPlaySound);
+    s.MacroSoundName = Text(cbMacroSoundName);
+    if (const int delay = SecondsFromEntryIndex(ChosenEntry(cbDurations)); delay > 0)
+        s.SearchDelay = delay;
+    s.LogNames = Checked(cbLogNames);
+    s.OldViewer = Checked(cbOldViewer);
+    s.SpreadsheetAutoClose = Checked(cbSpreadsheetAutoClose);
+    s.SpreadsheetPlaySound = Checked(cbSpreadsheetPlaySound);
+    s.SpreadsheetSoundName = Text(cbSpreadsheetSoundName);
+    s.BatchSize = BatchSizeFromText(Text(cbSpreadsheetBatchSize));
+    s.ImportAutoPaste = Checked(cbImportAutoPaste);
+    s.ImportPlaySound = Checked(cbImportPlaySound);
+    s.ImportSoundName = Text(cbImportSoundName);
+    if (const int interval = SecondsFromEntryIndex(ChosenEntry(cbImportPollInterval)); interval > 0)
+        s.PollInterval = interval;
+    s.CheckForUpdates = Checked(cbCheckForUpdates);
+}
+
+// ---- TfrmLoadSpreadsheet
+
+TfrmLoadSpreadsheet::TfrmLoadSpreadsheet(HWND owner, ISoundPlayer& sound, IMainPrompts& prompts)
+    : TWin32Window(ui_TfrmLoadSpreadsheet::Form, owner, DialogStyle, DialogExStyle), Sound(sound),
+      Prompts(prompts) {
+    oExcel.StrTRUE = "TRUE";
+    oExcel.StrFALSE = "FALSE";
+    oExcel.SetCodepage(0);
+    OnClick[(*this)[ui_TfrmLoadSpreadsheet::btnClose]] = [this] { btnCloseClick(); };
+    OnClick[(*this)[ui_TfrmLoadSpreadsheet::lbOptions]] = [this] { lbOptionsClick(); };
+    // Centred on its owner at full height, as the layout was drawn; the
+    // options strip then folds away below.
+    CentreOn(owner);
+}
+
+bool TfrmLoadSpreadsheet::CloseWhenLoaded() const {
+    return SendMessageW((*this)[ui_TfrmLoadSpreadsheet::cbAutoClose], BM_GETCHECK, 0, 0) ==
+           BST_CHECKED;
+}
+
+void TfrmLoadSpreadsheet::SetCloseWhenLoaded(bool value) {
+    SendMessageW((*this)[ui_TfrmLoadSpreadsheet::cbAutoClose], BM_SETCHECK,
+                 value ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool TfrmLoadSpreadsheet::PlaySoundWhenLoaded() const {
+    return SendMessageW((*this)[ui_TfrmLoadSpreadsheet::cbPlaySound], BM_GETCHECK, 0, 0) ==
+           BST_CHECKED;
+}
+
+void TfrmLoadSpreadsheet::SetPlaySoundWhenLoaded(bool value) {
+    SendMessageW((*this)[ui_TfrmLoadSpreadsheet::cbPlaySound], BM_SETCHECK,
+                 value ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int TfrmLoadSpreadsheet::ShowModal() {
+    // FormShow.
+    RECT frame;
+    GetWindowRect(Handle, &frame);
+    FullHeight = frame.bottom - frame.top;
+    OptionsShown = false;
+    ShowOptions(false);
+    if (BatchSize <= 0)
+        BatchSize = DefaultBatchSize;
+    SetTimer(Handle, LoadTimer, LoadDelayMs, nullptr);
+    return TWin32Window::ShowModal();
+}
+
+void TfrmLoadSpreadsheet::ShowOptions(bool show) {
+    RECT frame;
+    GetWindowRect(Handle, &frame);
+    SetWindowPos(Handle, nullptr, 0, 0, frame.right - frame.left,
+                 show ? FullHeight : FullHeight - OptionsStripHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetControlText((*this)[ui_TfrmLoadSpreadsheet::lbOptions],
+                   show ? L"Options <<" : L"Options >>");
+}
+
+void TfrmLoadSpreadsheet::lbOptionsClick() {
+    OptionsShown = !OptionsShown;
+    ShowOptions(OptionsShown);
+}
+
+void TfrmLoadSpreadsheet::btnCloseClick() {
+    Cancelled = true;
+    if (Loading) {
+        PendingResult = CloseResult;
+    } else {
+        KillTimer(Handle, LoadTimer); // closed before the load began: it never runs
+        ModalResult = CloseResult;
+    }
+}
+
+bool TfrmLoadSpreadsheet::CheckLoadCancel() {
+    ProcessPendingMessages();
+    return Cancelled;
+}
+
+void TfrmLoadSpreadsheet::oTimerTimer() {
+    KillTimer(Handle, LoadTimer);
+    Cancelled = false;
+    Loading = true;
+    PendingResult = mrNone;
+    HWND close = (*this)[ui_TfrmLoadSpreadsheet::btnClose];
+    SetFocus(close);
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+
+    // The load fills a list of its own; the caller's batches are replaced only
+    // by a completed load.
+    std::vector<std::string> loaded;
+    TDialogProgress progress(*this);
+    TTransactionsCellSource cells(oExcel);
+    TTransactionsLoad load(cells, progress, loaded);
+    load.SpreadsheetFile = SpreadsheetFile;
+    load.LogFile = LogFile;
+    load.BatchSize = BatchSize;
+
+    bool completed = false;
+    std::string error;
+    try {
+        completed = load.Run() == TLoadEnd::Completed;
+        if (completed && Batches)
+            Batches->swap(loaded);
+    } catch (const std::exception& e) {
+        error = e.what();
+        if (error.empty())
+            error = "Unknown error";
+    }
+    Loading = false;
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+
+    if (!error.empty()) {
+        // The workbook is closed by now; the box comes up over the dialog,
+        // which stays open with "&Cancel".
+        Prompts.Error(error);
+    } else if (completed) {
+        if (PlaySoundWhenLoaded()) {
+            try {
+                Sound.PlayResource(SoundResource);
+            } catch (const std::exception&) {
+                // A sound that cannot play does not undo a completed load.
+            }
+        }
+        if (CloseWhenLoaded()) {
+            PendingResult = mrOk;
+        } else {
+            SetControlText(close, L"&Close");
+            CloseResult = mrOk;
+            SetFocus(close);
+        }
+    }
+    if (PendingResult != mrNone)
+        ModalResult = PendingResult;
+}
+
+LRESULT TfrmLoadSpreadsheet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        if (wParam == LoadTimer) {
+            oTimerTimer();
+            return 0;
+        }
+        break;
+    case WM_SETCURSOR:
+        if (Loading) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        // No close box: only the button ends the dialog, so a running load is
+        // never left behind.
+        return 0;
+    }
+    return TWin32Window::HandleMessage(message, wParam, lParam);
+}

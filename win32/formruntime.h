@@ -1,0 +1,187 @@
+// A small form runtime for the Win32 windows: creates a window's child controls
+// from its generated table (win32/formtable.h), shares fonts and brushes,
+// paints shapes and rules, shows hints as tool tips, walks the tab order, and
+// runs modal dialogs in a loop of their own.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win32/formtable.h"
+
+// Modal results, as the dialogs hand them back.
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// Registers the window classes and the common controls (version 6 through the
+// executable's manifest). Called once before the first window.
+void InitFormRuntime();
+// Frees the shared fonts and brushes; after the last window is gone.
+void DoneFormRuntime();
+
+// The window font of every form: "MS Sans Serif", 11 pixels.
+extern const TControlFont DefaultFormFont;
+// One font per distinct description, created on first use and kept until
+// DoneFormRuntime. A null family or a zero size take DefaultFormFont's.
+HFONT SharedFont(const TControlFont& font);
+HBRUSH SharedBrush(COLORREF colour);
+// 0xRRGGBB as a Windows colour.
+COLORREF ToColorRef(std::int32_t rgb);
+
+// The application's standard error box over `owner`: the message, with a full
+// stop added when its last character sorts after the full stop, the title
+// "Quillane", an error icon and OK.
+std::string ErrorBoxMessage(const std::string& message);
+void ShowErrorBox(HWND owner, const std::string& message);
+
+// Texts of the program (8-bit, the ANSI code page) to and from the controls.
+std::wstring ToWide(const std::string& text);
+std::string FromWide(const std::wstring& text);
+std::wstring GetControlText(HWND control);
+void SetControlText(HWND control, const std::wstring& text);
+// The width a label's or check box's caption needs in the control's font,
+// with the box of a check box.
+int CaptionWidth(HWND control);
+
+// The resource ID of a picture named in a table ("logo"); throws for an unknown name.
+int PictureResourceId(const char* name);
+
+class TFormControls;
+// What a container window (panel, page, or a page form's host) shows: the rows
+// of one table whose parent is `Row`.
+struct TContainerInfo {
+    TFormControls* Controls;
+    int Row;
+};
+
+// The controls of one table, created inside a host window. The windows belong
+// to the host and die with it; this object keeps the pictures it loaded.
+class TFormControls {
+public:
+    // `host` receives the controls whose parent row is -1; `toolTip` shows the hints.
+    TFormControls(const TFormTable& table, HWND host, HWND toolTip);
+    ~TFormControls();
+    TFormControls(const TFormControls&) = delete;
+    TFormControls& operator=(const TFormControls&) = delete;
+
+    const TFormTable& Table;
+    HWND Host;
+
+    // The control's window: for a page, the page's own window. Shapes and lines
+    // have none (their parent paints them).
+    HWND operator[](int row) const { return Windows.at(static_cast<size_t>(row)); }
+    const TControlRow& Row(int row) const { return Table.Rows[row]; }
+    int RowOf(HWND control) const;
+
+    // Another table's controls shown on one of this table's pages; they follow
+    // the page's tab control in the tab order.
+    void AttachToPage(int pageRow, TFormControls& controls);
+    // The focusable controls in tab order, pages' controls after their tab control.
+    void AppendTabChain(std::vector<HWND>& chain) const;
+
+    // Moves a control; a tab control's pages follow it.
+    void SetBounds(int row, int x, int y, int w, int h);
+    // The tab control's page shown now, and choosing one (pages swap at once).
+    int ActivePage(int tabRow) const;
+    void SelectPage(int tabRow, int pageIndex);
+    // The tab control's page rows, in order.
+    std::vector<int> PageRows(int tabRow) const;
+
+    // Updates the hint of a control.
+    void SetHint(int row, const std::wstring& hint);
+    std::wstring Hint(int row) const;
+
+    // Handles notifications of this table's own tab controls; true when handled.
+    bool HandleNotify(const NMHDR& header);
+
+    // Painting and colours for a container (the host or a panel or page) of this table.
+    void PaintContainer(HWND container, int containerRow, HDC dc);
+    bool ControlColours(HWND control, HDC dc, HBRUSH& brush);
+    bool HandCursorFor(HWND control) const;
+    COLORREF ContainerBackground(int containerRow) const;
+
+private:
+    void Create(int row);
+    HWND ParentWindow(int row) const;
+    void LayoutPages(int tabRow);
+
+    std::vector<HWND> Windows;
+    std::vector<HBITMAP> Bitmaps;
+    std::vector<std::unique_ptr<TContainerInfo>> Infos;
+    std::map<int, TFormControls*> Attached; // page row -> controls on it
+    HWND ToolTip;
+};
+
+// A top-level window of the runtime: a form of a table, with handlers by control.
+class TWin32Window {
+public:
+    // `style` and `exStyle` give the frame; the client area is the table's size.
+    TWin32Window(const TFormTable& table, HWND owner, DWORD style, DWORD exStyle);
+    virtual ~TWin32Window();
+    TWin32Window(const TWin32Window&) = delete;
+    TWin32Window& operator=(const TWin32Window&) = delete;
+
+    HWND Handle = nullptr;
+    HWND ToolTip = nullptr;
+    std::unique_ptr<TFormControls> Controls;
+
+    HWND operator[](int row) const { return (*Controls)[row]; }
+
+    // Another table placed on one of this window's pages (for example the main
+    // window's pages): created now, filling the page.
+    TFormControls& AddPageForm(int pageRow, const TFormTable& table);
+
+    // Handlers by control: buttons, check boxes and clickable labels or
+    // pictures call OnClick; combo boxes (choice) and tab controls (page) OnChange.
+    std::map<HWND, std::function<void()>> OnClick;
+    std::map<HWND, std::function<void()>> OnChange;
+    // Escape in this window; dialogs set it to their Cancel.
+    std::function<void()> OnEscape;
+
+    // The focusable controls that take the focus now, in tab order.
+    std::vector<HWND> TabChain() const;
+    // Moves the focus along the tab order, as Tab and Shift+Tab do.
+    void FocusNext(bool backwards);
+
+    // Centres the window on `over` (the screen's work area when null).
+    void CentreOn(HWND over);
+    // Shows the window modally: its owner is disabled until ModalResult is set,
+    // and enabled again (and active) before the window hides.
+    int ShowModal();
+    int ModalResult = mrNone;
+
+    // Called with every exception that leaves a handler; shows the error box.
+    static void ShowException(const char* message);
+    // The error box's owner and text shower, replaceable for tests.
+    static std::function<void(const std::string&)> ErrorSink;
+
+protected:
+    // Messages of the window; the default handles commands, notifications,
+    // painting, colours and closing (a closing dialog gives mrCancel).
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    bool IsModal = false;
+
+private:
+    friend LRESULT CALLBACK FormWindowProc(HWND, UINT, WPARAM, LPARAM);
+    friend bool TranslateFormKeys(MSG& message);
+    bool HandleKey(MSG& message);
+    HWND LastFocus = nullptr;
+    std::vector<std::unique_ptr<TFormControls>> PageForms;
+};
+
+// The keys the forms handle themselves (Tab, Shift+Tab, Ctrl+Tab, Escape, Enter
+// on a button, Alt+mnemonic); true when the message was used.
+bool TranslateFormKeys(MSG& message);
+// Handles the thread's pending window messages, keys included.
+void ProcessPendingMessages();
+// Runs the thread's message loop until WM_QUIT; returns its exit code.
+int RunMessageLoop();
