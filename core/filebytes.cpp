@@ -18,8 +18,11 @@ struct TFileCloser {
 std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
     errno = 0;
     std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    if (!file) {
+        const int error = errno;
+        throw EFileError("Cannot open file \"" + path + "\". " + std::strerror(error),
+                         std::strerror(error), error == ENOENT);
+    }
     std::string data;
     // One read of the whole file when its size is known; chunks after it.
     std::error_code ec;
@@ -37,9 +40,13 @@ std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
     while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
         data.append(buffer, got);
         if (data.size() > maxBytes)
-            throw std::runtime_error("File is too large");
+            throw EFileError("File is too large", "File is too large", false);
     }
-    if (std::ferror(file.get()))
-        throw std::runtime_error("Cannot read file \"" + path + "\". " + std::strerror(errno));
+    // A folder in the file's place opens but fails here ("Is a directory").
+    if (std::ferror(file.get())) {
+        const int error = errno;
+        throw EFileError("Cannot read file \"" + path + "\". " + std::strerror(error),
+                         std::strerror(error), false);
+    }
     return data;
 }

@@ -3,9 +3,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
-// The file's bytes. Throws std::runtime_error "Cannot open file "PATH". REASON"
-// when it cannot be opened, "Cannot read file "PATH". REASON" when reading
-// fails, and "File is too large" past `maxBytes`.
+// A file that could not be read. The message names the file; Reason() is the
+// system's own text ("Permission denied"), and Missing() says that the file
+// (or a folder on its path) does not exist.
+class EFileError : public std::runtime_error {
+public:
+    EFileError(const std::string& message, std::string reason, bool missing)
+        : std::runtime_error(message), ReasonText(std::move(reason)), IsMissing(missing) {}
+    const std::string& Reason() const { return ReasonText; }
+    bool Missing() const { return IsMissing; }
+
+private:
+    std::string ReasonText;
+    bool IsMissing;
+};
+
+// The file's bytes. Throws EFileError "Cannot open file "PATH". REASON" when
+// it cannot be opened, "Cannot read file "PATH". REASON" when reading fails,
+// and "File is too large" past `maxBytes`.
 std::string ReadWholeFile(const std::string& path, uint64_t maxBytes = UINT64_MAX);

@@ -7,10 +7,10 @@
 // Replaces the whole file at `path` with `bytes` in one step: the bytes are
 // written beside it and flushed to the disk, then take the file's place, so a
 // crash leaves either the old file or the new one. An existing file keeps its
-// permissions, and a read-only one is refused. False when the file could not
-// be replaced; it is then unchanged, and `reason` (when given) says why.
-bool ReplaceFileContents(const std::string& path, const std::string& bytes,
-                         std::string* reason = nullptr);
+// permissions, and a read-only one is refused. Throws std::runtime_error
+// "Unable to write to PATH: REASON" when the file could not be replaced; it is
+// then unchanged.
+void ReplaceFileContents(const std::string& path, const std::string& bytes);
 
 // Pushes what was written to `file` through to the disk (after fflush), so a
 // power cut keeps it. False when the system reports a failure.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +11,8 @@
 
 namespace {
 
-bool Fail(std::string* reason, int error) {
-    if (reason)
-        *reason = std::strerror(error);
-    return false;
+[[noreturn]] void Fail(const std::string& path, int error) {
+    throw std::runtime_error("Unable to write to " + path + ": " + std::strerror(error));
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -43,16 +42,16 @@ void SyncFolderOf(const std::string& path) {
 
 } // namespace
 
-bool ReplaceFileContents(const std::string& path, const std::string& bytes, std::string* reason) {
+void ReplaceFileContents(const std::string& path, const std::string& bytes) {
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     // A read-only file stays refused, though renaming over it would work.
     if (exists && ::access(path.c_str(), W_OK) != 0)
-        return Fail(reason, errno);
+        Fail(path, errno);
     const std::string temp = path + ".tmp~";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return Fail(reason, errno);
+        Fail(path, errno);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int error = errno;
     if (ok && exists && ::fchmod(fd, st.st_mode & 07777) != 0) {
@@ -69,10 +68,9 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes, std:
     }
     if (!ok) {
         std::remove(temp.c_str());
-        return Fail(reason, error);
+        Fail(path, error);
     }
     SyncFolderOf(path);
-    return true;
 }
 
 bool FlushFileToDisk(std::FILE* file) {

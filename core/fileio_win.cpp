@@ -5,6 +5,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -32,36 +33,33 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
     return true;
 }
 
-bool Fail(std::string* reason, DWORD error) {
-    if (reason) {
-        char* text = nullptr;
-        const DWORD n =
-            FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-        *reason = n > 0 && text ? std::string(text, n) : "error " + std::to_string(error);
-        LocalFree(text);
-        // The system's texts end in ".\r\n"; the error box adds its own full stop.
-        while (!reason->empty() && (reason->back() == '\n' || reason->back() == '\r' ||
-                                    reason->back() == '.' || reason->back() == ' '))
-            reason->pop_back();
-    }
-    return false;
+[[noreturn]] void Fail(const std::string& path, DWORD error) {
+    char* text = nullptr;
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = n > 0 && text ? std::string(text, n) : "error " + std::to_string(error);
+    LocalFree(text);
+    // The system's texts end in ".\r\n"; the error box adds its own full stop.
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == '.' || reason.back() == ' '))
+        reason.pop_back();
+    throw std::runtime_error("Unable to write to " + path + ": " + reason);
 }
 
 } // namespace
 
-bool ReplaceFileContents(const std::string& path, const std::string& bytes, std::string* reason) {
+void ReplaceFileContents(const std::string& path, const std::string& bytes) {
     const std::wstring target = WidePath(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
     if (existed && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-        return Fail(reason, ERROR_ACCESS_DENIED);
+        Fail(path, ERROR_ACCESS_DENIED);
     const std::wstring temp = target + L".tmp~";
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return Fail(reason, GetLastError());
+        Fail(path, GetLastError());
     bool ok = WriteAll(file, bytes) && FlushFileBuffers(file);
     DWORD error = ok ? 0 : GetLastError();
     if (!CloseHandle(file) && ok) {
@@ -81,9 +79,8 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes, std:
     }
     if (!ok) {
         DeleteFileW(temp.c_str());
-        return Fail(reason, error);
+        Fail(path, error);
     }
-    return true;
 }
 
 bool FlushFileToDisk(std::FILE* file) {

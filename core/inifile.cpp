@@ -2,50 +2,17 @@
 
 #include "core/asciitext.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
+#include "core/filebytes.h"
 #include "core/fileio.h"
 #include "core/names.h"
 
 namespace {
 
 constexpr size_t MaxValueChars = 2047;
-
-std::string ErrnoText(int error) {
-    return std::strerror(error);
-}
-
-// The whole file, empty when it is missing; false with `error` set when it
-// exists but cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& data, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        if (errno == ENOENT)
-            return true;
-        error = ErrnoText(errno);
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        data.append(buffer, n);
-        if (n < sizeof buffer)
-            break;
-    }
-    // A folder in the file's place opens but fails here ("Is a directory").
-    const bool failed = std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        error = ErrnoText(readError);
-        data.clear();
-        return false;
-    }
-    return true;
-}
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
@@ -137,8 +104,15 @@ bool ParseIniInteger(const std::string& text, int& value) {
 
 TIniFile::TIniFile(std::string path) : Path(std::move(path)) {
     std::string data;
-    if (!ReadWholeFile(Path, data, Error))
+    try {
+        data = ReadWholeFile(Path);
+    } catch (const EFileError& e) {
+        // A missing file reads as empty; so does an unreadable one, whose
+        // reason is kept for the caller to report.
+        if (!e.Missing())
+            Error = e.Reason();
         return;
+    }
     size_t start = 0;
     while (start < data.size()) {
         const size_t nl = data.find('\n', start);
@@ -224,12 +198,10 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& key, 
 }
 
 void TIniFile::UpdateFile() {
-    if (!Error.empty())
-        RefuseWrite(Path, "the file could not be read (" + Error + "), so it is left as it is");
+    if (Error)
+        RefuseWrite(Path, "the file could not be read (" + *Error + "), so it is left as it is");
     std::string data;
     for (const Line& line : Lines)
         data += line.text + line.ending;
-    std::string reason;
-    if (!ReplaceFileContents(Path, data, &reason))
-        RefuseWrite(Path, reason);
+    ReplaceFileContents(Path, data);
 }

@@ -9,6 +9,7 @@
 // failure leaves the file as it was.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,9 @@ public:
     explicit TIniFile(std::string path);
 
     const std::string& FileName() const { return Path; }
-    // Why an existing file could not be read ("Permission denied"); empty
+    // Why an existing file could not be read ("Permission denied"); nothing
     // when it was read or is missing.
-    const std::string& ReadError() const { return Error; }
+    const std::optional<std::string>& ReadError() const { return Error; }
 
     // Values are read up to 2047 characters.
     std::string ReadString(const std::string& section, const std::string& key,
@@ -46,7 +47,7 @@ private:
         std::string ending; // "\r\n", "\n" or "" for a last line without one
     };
     std::string Path;
-    std::string Error;
+    std::optional<std::string> Error;
     std::vector<Line> Lines;
 };
 

@@ -174,7 +174,9 @@ void SaveAgreementAccepted(TIniFile& ini) {
     ini.UpdateFile();
 }
 
-std::string SettingsReadErrorText(const TIniFile& ini) {
-    return "Unable to read the settings file " + ini.FileName() + ": " + ini.ReadError() +
+std::optional<std::string> SettingsReadErrorText(const TIniFile& ini) {
+    if (!ini.ReadError())
+        return std::nullopt;
+    return "Unable to read the settings file " + ini.FileName() + ": " + *ini.ReadError() +
            ". The default settings are used, and the file is not changed while it cannot be read";
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 class TIniFile;
@@ -81,6 +82,6 @@ void SaveSettings(const TSettings& settings, TIniFile& ini);
 void SaveAgreementAccepted(TIniFile& ini);
 
 // What the user is told when the settings file exists but cannot be read.
-std::string SettingsReadErrorText(const TIniFile& ini);
+std::optional<std::string> SettingsReadErrorText(const TIniFile& ini);
 
 const char* BoolToText(bool flag, const char* trueText, const char* falseText);

@@ -129,8 +129,8 @@ void TMainLogic::FormShow() {
     View.SetCurrentPage(TMainPage::Paste);
     View.UpdatePageState();
     // Before anything else happens with the defaults in their place.
-    if (!SettingsReadError.empty())
-        Prompts.Error(SettingsReadError);
+    if (SettingsReadError)
+        Prompts.Error(*SettingsReadError);
     if (AutoRun) {
         AutoRun = false;
         View.InsertNamesText(Platform.Clipboard->GetText());
@@ -322,8 +322,7 @@ std::string TMainLogic::GetIniFileName() const {
 void TMainLogic::LoadSettings() {
     const TIniFile ini(GetIniFileName());
     ::LoadSettings(Settings, ini);
-    if (!ini.ReadError().empty())
-        SettingsReadError = SettingsReadErrorText(ini);
+    SettingsReadError = SettingsReadErrorText(ini);
 }
 
 void TMainLogic::SaveSettings() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ public:
 
     TSettings Settings;
     // Why the settings file could not be read at start; reported by FormShow.
-    std::string SettingsReadError;
+    std::optional<std::string> SettingsReadError;
 
     // The window's handlers.
     // The command-line words (after the program name), then the settings.

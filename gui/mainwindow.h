@@ -59,7 +59,7 @@ public:
     bool& CloseAfterRun = Logic.CloseAfterRun;
     int& ExitCode = Logic.ExitCode;
     TSettings& Settings = Logic.Settings;
-    std::string& SettingsReadError = Logic.SettingsReadError;
+    std::optional<std::string>& SettingsReadError = Logic.SettingsReadError;
 
     // Settings file.
     std::string GetIniFileName() const { return Logic.GetIniFileName(); }

@@ -11,6 +11,8 @@
 
 namespace {
 
+#if !defined(_WIN32)
+// The error UpdateFile throws; the cases that use it need POSIX permissions.
 std::string UpdateFileError(TIniFile& ini) {
     try {
         ini.UpdateFile();
@@ -20,7 +22,6 @@ std::string UpdateFileError(TIniFile& ini) {
     return "(no error)";
 }
 
-#if !defined(_WIN32)
 // Files may grow to `bytes` only, while it lives: a write past it fails.
 class TFileSizeLimit {
 public:
@@ -148,7 +149,7 @@ TEST(IniFile, ARefusedWriteRaisesAndLeavesNoTemporaryFile) {
     TTempDir dir;
     const std::string path = dir.File("no-such-folder/q.ini");
     TIniFile ini(path);
-    EXPECT_EQ(ini.ReadError(), "") << "a missing folder means a missing file";
+    EXPECT_EQ(ini.ReadError(), std::nullopt) << "a missing folder means a missing file";
     ini.WriteString("Main", "Updates", "yes");
     try {
         ini.UpdateFile();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "core/fileio.h"
 #include "support/tempdir.h"
@@ -17,15 +19,15 @@ DWORD Attributes(const std::string& path) {
 TEST(WinFileIo, ReplacesInOneStepAndLeavesNothingBeside) {
     TTempDir dir;
     const std::string path = dir.File("q.ini");
-    ASSERT_TRUE(ReplaceFileContents(path, "[Main]\r\n")); // a new file
+    ASSERT_NO_THROW(ReplaceFileContents(path, "[Main]\r\n")); // a new file
     EXPECT_EQ(ReadFile(path), "[Main]\r\n");
-    ASSERT_TRUE(ReplaceFileContents(path, "[Main]\r\nUpdates=no\r\n"));
+    ASSERT_NO_THROW(ReplaceFileContents(path, "[Main]\r\nUpdates=no\r\n"));
     EXPECT_EQ(ReadFile(path), "[Main]\r\nUpdates=no\r\n");
     EXPECT_EQ(Attributes(path + ".tmp~"), INVALID_FILE_ATTRIBUTES);
 
     // A hidden file stays hidden.
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
-    ASSERT_TRUE(ReplaceFileContents(path, "x"));
+    ASSERT_NO_THROW(ReplaceFileContents(path, "x"));
     EXPECT_TRUE(Attributes(path) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(ReadFile(path), "x");
 }
@@ -35,15 +37,21 @@ TEST(WinFileIo, ARefusedReplacementLeavesTheFileAlone) {
     const std::string path = dir.File("q.ini");
     WriteFile(path, "old");
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_FALSE(ReplaceFileContents(path, "new"));
+    try {
+        ReplaceFileContents(path, "new");
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Unable to write to " + path + ": ", 0), 0u)
+            << e.what();
+    }
     EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(Attributes(path + ".tmp~"), INVALID_FILE_ATTRIBUTES);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 
     // A folder in the way, or a folder that does not exist.
-    EXPECT_FALSE(ReplaceFileContents(dir.Folder() + "missing/q.ini", "new"));
+    EXPECT_THROW(ReplaceFileContents(dir.Folder() + "missing/q.ini", "new"), std::runtime_error);
     CreateDirectoryA(dir.File("sub").c_str(), nullptr);
-    EXPECT_FALSE(ReplaceFileContents(dir.File("sub"), "new"));
+    EXPECT_THROW(ReplaceFileContents(dir.File("sub"), "new"), std::runtime_error);
 }
 
 TEST(WinFileIo, FlushesFilesAndAcceptsDevices) {
