@@ -1,0 +1,150 @@
+# What the Linux and the Windows end-to-end runs share (sourced, not run):
+# the scratch folder, the settings and sound set-up, the names of each case,
+# and every check made once the program has started. The caller sets CASE,
+# then calls e2e_start; after starting the stand-in chooser (log $CHOOSER_LOG),
+# for "focus" a second one ($OTHER_LOG, window $OTHER_WIN) and the program
+# ($QUILLANE, output in $WORK/stderr.txt), it calls e2e_check.
+#   CASE: current | old | cancel | focus | close
+#     cancel: the minimized program is restored through the window manager
+#             during a run: the run stops, no further keys
+#     focus: another window is activated during a run: no window gets another key
+#     close: the minimized main window is closed through the window manager
+#            during a run
+
+WORK=$(mktemp -d)
+PIDS=()
+CHOOSER_LOG="$WORK/chooser.log"
+OTHER_LOG="$WORK/other.log"
+e2e_cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$WORK"
+}
+trap e2e_cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- chooser log"; cat "$CHOOSER_LOG" 2>/dev/null || true
+    echo "--- dispatchlog.txt"; od -c "$WORK/dispatchlog.txt" 2>/dev/null || true
+    echo "--- the program's output"; cat "$WORK/stderr.txt" 2>/dev/null || true
+    exit 1
+}
+# wait_for SECONDS COMMAND...: polls until the command succeeds.
+wait_for() {
+    local tries=$(( $1 * 10 )); shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+# Writes the settings beside the program (in $WORK) and an ALSA set-up that
+# sends sounds to a file, so the checks can tell whether one was played;
+# sets NAMES, the text the clipboard holds for the run, as copied from the
+# chat history (single words are skipped).
+e2e_start() {
+    local old=no delay=1
+    [ "$CASE" = old ] && old=yes
+    [ "$CASE" = cancel ] && delay=5
+    [ "$CASE" = focus ] && delay=3
+    [ "$CASE" = close ] && delay=5
+    printf '[Main]\r\nUpdates=no\r\n[Macro]\r\nSearch Delay=%s\r\nPlay Sound=yes\r\nSound Name=Ding\r\nOld Viewer=%s\r\n' \
+        "$delay" "$old" > "$WORK/quillane.ini"
+    printf '<%s>\npcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' \
+        /usr/share/alsa/alsa.conf "$WORK/sound.raw" > "$WORK/asound.conf"
+    if [ "$CASE" = cancel ] || [ "$CASE" = close ]; then
+        NAMES='Ava Sample, Ben Example'
+    elif [ "$CASE" = focus ]; then
+        NAMES='Ava Sample, Ben Example, Cid Third'
+    else
+        NAMES=$'Ava Sample, Single\nBen Example'
+    fi
+}
+
+# The program's minimized main window, found by process and title.
+main_window() {
+    xdotool search --all --pid "$QUILLANE" --name '^Quillane 2\.1' | head -1
+}
+
+e2e_check() {
+    case "$CASE" in
+    focus) check_focus ;;
+    close) check_close ;;
+    cancel) check_cancel ;;
+    *) check_completed ;;
+    esac
+    echo "PASS: $CASE"
+}
+
+check_focus() {
+    # The user clicks into another window during the second name's search.
+    wait_for 30 grep -q '^Search: Ben Example' "$CHOOSER_LOG" || fail "no second search"
+    sleep 1
+    xdotool windowactivate --sync "$OTHER_WIN"
+    local seen
+    seen=$(wc -l < "$CHOOSER_LOG")
+    sleep 5 # past the search delay: the pick keys must not come, anywhere
+    [ "$(wc -l < "$CHOOSER_LOG")" = "$seen" ] || fail "the first window got keys after the focus moved"
+    grep -v -q '^Ready$' "$OTHER_LOG" && {
+        echo "--- other window"; cat "$OTHER_LOG"; fail "the other window got keys"; }
+    grep -q 'Cid Third' "$CHOOSER_LOG" && fail "the run went on to the next name"
+    printf 'Ava Sample\r\n' | cmp -s - "$WORK/dispatchlog.txt" || fail "the log holds more than the picked name"
+    kill -0 "$QUILLANE" 2>/dev/null || fail "the program should stay to tell the user"
+    [ ! -s "$WORK/sound.raw" ] || fail "a stopped run played a sound"
+}
+
+check_close() {
+    # Close the minimized main window through the window manager during the
+    # first name's search wait.
+    wait_for 30 grep -q '^Search: Ava Sample' "$CHOOSER_LOG" || fail "no search"
+    sleep 1
+    local window status=0
+    window=$(main_window)
+    [ -n "$window" ] || fail "no main window"
+    wmctrl -i -c "$window"
+    wait_for 5 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not exit after the close"
+    wait "$QUILLANE" || status=$?
+    sleep 5 # past the end of the search delay
+    sed -n '/^Search: Ava Sample/,$p' "$CHOOSER_LOG" | grep -q -v '^Search: Ava Sample' &&
+        fail "keys reached the chooser after the close"
+    [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
+    [ "$status" != 0 ] || fail "an autoclose run that left names must not exit with 0"
+    grep -q '2 of 2 items were not typed' "$WORK/stderr.txt" || fail "the untyped names were not reported"
+}
+
+check_cancel() {
+    # Restore the program during the first name's search wait, as a user
+    # does from the taskbar.
+    wait_for 30 grep -q '^Search: Ava Sample' "$CHOOSER_LOG" || fail "no search"
+    sleep 1
+    local window
+    window=$(main_window)
+    [ -n "$window" ] || fail "no main window"
+    xdotool windowactivate "$window"
+    sleep 6 # past the end of the search delay: the pick keys must not come
+    kill -0 "$QUILLANE" 2>/dev/null || fail "a cancelled run must not close the program"
+    sed -n '/^Search: Ava Sample/,$p' "$CHOOSER_LOG" | grep -q '^Tab$' &&
+        fail "pick keys were sent after the cancel"
+    grep -q 'Ben Example' "$CHOOSER_LOG" && fail "the run went on to the next name"
+    [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
+    [ ! -s "$WORK/sound.raw" ] || fail "a cancelled run played a sound"
+}
+
+check_completed() {
+    wait_for 60 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not close by itself"
+    wait "$QUILLANE" || fail "the program exited with an error"
+    # What the chooser saw for each name, in order.
+    local pick back expected="" actual
+    if [ "$CASE" = old ]; then
+        pick='Return'; back=2
+    else
+        pick=$'Tab\nReturn'; back=3
+    fi
+    for name in "Ava Sample" "Ben Example"; do
+        expected+=$'Ctrl\nCtrl+V\nReturn\nSearch: '"$name"$'\n'"$pick"$'\nPicked: '"$name"$'\n'
+        for _ in $(seq "$back"); do expected+=$'Shift\nShift+Backtab\n'; done
+    done
+    actual=$(grep -v -E '^Ready$' "$CHOOSER_LOG")
+    [ "$actual" = "${expected%$'\n'}" ] || {
+        echo "--- expected"; printf '%s\n' "$expected"; fail "unexpected keys"; }
+    grep -q 'Single' "$CHOOSER_LOG" && fail "a single word was typed"
+    # The log ends each line with CR LF on both systems.
+    printf 'Ava Sample\r\nBen Example\r\n' | cmp -s - "$WORK/dispatchlog.txt" || fail "log content"
+    [ -s "$WORK/sound.raw" ] || fail "no completion sound"
+}
