@@ -1,16 +1,16 @@
-#include <QIcon>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/commandline.h"
 #include "core/filelocations.h"
-#include "gui/application.h"
-#include "gui/mainwindow.h"
-#include "gui/prompts.h"
-#include "platform/platform.h"
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "win32/win32frontend.h"
+#else
+#include "gui/qtfrontend.h"
 #endif
 
 namespace {
@@ -60,28 +60,9 @@ int main(int argc, char** argv) {
     if (const int status = AnswerOptions(arguments, executable); status >= 0)
         return status;
 
-#if !defined(_WIN32)
-    // The viewer is an X11 client (through XWayland on a Wayland desktop), and
-    // synthesized keys and the clipboard only reach clients of the same X
-    // server: run there too whenever an X display exists.
-    if (std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
+#ifdef _WIN32
+    return RunWin32FrontEnd(arguments, executable);
+#else
+    return RunQtFrontEnd(argc, argv, arguments, executable);
 #endif
-    // Docks match the window to the installed desktop entry by this name.
-    QGuiApplication::setDesktopFileName("quillane");
-    TApplication app(argc, argv);
-    app.setWindowIcon(QIcon(":/pictures/quillane.png"));
-    TWidgetPrompts prompts;
-    app.SetPrompts(&prompts);
-    TPlatform platform = CreatePlatform();
-
-    int result = 0;
-    {
-        TfrmMain frmMain(platform, prompts, arguments, executable);
-        frmMain.show();
-        result = app.exec();
-        if (result == 0)
-            result = frmMain.ExitCode;
-    }
-    return result;
 }

@@ -2,18 +2,18 @@
 #include <exception>
 
 #include "core/importsummary.h"
+#include "core/optionsmap.h"
 #include "core/sentlog.h"
+#include "core/settings.h"
 #include "core/sounds.h"
 #include "gui/busycursor.h"
-#include "gui/mainwindow.h"
 #include "gui/pages.h"
 #include "gui/prompts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "ui_importpage.h"
-#include "ui_mainwindow.h"
 
-void TfrmMain::oTimerClipboardTimer() {
+void TfraImport::oTimerClipboardTimer() {
     std::string text;
     try {
         text = Platform.Clipboard->GetText();
@@ -23,25 +23,25 @@ void TfrmMain::oTimerClipboardTimer() {
         // one box at a time instead of a new one every tick.
         const bool polling = oTimerClipboard.isActive();
         oTimerClipboard.stop();
-        Prompts.Error(this, e.what());
-        if (polling && ui->pcPages->currentWidget() == ui->tsImport)
+        Prompts.Error(window(), e.what());
+        if (polling && Open)
             oTimerClipboard.start();
         return;
     }
     if (text == LastClipboardText)
         return;
     LastClipboardText = text;
-    Import->ui->mmClip->appendPlainText(ToQ(text));
+    ui->mmClip->appendPlainText(ToQ(text));
     if (Settings.ImportPlaySound)
-        PlaySoundResource(GetSoundResourceName(Settings.ImportSoundName, "alert_short"));
+        Platform.Sound->PlayResource(GetSoundResourceName(Settings.ImportSoundName, "alert_short"));
 }
 
-void TfrmMain::ImportNames() {
+void TfraImport::ImportNames() {
     // The import always records into the log, whatever LogNames says.
     TSentLog log;
-    const bool logUsable = log.OpenSentLog(GetLogFileName());
+    const bool logUsable = log.OpenSentLog(LogFileName());
 
-    const TImportItems items = CollectImportItems(FromQ(Import->ui->mmClip->toPlainText()));
+    const TImportItems items = CollectImportItems(FromQ(ui->mmClip->toPlainText()));
     int added = 0;
     {
         const TBusyCursor busy;
@@ -53,6 +53,37 @@ void TfrmMain::ImportNames() {
     // instead of the summary.
     log.CloseSentLog();
 
-    if (Prompts.Confirm(this, ImportSummary(added, items.Excluded)))
-        Import->ui->mmClip->clear();
+    if (Prompts.Confirm(window(), ImportSummary(added, items.Excluded)))
+        ui->mmClip->clear();
+}
+
+void TfraImport::PageEntered() {
+    Open = true;
+    LastClipboardText = Platform.Clipboard->GetText();
+    // The poll follows its settings: off means no capture.
+    if (Settings.ImportAutoPaste)
+        StartPoll();
+    else
+        oTimerClipboard.stop();
+}
+
+void TfraImport::PageLeft() {
+    Open = false;
+    oTimerClipboard.stop();
+}
+
+void TfraImport::PollSettingsChanged() {
+    if (!Open)
+        return;
+    if (!Settings.ImportAutoPaste) {
+        oTimerClipboard.stop();
+        return;
+    }
+    if (!oTimerClipboard.isActive())
+        LastClipboardText = Platform.Clipboard->GetText();
+    StartPoll();
+}
+
+void TfraImport::StartPoll() {
+    oTimerClipboard.start(ClipboardPollMilliseconds(Settings.PollInterval));
 }

@@ -3,12 +3,14 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "core/sounds.h"
 #include "gui/agreement.h"
 #include "gui/busycursor.h"
+#include "gui/clickfilter.h"
 #include "gui/prompts.h"
 #include "platform/text.h"
 #include "spreadsheet/transactionsfile.h"
@@ -62,7 +64,7 @@ TfrmLoadSpreadsheet::TfrmLoadSpreadsheet(ISoundPlayer& sound, IEventPump& pump, 
     oTimer.setSingleShot(true);
     connect(&oTimer, &QTimer::timeout, this, [this] { oTimerTimer(); });
     connect(ui->btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
-    ui->lbOptions->installEventFilter(this);
+    OnLeftClick(ui->lbOptions, [this] { lbOptionsClick(); });
 }
 
 TfrmLoadSpreadsheet::~TfrmLoadSpreadsheet() {
@@ -130,15 +132,6 @@ bool TfrmLoadSpreadsheet::CheckLoadCancel() {
     return Cancelled;
 }
 
-bool TfrmLoadSpreadsheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->lbOptions && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        lbOptionsClick();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TfrmLoadSpreadsheet::oTimerTimer() {
     oTimer.stop();
     Cancelled = false;
@@ -159,23 +152,21 @@ void TfrmLoadSpreadsheet::oTimerTimer() {
     load.BatchSize = BatchSize;
 
     bool completed = false;
-    std::string error;
+    std::optional<std::string> failure;
     try {
         completed = load.Run() == TLoadEnd::Completed;
         if (completed && Batches)
             Batches->swap(loaded);
     } catch (const std::exception& e) {
-        error = e.what();
-        if (error.empty())
-            error = "Unknown error";
+        failure = *e.what() ? e.what() : "Unknown error";
     }
 
-    if (!error.empty()) {
+    if (failure) {
         // The workbook is closed by now; the box comes up over the dialog,
         // which stays open with "&Cancel".
         busy.Restore();
         Loading = false;
-        Prompts.Error(this, error);
+        Prompts.Error(this, *failure);
     } else if (completed) {
         if (ui->cbPlaySound->isChecked()) {
             try {

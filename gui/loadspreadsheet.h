@@ -62,7 +62,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // No close box: Escape and the window manager's close do nothing; only
     // the button ends the dialog, so a running load is never left behind.
     void reject() override {}

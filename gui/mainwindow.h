@@ -1,11 +1,11 @@
 // The main window: header, three pages, the step 4 to 6 instructions, and the
 // Start and Options buttons. Its behaviour lives in TMainLogic (frontend/),
 // shared with the other front ends; this class is its Qt view, and its
-// handlers call into it. The pages' handlers live with their pages.
+// handlers call into it. Each page is its own widget with its own handlers
+// (gui/pages.h).
 #pragma once
 
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -34,7 +34,6 @@ public:
              std::string executablePath, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    Ui::TfrmMain* ui;
     // The pages, inside the page control's tab pages.
     TfraPaste* Paste = nullptr;
     TfraSpreadsheet* Sheet = nullptr;
@@ -62,13 +61,6 @@ public:
     TSettings& Settings = Logic.Settings;
     std::string& SettingsReadError = Logic.SettingsReadError;
 
-    // One item per batch, names joined by ",".
-    std::vector<std::string> Batches;
-    std::string LastClipboardText;
-
-    QTimer oTimer;          // hides the copy confirmation (3000 ms)
-    QTimer oTimerClipboard; // polls the clipboard on the Import Names page
-
     // Settings file.
     std::string GetIniFileName() const { return Logic.GetIniFileName(); }
     void LoadSettings() { Logic.LoadSettings(); }
@@ -88,16 +80,9 @@ public:
 
     // Handlers.
     void pcPagesChange();
-    void btnPasteNamesClick();
     void Image1Click() { Logic.Image1Click(); }
-    void btnLoginClick() { Logic.btnLoginClick(); }
     void btnStartClick() { Logic.btnStartClick(); }
     void btnOptionsClick();
-    void btnLoadSpreadsheetClick();
-    void btnCopyBatchClick();
-    void btnCopyAllClick();
-    void oTimerTimer();
-    void oTimerClipboardTimer();
 
     // Invite run helpers.
     void WaitSeconds(int seconds) { Logic.WaitSeconds(seconds); }
@@ -106,12 +91,6 @@ public:
                           bool endedEarly) {
         Logic.KeepUntypedNames(names, itemsDone, pageOne, endedEarly);
     }
-
-    // Import Names page.
-    void ImportNames();
-
-    // Spreadsheet page.
-    void ShowCopiedConfirmation();
 
     // Update check.
     void QueryUpdateServer() { Logic.QueryUpdateServer(); }
@@ -128,10 +107,10 @@ public:
     std::string NamesText() override;
     void SetNamesText(const std::string& text) override;
     void InsertNamesText(const std::string& text) override;
-    const std::vector<std::string>& BatchList() override { return Batches; }
+    const std::vector<std::string>& BatchList() override;
     int BatchIndex() override;
     bool BatchBoxEnabled() override;
-    void StartImport() override { ImportNames(); }
+    void StartImport() override;
     void SetRunControlsEnabled(bool enabled) override;
     void Minimize() override { showMinimized(); }
     void Restore() override;
@@ -145,5 +124,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Ui::TfrmMain* ui;
     bool Shown = false;
 };

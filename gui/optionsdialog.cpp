@@ -1,13 +1,17 @@
 #include "gui/optionsdialog.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QMouseEvent>
 
 #include "core/optionsmap.h"
+#include "core/settings.h"
 #include "core/webaddresses.h"
+#include "gui/clickfilter.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "ui_options.h"
@@ -19,6 +23,49 @@ namespace {
 // text chooses that entry.
 int ChosenEntry(const QComboBox* box) {
     return box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+// How a setting shows in the dialog: a check box, or a fixed list whose
+// entries map to values as core/optionsmap.h says.
+enum class TShownAs { Check, Sound, SearchDelay, PollInterval, BatchSize };
+
+// A setting the dialog offers, and the object name of its control.
+struct TOptionControl {
+    const TSettingField& Setting;
+    const char* Control;
+    TShownAs As;
+};
+
+// Every setting the dialog offers once; where each lives in the file, its
+// default and its range come from the settings table.
+const std::vector<TOptionControl>& OptionControls() {
+    using S = TSettings;
+    using A = TShownAs;
+    static const std::vector<TOptionControl> rows = {
+        {SettingFor(&S::MacroPlaySound), "cbMacroPlaySound", A::Check},
+        {SettingFor(&S::MacroSoundName), "cbMacroSoundName", A::Sound},
+        {SettingFor(&S::SearchDelay), "cbDurations", A::SearchDelay},
+        {SettingFor(&S::LogNames), "cbLogNames", A::Check},
+        {SettingFor(&S::OldViewer), "cbOldViewer", A::Check},
+        {SettingFor(&S::SpreadsheetAutoClose), "cbSpreadsheetAutoClose", A::Check},
+        {SettingFor(&S::SpreadsheetPlaySound), "cbSpreadsheetPlaySound", A::Check},
+        {SettingFor(&S::SpreadsheetSoundName), "cbSpreadsheetSoundName", A::Sound},
+        {SettingFor(&S::BatchSize), "cbSpreadsheetBatchSize", A::BatchSize},
+        {SettingFor(&S::ImportAutoPaste), "cbImportAutoPaste", A::Check},
+        {SettingFor(&S::ImportPlaySound), "cbImportPlaySound", A::Check},
+        {SettingFor(&S::ImportSoundName), "cbImportSoundName", A::Sound},
+        {SettingFor(&S::PollInterval), "cbImportPollInterval", A::PollInterval},
+        {SettingFor(&S::CheckForUpdates), "cbCheckForUpdates", A::Check},
+    };
+    return rows;
+}
+
+template <typename T> T* Control(const QWidget& dialog, const char* name) {
+    T* control = dialog.findChild<T*>(name);
+    // A renamed control is a programming error, not something to skip.
+    if (!control)
+        throw std::logic_error(std::string("The options dialog has no control ") + name);
+    return control;
 }
 
 // The layout's widths were drawn for a narrower face than the desktop may
@@ -55,7 +102,7 @@ TfrmOptions::TfrmOptions(IUrlOpener& urls, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(417, 290);
     ui->Label4->setText(MakerWebsiteCaption);
-    ui->Label4->installEventFilter(this);
+    OnLeftClick(ui->Label4, [this] { Label4Click(); });
     // The gap between box and caption of the layout's platform, so the
     // captions fit their drawn widths. Set on each box: a sheet on the dialog
     // would replace the dialog's font.
@@ -88,109 +135,56 @@ void TfrmOptions::Label4Click() {
     Urls.Open(MakerWebsiteUrl);
 }
 
-bool TfrmOptions::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->Label4 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Label4Click();
-        return true;
+void TfrmOptions::ShowSettings(const TSettings& s) {
+    for (const TOptionControl& row : OptionControls()) {
+        const TSettingField& f = row.Setting;
+        switch (row.As) {
+        case TShownAs::Check:
+            Control<QCheckBox>(*this, row.Control)->setChecked(s.*f.Flag);
+            break;
+        case TShownAs::Sound:
+            // An unknown name shows the sound that plays for it.
+            Control<QComboBox>(*this, row.Control)
+                ->setCurrentIndex(SoundEntryIndex(s.*f.Text, f.DefaultText));
+            break;
+        case TShownAs::SearchDelay:
+            Control<QComboBox>(*this, row.Control)
+                ->setCurrentIndex(SearchDelayEntryIndex(s.*f.Number));
+            break;
+        case TShownAs::PollInterval:
+            Control<QComboBox>(*this, row.Control)
+                ->setCurrentIndex(PollIntervalEntryIndex(s.*f.Number));
+            break;
+        case TShownAs::BatchSize:
+            Control<QComboBox>(*this, row.Control)
+                ->setCurrentIndex(BatchSizeEntryIndex(s.*f.Number));
+            break;
+        }
     }
-    return QDialog::eventFilter(watched, event);
 }
 
-void TfrmOptions::SetMacroPlaySound(bool value) {
-    ui->cbMacroPlaySound->setChecked(value);
-}
-bool TfrmOptions::MacroPlaySound() const {
-    return ui->cbMacroPlaySound->isChecked();
-}
-
-void TfrmOptions::SetMacroSoundName(const std::string& value) {
-    ui->cbMacroSoundName->setCurrentIndex(SoundEntryIndex(value, "Alert (long)"));
-}
-std::string TfrmOptions::MacroSoundName() const {
-    return FromQ(ui->cbMacroSoundName->currentText());
-}
-
-void TfrmOptions::SetSearchDelay(int seconds) {
-    ui->cbDurations->setCurrentIndex(SearchDelayEntryIndex(seconds));
-}
-int TfrmOptions::SearchDelay() const {
-    return SecondsFromEntryIndex(ChosenEntry(ui->cbDurations));
-}
-
-void TfrmOptions::SetLogNames(bool value) {
-    ui->cbLogNames->setChecked(value);
-}
-bool TfrmOptions::LogNames() const {
-    return ui->cbLogNames->isChecked();
-}
-
-void TfrmOptions::SetOldViewer(bool value) {
-    ui->cbOldViewer->setChecked(value);
-}
-bool TfrmOptions::OldViewer() const {
-    return ui->cbOldViewer->isChecked();
-}
-
-void TfrmOptions::SetSpreadsheetAutoClose(bool value) {
-    ui->cbSpreadsheetAutoClose->setChecked(value);
-}
-bool TfrmOptions::SpreadsheetAutoClose() const {
-    return ui->cbSpreadsheetAutoClose->isChecked();
-}
-
-void TfrmOptions::SetSpreadsheetPlaySound(bool value) {
-    ui->cbSpreadsheetPlaySound->setChecked(value);
-}
-bool TfrmOptions::SpreadsheetPlaySound() const {
-    return ui->cbSpreadsheetPlaySound->isChecked();
-}
-
-void TfrmOptions::SetSpreadsheetSoundName(const std::string& value) {
-    ui->cbSpreadsheetSoundName->setCurrentIndex(SoundEntryIndex(value, "Alert (long)"));
-}
-std::string TfrmOptions::SpreadsheetSoundName() const {
-    return FromQ(ui->cbSpreadsheetSoundName->currentText());
-}
-
-void TfrmOptions::SetBatchSize(int names) {
-    ui->cbSpreadsheetBatchSize->setCurrentIndex(BatchSizeEntryIndex(names));
-}
-int TfrmOptions::BatchSize() const {
-    return BatchSizeFromText(FromQ(ui->cbSpreadsheetBatchSize->currentText()));
-}
-
-void TfrmOptions::SetImportAutoPaste(bool value) {
-    ui->cbImportAutoPaste->setChecked(value);
-}
-bool TfrmOptions::ImportAutoPaste() const {
-    return ui->cbImportAutoPaste->isChecked();
-}
-
-void TfrmOptions::SetImportPlaySound(bool value) {
-    ui->cbImportPlaySound->setChecked(value);
-}
-bool TfrmOptions::ImportPlaySound() const {
-    return ui->cbImportPlaySound->isChecked();
-}
-
-void TfrmOptions::SetImportSoundName(const std::string& value) {
-    ui->cbImportSoundName->setCurrentIndex(SoundEntryIndex(value, "Alert (short)"));
-}
-std::string TfrmOptions::ImportSoundName() const {
-    return FromQ(ui->cbImportSoundName->currentText());
-}
-
-void TfrmOptions::SetPollInterval(int seconds) {
-    ui->cbImportPollInterval->setCurrentIndex(PollIntervalEntryIndex(seconds));
-}
-int TfrmOptions::PollInterval() const {
-    return SecondsFromEntryIndex(ChosenEntry(ui->cbImportPollInterval));
-}
-
-void TfrmOptions::SetCheckForUpdates(bool value) {
-    ui->cbCheckForUpdates->setChecked(value);
-}
-bool TfrmOptions::CheckForUpdates() const {
-    return ui->cbCheckForUpdates->isChecked();
+void TfrmOptions::ReadSettings(TSettings& s) const {
+    for (const TOptionControl& row : OptionControls()) {
+        const TSettingField& f = row.Setting;
+        switch (row.As) {
+        case TShownAs::Check:
+            s.*f.Flag = Control<QCheckBox>(*this, row.Control)->isChecked();
+            break;
+        case TShownAs::Sound:
+            // A typed name is kept as typed; loading brings it into range.
+            s.*f.Text = FromQ(Control<QComboBox>(*this, row.Control)->currentText());
+            break;
+        case TShownAs::SearchDelay:
+        case TShownAs::PollInterval:
+            if (const int seconds =
+                    SecondsFromEntryIndex(ChosenEntry(Control<QComboBox>(*this, row.Control)));
+                seconds > 0)
+                s.*f.Number = seconds;
+            break;
+        case TShownAs::BatchSize:
+            s.*f.Number =
+                BatchSizeFromText(FromQ(Control<QComboBox>(*this, row.Control)->currentText()));
+            break;
+        }
+    }
 }

@@ -1,6 +1,6 @@
 // The options dialog: the user settings on four pages. It keeps no state of
-// its own; the caller writes each setting in through its setter before
-// showing it, and reads them back when it closes with "Apply".
+// its own; the caller shows the settings in it before it opens, and reads
+// them back when it closes with "Apply".
 #pragma once
 
 #include <QDialog>
@@ -10,6 +10,7 @@ namespace Ui {
 class TfrmOptions;
 }
 class IUrlOpener;
+struct TSettings;
 
 class TfrmOptions : public QDialog {
     Q_OBJECT
@@ -19,34 +20,12 @@ public:
     ~TfrmOptions() override;
     Ui::TfrmOptions* ui;
 
-    void SetMacroPlaySound(bool value);
-    bool MacroPlaySound() const;
-    void SetMacroSoundName(const std::string& value);
-    std::string MacroSoundName() const;
-    void SetSearchDelay(int seconds);
-    int SearchDelay() const;
-    void SetLogNames(bool value);
-    bool LogNames() const;
-    void SetOldViewer(bool value);
-    bool OldViewer() const;
-    void SetSpreadsheetAutoClose(bool value);
-    bool SpreadsheetAutoClose() const;
-    void SetSpreadsheetPlaySound(bool value);
-    bool SpreadsheetPlaySound() const;
-    void SetSpreadsheetSoundName(const std::string& value);
-    std::string SpreadsheetSoundName() const;
-    void SetBatchSize(int names);
-    int BatchSize() const;
-    void SetImportAutoPaste(bool value);
-    bool ImportAutoPaste() const;
-    void SetImportPlaySound(bool value);
-    bool ImportPlaySound() const;
-    void SetImportSoundName(const std::string& value);
-    std::string ImportSoundName() const;
-    void SetPollInterval(int seconds);
-    int PollInterval() const;
-    void SetCheckForUpdates(bool value);
-    bool CheckForUpdates() const;
+    // Every setting the dialog offers, shown in its control.
+    void ShowSettings(const TSettings& settings);
+    // What the controls show, back into `settings`. A delay or poll box that
+    // shows no entry (a typed text) keeps the stored value: 0 seconds would
+    // make the run pick before the viewer has searched.
+    void ReadSettings(TSettings& settings) const;
 
     // Handlers.
     void FormShow();
@@ -54,7 +33,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     IUrlOpener& Urls;

@@ -1,7 +1,10 @@
+// The pages' construction, and the paste page, which is small enough to live here.
 #include "gui/pages.h"
 
 #include <QVBoxLayout>
 
+#include "platform/platform.h"
+#include "platform/text.h"
 #include "ui_importpage.h"
 #include "ui_pastepage.h"
 #include "ui_spreadsheetpage.h"
@@ -9,7 +12,7 @@
 namespace {
 // The page fills its tab page, which grows and shrinks with the page control;
 // the controls keep their places relative to it.
-template <typename TPage> void FillTabPage(TPage* page, QWidget* tabPage) {
+void FillTabPage(QWidget* page, QWidget* tabPage) {
     auto* layout = new QVBoxLayout(tabPage);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -17,29 +20,104 @@ template <typename TPage> void FillTabPage(TPage* page, QWidget* tabPage) {
 }
 } // namespace
 
-TfraPaste::TfraPaste(QWidget* parent) : QWidget(parent), ui(new Ui::TfraPaste) {
+TfraPaste::TfraPaste(QWidget* tabPage, TPlatform& platform, const bool& busy)
+    : QWidget(tabPage), ui(new Ui::TfraPaste), Platform(platform), Busy(busy) {
     ui->setupUi(this);
-    FillTabPage(this, parent);
+    FillTabPage(this, tabPage);
+    connect(ui->btnPasteNames, &QPushButton::clicked, this, [this] { btnPasteNamesClick(); });
 }
 
 TfraPaste::~TfraPaste() {
     delete ui;
 }
 
-TfraSpreadsheet::TfraSpreadsheet(QWidget* parent) : QWidget(parent), ui(new Ui::TfraSpreadsheet) {
+void TfraPaste::btnPasteNamesClick() {
+    if (Busy)
+        return;
+    ui->mmSource->appendPlainText(ToQ(Platform.Clipboard->GetText()));
+}
+
+QString TfraPaste::NamesText() const {
+    return ui->mmSource->toPlainText();
+}
+
+void TfraPaste::SetNamesText(const QString& text) {
+    ui->mmSource->setPlainText(text);
+}
+
+void TfraPaste::InsertNamesText(const QString& text) {
+    ui->mmSource->insertPlainText(text);
+}
+
+void TfraPaste::SetNamesEnabled(bool enabled) {
+    ui->mmSource->setEnabled(enabled);
+}
+
+QList<QWidget*> TfraPaste::TabChain() const {
+    return {ui->mmSource, ui->btnPasteNames};
+}
+
+TfraSpreadsheet::TfraSpreadsheet(QWidget* tabPage, TPlatform& platform, IPrompts& prompts,
+                                 TSettings& settings, TLogFileName logFileName)
+    : QWidget(tabPage), ui(new Ui::TfraSpreadsheet), Platform(platform), Prompts(prompts),
+      Settings(settings), LogFileName(std::move(logFileName)) {
     ui->setupUi(this);
-    FillTabPage(this, parent);
+    FillTabPage(this, tabPage);
+    ui->lbConfirmCopy->hide();
+    ui->cbBatch->setCurrentIndex(-1);
+    oTimer.setInterval(3000);
+    connect(&oTimer, &QTimer::timeout, this, [this] { oTimerTimer(); });
+    connect(ui->btnLogin, &QPushButton::clicked, this, [this] { btnLoginClick(); });
+    connect(ui->btnLoadSpreadsheet, &QPushButton::clicked, this,
+            [this] { btnLoadSpreadsheetClick(); });
+    connect(ui->btnCopyBatch, &QPushButton::clicked, this, [this] { btnCopyBatchClick(); });
+    connect(ui->btnCopyAll, &QPushButton::clicked, this, [this] { btnCopyAllClick(); });
 }
 
 TfraSpreadsheet::~TfraSpreadsheet() {
     delete ui;
 }
 
-TfraImport::TfraImport(QWidget* parent) : QWidget(parent), ui(new Ui::TfraImport) {
+int TfraSpreadsheet::BatchIndex() const {
+    return ui->cbBatch->currentIndex();
+}
+
+bool TfraSpreadsheet::BatchReady() const {
+    return ui->cbBatch->isEnabled();
+}
+
+QList<QWidget*> TfraSpreadsheet::TabChain() const {
+    return {ui->btnLogin, ui->btnLoadSpreadsheet, ui->cbBatch, ui->btnCopyBatch, ui->btnCopyAll};
+}
+
+TfraImport::TfraImport(QWidget* tabPage, TPlatform& platform, IPrompts& prompts,
+                       const TSettings& settings, TLogFileName logFileName)
+    : QWidget(tabPage), ui(new Ui::TfraImport), Platform(platform), Prompts(prompts),
+      Settings(settings), LogFileName(std::move(logFileName)) {
     ui->setupUi(this);
-    FillTabPage(this, parent);
+    FillTabPage(this, tabPage);
+    ui->Memo1->setPlainText(
+        "This part is optional. Use it to list the name of avatars who should not receive an "
+        "invite when they buy something from you. That is, their name will be ignored when you "
+        "load your transactions spreadsheet. You might typically want to do this if they are "
+        "already a member of your group.\n\n"
+        "The clipboard is actively monitored and any text you place on it will automatically be "
+        "copied here. This is useful if you intend to copy the list of current group members. "
+        "You just have to double click each member of your group one-by-one and copy their name "
+        "from their profile page. The name will appear here automatically and you'll hear an "
+        "audio confirmation. Once you've supplied a list of names remember to press the "
+        "\"Import\" button below.\n\n"
+        "Note that you do not need to use this area for avatars who you previously sent an "
+        "invite to using this tool. Their name was saved for you when you ran the macro.\n\n"
+        "You can add one name per line, separated by commas, or a mixure of the two.");
+    oTimerClipboard.setInterval(1000);
+    connect(&oTimerClipboard, &QTimer::timeout, this, [this] { oTimerClipboardTimer(); });
 }
 
 TfraImport::~TfraImport() {
     delete ui;
+}
+
+QList<QWidget*> TfraImport::TabChain() const {
+    return {ui->mmClip, ui->Memo1};
 }

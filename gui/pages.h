@@ -1,35 +1,119 @@
-// The main window's three pages, each its own widget with its own layout,
-// placed into the page control's tab pages by the main window.
+// The main window's three pages, each its own widget with its own layout and
+// handlers, placed into the page control's tab pages by the main window. A
+// page gets the services it uses when it is made; the main window reaches its
+// controls only through the few accessors below.
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace Ui {
 class TfraPaste;
 class TfraSpreadsheet;
 class TfraImport;
 } // namespace Ui
+class IPrompts;
+struct TPlatform;
+struct TSettings;
+
+// The path of the sent-names log, its folder made when missing.
+using TLogFileName = std::function<std::string()>;
 
 // Page 1: names pasted from the in-world tool.
 class TfraPaste : public QWidget {
 public:
-    explicit TfraPaste(QWidget* parent);
+    // `busy` is the main window's run flag: no paste while a run types.
+    TfraPaste(QWidget* tabPage, TPlatform& platform, const bool& busy);
     ~TfraPaste() override;
+
+    void btnPasteNamesClick();
+
+    // The names box.
+    QString NamesText() const;
+    void SetNamesText(const QString& text);
+    // At the cursor, as a paste would.
+    void InsertNamesText(const QString& text);
+    void SetNamesEnabled(bool enabled);
+
+    // The page's controls in Tab order.
+    QList<QWidget*> TabChain() const;
+
+private:
     Ui::TfraPaste* ui;
+    TPlatform& Platform;
+    const bool& Busy;
 };
 
 // Page 2: batches from a transactions spreadsheet.
 class TfraSpreadsheet : public QWidget {
 public:
-    explicit TfraSpreadsheet(QWidget* parent);
+    // The load takes its batch size and sound from `settings`, and leaves
+    // the two load-dialog check boxes there (in memory only).
+    TfraSpreadsheet(QWidget* tabPage, TPlatform& platform, IPrompts& prompts, TSettings& settings,
+                    TLogFileName logFileName);
     ~TfraSpreadsheet() override;
+
+    // One item per batch, names joined by ",".
+    std::vector<std::string> Batches;
+    QTimer oTimer; // hides the copy confirmation (3000 ms)
+
+    void btnLoginClick();
+    void btnLoadSpreadsheetClick();
+    void btnCopyBatchClick();
+    void btnCopyAllClick();
+    void oTimerTimer();
+    void ShowCopiedConfirmation();
+
+    // The batch the box shows (-1 for none), and whether the page offers it
+    // as ready: a disabled box may still show the numbers of an earlier load.
+    int BatchIndex() const;
+    bool BatchReady() const;
+
+    QList<QWidget*> TabChain() const;
+
+private:
     Ui::TfraSpreadsheet* ui;
+    TPlatform& Platform;
+    IPrompts& Prompts;
+    TSettings& Settings;
+    TLogFileName LogFileName;
 };
 
 // Page 3: names captured from the clipboard, imported into the log.
 class TfraImport : public QWidget {
 public:
-    explicit TfraImport(QWidget* parent);
+    TfraImport(QWidget* tabPage, TPlatform& platform, IPrompts& prompts, const TSettings& settings,
+               TLogFileName logFileName);
     ~TfraImport() override;
+
+    std::string LastClipboardText;
+    QTimer oTimerClipboard; // polls the clipboard while the page is open
+
+    void oTimerClipboardTimer();
+    void ImportNames();
+
+    // The page control opened or left this page: the poll runs only while
+    // the page is open, and starts from what the clipboard holds then.
+    void PageEntered();
+    void PageLeft();
+    // The poll's settings changed: an open page follows them at once;
+    // switching on starts from what the clipboard holds now.
+    void PollSettingsChanged();
+
+    QList<QWidget*> TabChain() const;
+
+private:
+    void StartPoll();
+
     Ui::TfraImport* ui;
+    TPlatform& Platform;
+    IPrompts& Prompts;
+    const TSettings& Settings;
+    TLogFileName LogFileName;
+    bool Open = false;
 };

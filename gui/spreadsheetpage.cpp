@@ -4,19 +4,24 @@
 #include <string>
 
 #include "core/runnames.h"
+#include "core/settings.h"
 #include "core/sounds.h"
+#include "core/webaddresses.h"
 #include "gui/agreement.h"
 #include "gui/loadspreadsheet.h"
-#include "gui/mainwindow.h"
 #include "gui/pages.h"
 #include "gui/prompts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
-#include "ui_mainwindow.h"
 #include "ui_spreadsheetpage.h"
 
-void TfrmMain::btnLoadSpreadsheetClick() {
-    QFileDialog dlgOpen(this);
+void TfraSpreadsheet::btnLoginClick() {
+    Platform.UrlOpener->Open(AccountPageUrl);
+}
+
+void TfraSpreadsheet::btnLoadSpreadsheetClick() {
+    // Dialogs belong to the main window, which they are centred on.
+    QFileDialog dlgOpen(window());
     dlgOpen.setObjectName("dlgOpen");
     dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen.setFileMode(QFileDialog::ExistingFile);
@@ -31,9 +36,9 @@ void TfrmMain::btnLoadSpreadsheetClick() {
     const std::string fileName = FromQ(QDir::toNativeSeparators(dlgOpen.selectedFiles().first()));
 
     // Freed on every way out, with the main window as its owner meanwhile.
-    TfrmLoadSpreadsheet frmLoad(*Platform.Sound, *Platform.Pump, Prompts, this);
+    TfrmLoadSpreadsheet frmLoad(*Platform.Sound, *Platform.Pump, Prompts, window());
     frmLoad.SpreadsheetFile = fileName;
-    frmLoad.LogFile = GetLogFileName();
+    frmLoad.LogFile = LogFileName();
     frmLoad.Batches = &Batches;
     frmLoad.BatchSize = Settings.BatchSize;
     frmLoad.SetCloseWhenLoaded(Settings.SpreadsheetAutoClose);
@@ -49,42 +54,42 @@ void TfrmMain::btnLoadSpreadsheetClick() {
     Settings.SpreadsheetPlaySound = frmLoad.PlaySoundWhenLoaded();
     bool ready = false;
     if (!Batches.empty()) {
-        Sheet->ui->cbBatch->clear();
+        ui->cbBatch->clear();
         for (size_t i = 1; i <= Batches.size(); ++i)
-            Sheet->ui->cbBatch->addItem(QString::number(i));
-        Sheet->ui->cbBatch->setCurrentIndex(0);
-        Sheet->ui->lbBatchTotal->setText("of " + QString::number(Batches.size()));
+            ui->cbBatch->addItem(QString::number(i));
+        ui->cbBatch->setCurrentIndex(0);
+        ui->lbBatchTotal->setText("of " + QString::number(Batches.size()));
         ready = true;
     }
     // No batch: the items and total of the last good load stay, disabled,
     // and Start refuses them.
-    Sheet->ui->cbBatch->setEnabled(ready);
-    Sheet->ui->btnCopyBatch->setEnabled(ready);
-    Sheet->ui->btnCopyAll->setEnabled(ready);
+    ui->cbBatch->setEnabled(ready);
+    ui->btnCopyBatch->setEnabled(ready);
+    ui->btnCopyAll->setEnabled(ready);
 }
 
-void TfrmMain::btnCopyBatchClick() {
-    const int index = Sheet->ui->cbBatch->currentIndex();
+void TfraSpreadsheet::btnCopyBatchClick() {
+    const int index = ui->cbBatch->currentIndex();
     if (index < 0 || static_cast<size_t>(index) >= Batches.size())
         return;
     Platform.Clipboard->SetText(Batches[static_cast<size_t>(index)]);
     ShowCopiedConfirmation();
 }
 
-void TfrmMain::btnCopyAllClick() {
+void TfraSpreadsheet::btnCopyAllClick() {
     Platform.Clipboard->SetText(JoinBatches(Batches));
     ShowCopiedConfirmation();
 }
 
-void TfrmMain::ShowCopiedConfirmation() {
+void TfraSpreadsheet::ShowCopiedConfirmation() {
     // Stopping first restarts the interval: the label stays three seconds
     // after the latest copy.
     oTimer.stop();
-    Sheet->ui->lbConfirmCopy->show();
+    ui->lbConfirmCopy->show();
     oTimer.start();
 }
 
-void TfrmMain::oTimerTimer() {
+void TfraSpreadsheet::oTimerTimer() {
     oTimer.stop();
-    Sheet->ui->lbConfirmCopy->hide();
+    ui->lbConfirmCopy->hide();
 }

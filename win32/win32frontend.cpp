@@ -33,6 +33,10 @@ int RunWin32FrontEnd(const std::vector<std::string>& arguments, const std::strin
         };
         ShowWindow(main.Handle, SW_SHOW);
         UpdateWindow(main.Handle);
+        // As the Qt window does, FormShow runs once the show has been handled:
+        // an autorun minimizes at once, and under an X11 window manager that
+        // hands the focus on only after the window manager saw the window.
+        ProcessPendingMessages();
         try {
             main.FormShow();
         } catch (const std::exception& e) {

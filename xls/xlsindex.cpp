@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -15,6 +16,29 @@ inline bool NamesCell(uint16_t id, uint16_t length) {
     return IsCellRecord(id) && LongEnoughForCell(id, length);
 }
 
+// A record met by the cell walk.
+struct TWalkRecord {
+    uint16_t Id;
+    uint16_t Length;
+    bool NamesCell; // a cell record long enough to name its cell
+};
+
+// The record at `pos` as the cell walk sees it, or nothing where the walk
+// stops: the EOF record, a header past the data, or a cell record cut short.
+// Other records may run past the data; the next step then stops.
+inline std::optional<TWalkRecord> WalkRecordAt(const uint8_t* data, size_t size, size_t pos) {
+    if (pos > size || size - pos < 4)
+        return std::nullopt;
+    const uint16_t id = LoadLEUnchecked<uint16_t>(data + pos);
+    const uint16_t length = LoadLEUnchecked<uint16_t>(data + pos + 2);
+    if (id == kIdEof)
+        return std::nullopt;
+    const bool cell = IsCellRecord(id);
+    if (cell && !RangeInside(size, pos + 4, length))
+        return std::nullopt;
+    return TWalkRecord{id, length, cell && LongEnoughForCell(id, length)};
+}
+
 // Calls `cell(id, length, offset)` for every cell record from `start` that
 // names a cell, in order, with the same stops as SequentialScan and the same
 // records as CellSpan, until it returns false.
@@ -22,18 +46,10 @@ template <class F> void ForEachCell(const uint8_t* data, size_t size, int64_t st
     if (start < 0)
         return;
     size_t pos = static_cast<size_t>(start);
-    while (pos <= size && size - pos >= 4) {
-        const uint16_t id = LoadLEUnchecked<uint16_t>(data + pos);
-        const uint16_t length = LoadLEUnchecked<uint16_t>(data + pos + 2);
-        if (id == kIdEof)
+    while (const auto record = WalkRecordAt(data, size, pos)) {
+        if (record->NamesCell && !cell(record->Id, record->Length, static_cast<uint32_t>(pos)))
             return;
-        if (IsCellRecord(id)) {
-            if (!RangeInside(size, pos + 4, length))
-                return;
-            if (LongEnoughForCell(id, length) && !cell(id, length, static_cast<uint32_t>(pos)))
-                return;
-        }
-        pos += 4 + size_t{length};
+        pos += 4 + size_t{record->Length};
     }
 }
 
@@ -154,41 +170,34 @@ TSheetCells::TSheetCells(const uint8_t* data, size_t size, int64_t start)
 }
 
 void TSheetCells::ScanInOrder(int row) {
-    // The stops and the records are those of ForEachCell.
     size_t pos = ScanPos;
-    while (pos <= Size && Size - pos >= 4) {
-        const uint16_t id = LoadLEUnchecked<uint16_t>(Data + pos);
-        const uint16_t length = LoadLEUnchecked<uint16_t>(Data + pos + 2);
-        if (id == kIdEof)
-            break;
-        if (IsCellRecord(id)) {
-            if (!RangeInside(Size, pos + 4, length))
-                break;
-            if (LongEnoughForCell(id, length)) {
-                const int cellRow = LoadLEUnchecked<uint16_t>(Data + pos + 4);
-                const int first = LoadLEUnchecked<uint16_t>(Data + pos + 6);
-                if (cellRow != OpenRow) {
-                    if (cellRow < OpenRow) {
-                        Ordered = false;
-                        RowBegin = TLargeVector<uint32_t>();
-                        BuildByRow();
-                        return;
-                    }
-                    if (OpenRow >= 0)
-                        RowBegin[static_cast<size_t>(OpenRow)] |= OpenSorted;
-                    // The rows without cells before this one get empty ranges.
-                    for (int r = OpenRow + 1; r <= cellRow; ++r)
-                        RowBegin[static_cast<size_t>(r)] = static_cast<uint32_t>(pos);
-                    Complete = static_cast<size_t>(cellRow);
-                    OpenRow = cellRow;
-                    OpenLastCol = -1;
-                    OpenSorted = kSortedRow;
+    while (const auto record = WalkRecordAt(Data, Size, pos)) {
+        const uint16_t id = record->Id;
+        const uint16_t length = record->Length;
+        if (record->NamesCell) {
+            const int cellRow = LoadLEUnchecked<uint16_t>(Data + pos + 4);
+            const int first = LoadLEUnchecked<uint16_t>(Data + pos + 6);
+            if (cellRow != OpenRow) {
+                if (cellRow < OpenRow) {
+                    Ordered = false;
+                    RowBegin = TLargeVector<uint32_t>();
+                    BuildByRow();
+                    return;
                 }
-                if (first <= OpenLastCol)
-                    OpenSorted = 0;
-                OpenLastCol = LastColumn(id, length, first);
-                OpenEnd = static_cast<uint32_t>(pos + 4 + length);
+                if (OpenRow >= 0)
+                    RowBegin[static_cast<size_t>(OpenRow)] |= OpenSorted;
+                // The rows without cells before this one get empty ranges.
+                for (int r = OpenRow + 1; r <= cellRow; ++r)
+                    RowBegin[static_cast<size_t>(r)] = static_cast<uint32_t>(pos);
+                Complete = static_cast<size_t>(cellRow);
+                OpenRow = cellRow;
+                OpenLastCol = -1;
+                OpenSorted = kSortedRow;
             }
+            if (first <= OpenLastCol)
+                OpenSorted = 0;
+            OpenLastCol = LastColumn(id, length, first);
+            OpenEnd = static_cast<uint32_t>(pos + 4 + length);
         }
         pos += 4 + size_t{length};
         if (Complete > static_cast<size_t>(row)) {

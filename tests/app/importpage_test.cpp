@@ -18,12 +18,12 @@ protected:
     // Puts `text` on the clipboard and lets the poll tick once.
     void Copy(const std::string& text) {
         Fakes.Clipboard->Text = text;
-        Window->oTimerClipboardTimer();
+        Window->Import->oTimerClipboardTimer();
     }
     std::string Import(bool clear = false) {
         Prompts.ConfirmAnswers = {clear};
         const size_t before = Prompts.Log.size();
-        Window->ImportNames();
+        Window->Import->ImportNames();
         if (Prompts.Log.size() != before + 1 || Prompts.Log.back().kind != "confirm")
             return "(no summary)";
         return Prompts.Log.back().text;
@@ -33,7 +33,7 @@ protected:
 TEST_F(ImportPageTest, ThePollCapturesEachChangeOnce) {
     Fakes.Clipboard->Text = "already there";
     TfrmMain& w = Open();
-    EXPECT_EQ(w.oTimerClipboard.interval(), 1000);
+    EXPECT_EQ(w.Import->oTimerClipboard.interval(), 1000);
     const struct {
         const char* copied;
         const char* editor; // afterwards
@@ -84,7 +84,7 @@ TEST_F(ImportPageTest, TextCopiedWhileAwayIsNotCaptured) {
     TfrmMain& w = Open();
     Copy("A");
     Controls(w).pcPages->setCurrentIndex(0);
-    EXPECT_FALSE(w.oTimerClipboard.isActive());
+    EXPECT_FALSE(w.Import->oTimerClipboard.isActive());
     Fakes.Clipboard->Text = "copied elsewhere";
     Controls(w).pcPages->setCurrentWidget(Controls(w).tsImport);
     Copy("copied elsewhere");
@@ -108,9 +108,9 @@ TEST_F(ImportPageTest, AutoPasteAndPollIntervalTakeEffect) {
     };
     for (const auto& c : cases) {
         TfrmMain& w = Open(c.settings);
-        EXPECT_EQ(w.oTimerClipboard.isActive(), c.polling) << c.settings;
+        EXPECT_EQ(w.Import->oTimerClipboard.isActive(), c.polling) << c.settings;
         if (c.polling) {
-            EXPECT_EQ(w.oTimerClipboard.interval(), c.interval) << c.settings;
+            EXPECT_EQ(w.Import->oTimerClipboard.interval(), c.interval) << c.settings;
         }
     }
 }
@@ -121,7 +121,7 @@ TEST_F(ImportPageTest, TheRealTimerPolls) {
     for (int i = 0; i < 30 && Editor().empty(); ++i) // at most 3 seconds
         QTest::qWait(100);
     EXPECT_EQ(Editor(), "Ava Sample");
-    EXPECT_TRUE(w.oTimerClipboard.isActive());
+    EXPECT_TRUE(w.Import->oTimerClipboard.isActive());
 }
 
 TEST_F(ImportPageTest, ABusyClipboardIsReportedOneBoxAtATime) {
@@ -130,16 +130,16 @@ TEST_F(ImportPageTest, ABusyClipboardIsReportedOneBoxAtATime) {
     int boxes = 0;
     Prompts.OnError = [&] {
         ++boxes;
-        EXPECT_FALSE(w.oTimerClipboard.isActive()) << "no poll while the box is open";
+        EXPECT_FALSE(w.Import->oTimerClipboard.isActive()) << "no poll while the box is open";
         // The box stays open past a poll period, running the message loop.
         QTest::qWait(1300);
     };
-    w.oTimerClipboardTimer();
+    w.Import->oTimerClipboardTimer();
     EXPECT_EQ(boxes, 1);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "error");
     EXPECT_EQ(Prompts.Log[0].text, "Cannot open clipboard.");
-    EXPECT_TRUE(w.oTimerClipboard.isActive()) << "the poll goes on after the box";
+    EXPECT_TRUE(w.Import->oTimerClipboard.isActive()) << "the poll goes on after the box";
     Fakes.Clipboard->Fail = false;
     Copy("Ava Sample");
     EXPECT_EQ(Editor(), "Ava Sample");

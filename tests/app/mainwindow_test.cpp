@@ -249,21 +249,21 @@ TEST_F(MainWindowTest, PageSwitchingResizesAndRelabelsTheStartButton) {
     w.FormShow();
     EXPECT_EQ(Controls(w).btnStart->text(), "Start Macro");
     EXPECT_EQ(Controls(w).btnStart->toolTip(), "Add names to Invitation dialog.");
-    EXPECT_FALSE(w.oTimerClipboard.isActive());
+    EXPECT_FALSE(w.Import->oTimerClipboard.isActive());
 
     Fakes.Clipboard->Text = "already there";
     Controls(w).pcPages->setCurrentIndex(2);
     EXPECT_EQ(Controls(w).pcPages->height(), 480);
     EXPECT_EQ(Controls(w).btnStart->text(), "Import");
     EXPECT_EQ(Controls(w).btnStart->toolTip(), "Add names to dispatchlog.txt file.");
-    EXPECT_EQ(w.LastClipboardText, "already there");
-    EXPECT_TRUE(w.oTimerClipboard.isActive());
-    EXPECT_EQ(w.oTimerClipboard.interval(), 1000);
+    EXPECT_EQ(w.Import->LastClipboardText, "already there");
+    EXPECT_TRUE(w.Import->oTimerClipboard.isActive());
+    EXPECT_EQ(w.Import->oTimerClipboard.interval(), 1000);
 
     Controls(w).pcPages->setCurrentIndex(1);
     EXPECT_EQ(Controls(w).pcPages->height(), 200);
     EXPECT_EQ(Controls(w).btnStart->text(), "Start Macro");
-    EXPECT_FALSE(w.oTimerClipboard.isActive());
+    EXPECT_FALSE(w.Import->oTimerClipboard.isActive());
 }
 
 TEST_F(MainWindowTest, PasteNamesAppendsALineUnlessBusy) {
@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, PasteNamesAppendsALineUnlessBusy) {
     Controls(w).btnPasteNames->click();
     EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava Sample\nBen Example\nCid Third");
     w.Busy = true;
-    w.btnPasteNamesClick();
+    w.Paste->btnPasteNamesClick();
     EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava Sample\nBen Example\nCid Third");
 }
 

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <cstdlib>
 
+#include "core/settings.h"
 #include "gui/optionsdialog.h"
 #include "support/mainwindow_fixture.h"
 #include "support/replacements.h"
@@ -147,7 +148,16 @@ TEST_F(OptionsDialogTest, TabOrderFollowsEachPage) {
     EXPECT_EQ(chain, expected);
 }
 
-TEST_F(OptionsDialogTest, PropertiesMapBothWays) {
+TEST_F(OptionsDialogTest, SettingsMapBothWays) {
+    // What reading back leaves where a box shows no entry: the stored value.
+    constexpr int kept = -1;
+    const auto readBack = [this] {
+        TSettings read;
+        read.SearchDelay = read.PollInterval = read.BatchSize = kept;
+        Dialog.ReadSettings(read);
+        return read;
+    };
+
     // Written value, what the box shows, what reading gives back.
     const struct {
         int value;
@@ -156,9 +166,11 @@ TEST_F(OptionsDialogTest, PropertiesMapBothWays) {
     } batch[] = {{20, "20", 20}, {15, "10", 10},  {7, "5", 5},       {3, "5", 5},
                  {0, "20", 20},  {150, "20", 20}, {100, "100", 100}, {1, "1", 1}};
     for (const auto& c : batch) {
-        Dialog.SetBatchSize(c.value);
+        TSettings s;
+        s.BatchSize = c.value;
+        Dialog.ShowSettings(s);
         EXPECT_EQ(ui.cbSpreadsheetBatchSize->currentText(), c.shown) << c.value;
-        EXPECT_EQ(Dialog.BatchSize(), c.readBack) << c.value;
+        EXPECT_EQ(readBack().BatchSize, c.readBack) << c.value;
     }
 
     const struct {
@@ -170,15 +182,17 @@ TEST_F(OptionsDialogTest, PropertiesMapBothWays) {
     } seconds[] = {{1, "1 second", 1, "1 sec", 1},
                    {4, "4 seconds", 4, "4 secs", 4},
                    {10, "10 seconds", 10, "10 secs", 10},
-                   {0, "", 0, "1 sec", 1},
-                   {11, "", 0, "1 sec", 1}};
+                   {0, "", kept, "1 sec", 1},
+                   {11, "", kept, "1 sec", 1}};
     for (const auto& c : seconds) {
-        Dialog.SetSearchDelay(c.value);
+        TSettings s;
+        s.SearchDelay = s.PollInterval = c.value;
+        Dialog.ShowSettings(s);
         EXPECT_EQ(ui.cbDurations->currentText(), c.delayShown) << c.value;
-        EXPECT_EQ(Dialog.SearchDelay(), c.delayRead) << c.value;
-        Dialog.SetPollInterval(c.value);
         EXPECT_EQ(ui.cbImportPollInterval->currentText(), c.pollShown) << c.value;
-        EXPECT_EQ(Dialog.PollInterval(), c.pollRead) << c.value;
+        const TSettings read = readBack();
+        EXPECT_EQ(read.SearchDelay, c.delayRead) << c.value;
+        EXPECT_EQ(read.PollInterval, c.pollRead) << c.value;
     }
 
     const struct {
@@ -192,60 +206,108 @@ TEST_F(OptionsDialogTest, PropertiesMapBothWays) {
         {"", "Alert (long)", "Alert (long)", "Alert (short)"},
     };
     for (const auto& c : sounds) {
-        Dialog.SetMacroSoundName(c.value);
-        Dialog.SetSpreadsheetSoundName(c.value);
-        Dialog.SetImportSoundName(c.value);
-        EXPECT_EQ(Dialog.MacroSoundName(), c.macro) << c.value;
-        EXPECT_EQ(Dialog.SpreadsheetSoundName(), c.sheet) << c.value;
-        EXPECT_EQ(Dialog.ImportSoundName(), c.import) << c.value;
+        TSettings s;
+        s.MacroSoundName = s.SpreadsheetSoundName = s.ImportSoundName = c.value;
+        Dialog.ShowSettings(s);
+        const TSettings read = readBack();
+        EXPECT_EQ(read.MacroSoundName, c.macro) << c.value;
+        EXPECT_EQ(read.SpreadsheetSoundName, c.sheet) << c.value;
+        EXPECT_EQ(read.ImportSoundName, c.import) << c.value;
     }
 
     // Each check box carries its own flag.
-    using Setter = void (TfrmOptions::*)(bool);
-    using Getter = bool (TfrmOptions::*)() const;
     const struct {
-        Setter set;
-        Getter get;
+        bool TSettings::*flag;
         QCheckBox* box;
     } flags[] = {
-        {&TfrmOptions::SetMacroPlaySound, &TfrmOptions::MacroPlaySound, ui.cbMacroPlaySound},
-        {&TfrmOptions::SetLogNames, &TfrmOptions::LogNames, ui.cbLogNames},
-        {&TfrmOptions::SetOldViewer, &TfrmOptions::OldViewer, ui.cbOldViewer},
-        {&TfrmOptions::SetSpreadsheetAutoClose, &TfrmOptions::SpreadsheetAutoClose,
-         ui.cbSpreadsheetAutoClose},
-        {&TfrmOptions::SetSpreadsheetPlaySound, &TfrmOptions::SpreadsheetPlaySound,
-         ui.cbSpreadsheetPlaySound},
-        {&TfrmOptions::SetImportAutoPaste, &TfrmOptions::ImportAutoPaste, ui.cbImportAutoPaste},
-        {&TfrmOptions::SetImportPlaySound, &TfrmOptions::ImportPlaySound, ui.cbImportPlaySound},
-        {&TfrmOptions::SetCheckForUpdates, &TfrmOptions::CheckForUpdates, ui.cbCheckForUpdates},
+        {&TSettings::MacroPlaySound, ui.cbMacroPlaySound},
+        {&TSettings::LogNames, ui.cbLogNames},
+        {&TSettings::OldViewer, ui.cbOldViewer},
+        {&TSettings::SpreadsheetAutoClose, ui.cbSpreadsheetAutoClose},
+        {&TSettings::SpreadsheetPlaySound, ui.cbSpreadsheetPlaySound},
+        {&TSettings::ImportAutoPaste, ui.cbImportAutoPaste},
+        {&TSettings::ImportPlaySound, ui.cbImportPlaySound},
+        {&TSettings::CheckForUpdates, ui.cbCheckForUpdates},
     };
     for (const auto& f : flags) {
+        TSettings s;
         for (const auto& other : flags)
-            (Dialog.*other.set)(false);
-        (Dialog.*f.set)(true);
+            s.*other.flag = false;
+        s.*f.flag = true;
+        Dialog.ShowSettings(s);
         for (const auto& other : flags)
             EXPECT_EQ(other.box->isChecked(), &other == &f)
                 << other.box->objectName().toStdString();
-        EXPECT_TRUE((Dialog.*f.get)());
+        EXPECT_TRUE(readBack().*f.flag);
         f.box->setChecked(false);
-        EXPECT_FALSE((Dialog.*f.get)());
+        EXPECT_FALSE(readBack().*f.flag);
+    }
+}
+
+TEST_F(OptionsDialogTest, EverySavedSettingRoundTrips) {
+    // Each setting the file keeps (but the agreement, which the dialog never
+    // shows) gets a value other than its default that the dialog offers; a
+    // setting the dialog forgot would come back as its default.
+    TSettings chosen;
+    size_t offered = 0;
+    for (size_t i = 0; i < SettingsTableSize; ++i) {
+        const TSettingField& f = SettingsTable[i];
+        if (!f.Saved || f.Kind == TSettingKind::Agreement)
+            continue;
+        ++offered;
+        switch (f.Kind) {
+        case TSettingKind::Flag:
+            chosen.*f.Flag = f.DefaultNumber == 0;
+            break;
+        case TSettingKind::Number:
+            ASSERT_NE(f.Max, f.DefaultNumber) << f.Key;
+            chosen.*f.Number = f.Max; // every list offers its largest value
+            break;
+        case TSettingKind::Sound:
+            chosen.*f.Text = std::string(f.DefaultText) == "Ta Da" ? "Ding" : "Ta Da";
+            break;
+        default:
+            ADD_FAILURE() << "a saved setting of a kind the dialog cannot show: " << f.Key;
+        }
+    }
+    EXPECT_EQ(offered, 14u);
+    Dialog.ShowSettings(chosen);
+    TSettings read;
+    Dialog.ReadSettings(read);
+    for (size_t i = 0; i < SettingsTableSize; ++i) {
+        const TSettingField& f = SettingsTable[i];
+        if (f.Flag)
+            EXPECT_EQ(read.*f.Flag, chosen.*f.Flag) << f.Section << "/" << f.Key;
+        else if (f.Number)
+            EXPECT_EQ(read.*f.Number, chosen.*f.Number) << f.Section << "/" << f.Key;
+        else
+            EXPECT_EQ(read.*f.Text, chosen.*f.Text) << f.Section << "/" << f.Key;
     }
 }
 
 TEST_F(OptionsDialogTest, TypedTextInTheBoxes) {
+    TSettings s;
+    s.SearchDelay = 4;
+    s.PollInterval = 3;
+    Dialog.ShowSettings(s);
+    const auto read = [this] {
+        TSettings r;
+        r.SearchDelay = r.PollInterval = 0;
+        Dialog.ReadSettings(r);
+        return r;
+    };
     // A sound box gives whatever was typed.
     ui.cbImportSoundName->setEditText("My Bell");
-    EXPECT_EQ(Dialog.ImportSoundName(), "My Bell");
+    EXPECT_EQ(read().ImportSoundName, "My Bell");
     // The delay and poll boxes count only an entry: typing one chooses it,
-    // typing anything else chooses none.
-    Dialog.SetSearchDelay(4);
+    // typing anything else chooses none, which keeps the stored value.
     ui.cbDurations->setEditText("7 seconds");
-    EXPECT_EQ(Dialog.SearchDelay(), 7);
+    EXPECT_EQ(read().SearchDelay, 7);
     ui.cbDurations->setEditText("7");
-    EXPECT_EQ(Dialog.SearchDelay(), 0);
-    Dialog.SetPollInterval(3);
+    EXPECT_EQ(read().SearchDelay, 0);
+    EXPECT_EQ(read().PollInterval, 3);
     ui.cbImportPollInterval->setEditText("3 seconds");
-    EXPECT_EQ(Dialog.PollInterval(), 0);
+    EXPECT_EQ(read().PollInterval, 0);
 }
 
 TEST_F(OptionsDialogTest, ShownCaptionsAreNotCutOff) {
@@ -328,13 +390,15 @@ TEST_F(OptionsButtonTest, ShowsTheSettingsAndApplyStoresWhatTheDialogShows) {
     std::vector<std::string> seen;
     Drive(
         [&](TfrmOptions& d) {
-            seen = {std::to_string(d.SearchDelay()),
-                    d.MacroSoundName(),
-                    std::to_string(d.BatchSize()),
-                    std::to_string(d.PollInterval()),
-                    d.ImportSoundName(),
-                    d.ImportAutoPaste() ? "yes" : "no",
-                    d.CheckForUpdates() ? "yes" : "no"};
+            TSettings shown;
+            d.ReadSettings(shown);
+            seen = {std::to_string(shown.SearchDelay),
+                    shown.MacroSoundName,
+                    std::to_string(shown.BatchSize),
+                    std::to_string(shown.PollInterval),
+                    shown.ImportSoundName,
+                    shown.ImportAutoPaste ? "yes" : "no",
+                    shown.CheckForUpdates ? "yes" : "no"};
         },
         Apply);
     w.btnOptionsClick();
@@ -363,11 +427,14 @@ TEST_F(OptionsButtonTest, ABoxShowingNoEntryKeepsTheStoredValue) {
             d.ui->cbDurations->setEditText("7"); // no entry chosen
             d.ui->cbImportPollInterval->setEditText("");
             d.ui->cbOldViewer->setChecked(true); // the change that was meant
-            read = {d.SearchDelay(), d.PollInterval()};
+            TSettings r;
+            r.SearchDelay = r.PollInterval = -1;
+            d.ReadSettings(r);
+            read = {r.SearchDelay, r.PollInterval};
         },
         Apply);
     w.btnOptionsClick();
-    EXPECT_EQ(read, std::make_pair(0, 0)) << "the boxes show no entry";
+    EXPECT_EQ(read, std::make_pair(-1, -1)) << "the boxes show no entry";
     EXPECT_EQ(w.Settings.SearchDelay, 6);
     EXPECT_EQ(w.Settings.PollInterval, 3);
     EXPECT_TRUE(w.Settings.OldViewer);
@@ -416,7 +483,7 @@ TEST_F(OptionsButtonTest, ApplyTakesEveryChangeAndATypedSoundName) {
             d.ui->cbCheckForUpdates->setChecked(true);
         },
         Apply);
-    w.ui->btnOptions->click();
+    Controls(w).btnOptions->click();
     const TSettings& s = w.Settings;
     EXPECT_FALSE(s.MacroPlaySound);
     EXPECT_EQ(s.MacroSoundName, "My Bell");
@@ -438,8 +505,13 @@ TEST_F(OptionsButtonTest, ApplyTakesEveryChangeAndATypedSoundName) {
 
     // The next opening shows the fallback for the typed name.
     std::string shown;
-    Drive([&](TfrmOptions& d) { shown = d.MacroSoundName(); },
-          [](TfrmOptions& d) { d.ui->btnCancel->click(); });
+    Drive(
+        [&](TfrmOptions& d) {
+            TSettings r;
+            d.ReadSettings(r);
+            shown = r.MacroSoundName;
+        },
+        [](TfrmOptions& d) { d.ui->btnCancel->click(); });
     w.btnOptionsClick();
     EXPECT_EQ(shown, "Alert (long)");
 }
@@ -484,19 +556,27 @@ TEST_F(OptionsButtonTest, DoesNothingDuringAMacroRun) {
     WriteQuietSettings();
     TfrmMain& w = Create();
     w.Busy = true;
-    w.ui->btnOptions->click();
+    Controls(w).btnOptions->click();
     EXPECT_TRUE(Prompts.Log.empty());
 }
 
 TEST_F(OptionsButtonTest, ThePollFollowsItsSettingsOnTheImportPage) {
-    WriteQuietSettings();
+    WriteQuietSettings("[Import]\r\nAuto Paste=no\r\n");
     TfrmMain& w = Create();
-    w.ui->pcPages->setCurrentWidget(w.ui->tsImport);
-    ASSERT_TRUE(w.oTimerClipboard.isActive());
+    // On another page, before and after the Import Names page was open,
+    // switching the poll on does not start it.
+    for (int page : {0, 2, 1}) {
+        Controls(w).pcPages->setCurrentIndex(page);
+        Drive([](TfrmOptions& d) { d.ui->cbImportAutoPaste->setChecked(true); }, Apply);
+        w.btnOptionsClick();
+        EXPECT_EQ(w.Import->oTimerClipboard.isActive(), page == 2) << page;
+    }
+    Controls(w).pcPages->setCurrentWidget(Controls(w).tsImport);
+    ASSERT_TRUE(w.Import->oTimerClipboard.isActive());
 
     Drive([](TfrmOptions& d) { d.ui->cbImportAutoPaste->setChecked(false); }, Apply);
     w.btnOptionsClick();
-    EXPECT_FALSE(w.oTimerClipboard.isActive());
+    EXPECT_FALSE(w.Import->oTimerClipboard.isActive());
 
     Fakes.Clipboard->Text = "copied while off";
     Drive(
@@ -506,9 +586,9 @@ TEST_F(OptionsButtonTest, ThePollFollowsItsSettingsOnTheImportPage) {
         },
         Apply);
     w.btnOptionsClick();
-    EXPECT_TRUE(w.oTimerClipboard.isActive());
-    EXPECT_EQ(w.oTimerClipboard.interval(), 3000);
-    EXPECT_EQ(w.LastClipboardText, "copied while off") << "not captured on switching on";
+    EXPECT_TRUE(w.Import->oTimerClipboard.isActive());
+    EXPECT_EQ(w.Import->oTimerClipboard.interval(), 3000);
+    EXPECT_EQ(w.Import->LastClipboardText, "copied while off") << "not captured on switching on";
 }
 
 } // namespace

@@ -7,10 +7,12 @@ to --log, so a test can see what was sent.
 """
 import argparse
 import http.server
-import socketserver
-import ssl
+import os
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from localhttp import log_request, make_server, send_reply  # noqa: E402
 
 
 def main():
@@ -33,36 +35,16 @@ def main():
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             if args.log:
-                with open(args.log, "a", encoding="latin-1") as log:
-                    log.write(self.requestline + "\n")
-                    for name, value in self.headers.items():
-                        log.write(f"{name}: {value}\n")
-                    log.write("\n")
+                log_request(self, args.log)
             if args.silent:
                 time.sleep(3600)
                 return
-            self.send_response(args.status)
-            self.send_header("Content-Type", "text/html")
-            self.send_header("Content-Length", str(len(body)))
-            if args.location:
-                self.send_header("Location", args.location)
-            self.end_headers()
-            self.wfile.write(body)
+            send_reply(self, args.status, body, args.location)
 
         def log_message(self, *unused):
             pass
 
-    class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-        daemon_threads = True
-
-        def handle_error(self, request, client_address):
-            pass  # a client that gives up (time-out, refused certificate) is expected
-
-    server = Server(("127.0.0.1", 0), Handler)
-    if args.cert:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
+    server = make_server(Handler, args.cert, args.key)
     print(server.server_address[1], flush=True)
     server.serve_forever()
 

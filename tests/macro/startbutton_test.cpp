@@ -57,7 +57,7 @@ TEST_F(StartButtonTest, ControlsAreDisabledWhileTheRunGoesOn) {
                       (w.Busy && !Controls(w).btnStart->isEnabled() &&
                        !Controls(w).btnOptions->isEnabled() && !Controls(w).mmSource->isEnabled());
         w.btnStartClick(); // a second click during the run does nothing
-        w.btnPasteNamesClick();
+        w.Paste->btnPasteNamesClick();
     };
     Fakes.Clipboard->Text = "ignored";
     w.btnStartClick();
@@ -130,7 +130,7 @@ TEST_F(StartButtonTest, ABatchThatDoesNotExistFailsBeforeAnythingIsTyped) {
 
 TEST_F(StartButtonTest, TypesTheSelectedBatchOnPageTwo) {
     TfrmMain& w = Create();
-    w.Batches = {"Ava Sample,Ben Example", "Cid Third,,Dee Fourth"};
+    w.Sheet->Batches = {"Ava Sample,Ben Example", "Cid Third,,Dee Fourth"};
     Controls(w).cbBatch->clear();
     Controls(w).cbBatch->addItems({"1", "2"});
     Controls(w).cbBatch->setCurrentIndex(1);
@@ -293,7 +293,7 @@ TEST_F(StartButtonTest, AnAutoCloseRunTellsTheLeftoverOnStandardErrorAndInItsExi
 TEST_F(StartButtonTest, PageTwoTypesOnlyABatchThePageShowsAsReady) {
     TfrmMain& w = Create();
     w.show();
-    w.Batches = {"Ava Sample", "Ben Example"};
+    w.Sheet->Batches = {"Ava Sample", "Ben Example"};
     Controls(w).cbBatch->clear();
     Controls(w).cbBatch->addItems({"1", "2"});
     Controls(w).cbBatch->setCurrentIndex(1);

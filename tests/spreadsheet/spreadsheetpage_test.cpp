@@ -62,7 +62,7 @@ protected:
             GivenBatchSize = load.BatchSize;
             GivenAutoClose = load.CloseWhenLoaded();
             GivenPlaySound = load.PlaySoundWhenLoaded();
-            GivenOwnBatches = load.Batches == &Window->Batches;
+            GivenOwnBatches = load.Batches == &Window->Sheet->Batches;
             QTimer poll;
             poll.setInterval(10);
             QObject::connect(&poll, &QTimer::timeout, [&] { drive(load); });
@@ -129,7 +129,7 @@ TEST_F(SpreadsheetPageTest, OneBatchFromTheSettingsInputs) {
     EXPECT_TRUE(GivenOwnBatches) << "the window's own list, not a copy";
     EXPECT_EQ(Fakes.Sound->Played, (std::vector<std::string>{"ding"}));
 
-    EXPECT_EQ(w.Batches, (std::vector<std::string>{"Ava Sample"}));
+    EXPECT_EQ(w.Sheet->Batches, (std::vector<std::string>{"Ava Sample"}));
     ExpectReady(w, 1);
     Controls(w).btnCopyAll->click();
     EXPECT_EQ(Fakes.Clipboard->Text, "Ava Sample") << "no line break after the only batch";
@@ -147,10 +147,10 @@ TEST_F(SpreadsheetPageTest, TwelveBatchesAndCopying) {
     EXPECT_EQ(GivenSound, "alert_long") << "an unknown sound name";
     EXPECT_TRUE(Fakes.Sound->Played.empty());
 
-    ASSERT_EQ(w.Batches.size(), 12u); // 143 names
+    ASSERT_EQ(w.Sheet->Batches.size(), 12u); // 143 names
     ExpectReady(w, 12);
     std::string all;
-    for (const std::string& batch : w.Batches) {
+    for (const std::string& batch : w.Sheet->Batches) {
         EXPECT_EQ(batch.find('\n'), std::string::npos);
         all += (all.empty() ? "" : "\r\n") + batch;
     }
@@ -162,10 +162,10 @@ TEST_F(SpreadsheetPageTest, TwelveBatchesAndCopying) {
 
     Controls(w).cbBatch->setCurrentIndex(4);
     Controls(w).btnCopyBatch->click();
-    EXPECT_EQ(Fakes.Clipboard->Text, w.Batches[4]);
+    EXPECT_EQ(Fakes.Clipboard->Text, w.Sheet->Batches[4]);
     Controls(w).cbBatch->setCurrentIndex(11);
     Controls(w).btnCopyBatch->click();
-    EXPECT_EQ(Fakes.Clipboard->Text, w.Batches[11]);
+    EXPECT_EQ(Fakes.Clipboard->Text, w.Sheet->Batches[11]);
 }
 
 TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
@@ -183,12 +183,12 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
     EXPECT_TRUE(w.Settings.SpreadsheetAutoClose) << "taken back after OK";
     EXPECT_TRUE(w.Settings.SpreadsheetPlaySound);
     EXPECT_EQ(ReadFile(IniPath()).find("Auto Close"), std::string::npos) << "in memory only";
-    const std::vector<std::string> first = w.Batches;
+    const std::vector<std::string> first = w.Sheet->Batches;
     Controls(w).cbBatch->setCurrentIndex(1);
 
     // What the page offers after each bad ending: the first load, batch 2.
     auto expectFirstLoadOffered = [&] {
-        EXPECT_EQ(w.Batches, first);
+        EXPECT_EQ(w.Sheet->Batches, first);
         EXPECT_TRUE(Controls(w).cbBatch->isEnabled());
         EXPECT_TRUE(Controls(w).btnCopyBatch->isEnabled());
         EXPECT_TRUE(Controls(w).btnCopyAll->isEnabled());
@@ -249,7 +249,7 @@ TEST_F(SpreadsheetPageTest, ACompletedLoadWithoutNamesLeavesNothingToStart) {
     ExpectReady(w, 3);
     Answer(Fixture("empty.xls"), CloseWhenDone);
     Controls(w).btnLoadSpreadsheet->click();
-    EXPECT_TRUE(w.Batches.empty());
+    EXPECT_TRUE(w.Sheet->Batches.empty());
     ExpectNotReady(w);
     EXPECT_EQ(Items(*Controls(w).cbBatch), Numbers(3)) << "the old numbers stay, disabled";
 
@@ -264,41 +264,41 @@ TEST_F(SpreadsheetPageTest, ACompletedLoadWithoutNamesLeavesNothingToStart) {
 TEST_F(SpreadsheetPageTest, TheConfirmationStaysThreeSecondsAfterTheLatestCopy) {
     WriteQuietSettings();
     TfrmMain& w = Create();
-    w.Batches = {"Ava Sample,Ben Example", "Cid Third"};
+    w.Sheet->Batches = {"Ava Sample,Ben Example", "Cid Third"};
     Controls(w).cbBatch->clear();
     Controls(w).cbBatch->addItems({"1", "2"});
     Controls(w).cbBatch->setCurrentIndex(1);
 
     EXPECT_TRUE(Controls(w).lbConfirmCopy->isHidden());
-    w.btnCopyBatchClick();
+    w.Sheet->btnCopyBatchClick();
     EXPECT_EQ(Fakes.Clipboard->Text, "Cid Third");
     EXPECT_FALSE(Controls(w).lbConfirmCopy->isHidden());
-    EXPECT_TRUE(w.oTimer.isActive());
-    EXPECT_EQ(w.oTimer.interval(), 3000);
+    EXPECT_TRUE(w.Sheet->oTimer.isActive());
+    EXPECT_EQ(w.Sheet->oTimer.interval(), 3000);
 
     // A coarse timer may be off by 5% of its interval, hence the margins.
     QTest::qWait(600);
-    EXPECT_LT(w.oTimer.remainingTime(), 2600);
-    w.btnCopyAllClick();
+    EXPECT_LT(w.Sheet->oTimer.remainingTime(), 2600);
+    w.Sheet->btnCopyAllClick();
     EXPECT_EQ(Fakes.Clipboard->Text, "Ava Sample,Ben Example\r\nCid Third");
-    EXPECT_GT(w.oTimer.remainingTime(), 2700) << "restarted by the second copy";
+    EXPECT_GT(w.Sheet->oTimer.remainingTime(), 2700) << "restarted by the second copy";
 
-    w.oTimerTimer();
+    w.Sheet->oTimerTimer();
     EXPECT_TRUE(Controls(w).lbConfirmCopy->isHidden());
-    EXPECT_FALSE(w.oTimer.isActive());
+    EXPECT_FALSE(w.Sheet->oTimer.isActive());
 
     // The timer is what hides it (shortened here so the test need not wait).
-    w.oTimer.setInterval(20);
-    w.btnCopyBatchClick();
+    w.Sheet->oTimer.setInterval(20);
+    w.Sheet->btnCopyBatchClick();
     EXPECT_FALSE(Controls(w).lbConfirmCopy->isHidden());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Controls(w).lbConfirmCopy->isHidden(); }, 2000));
-    EXPECT_FALSE(w.oTimer.isActive());
+    EXPECT_FALSE(w.Sheet->oTimer.isActive());
 }
 
 TEST_F(SpreadsheetPageTest, AClipboardFailureShowsTheErrorBoxAndNoConfirmation) {
     WriteQuietSettings();
     TfrmMain& w = Create();
-    w.Batches = {"Ava Sample"};
+    w.Sheet->Batches = {"Ava Sample"};
     Controls(w).cbBatch->clear();
     Controls(w).cbBatch->addItem("1");
     Controls(w).cbBatch->setCurrentIndex(0);
@@ -320,7 +320,7 @@ TEST_F(SpreadsheetPageTest, AClipboardFailureShowsTheErrorBoxAndNoConfirmation) 
         EXPECT_EQ(Prompts.Log[0].kind, "error");
         EXPECT_EQ(Prompts.Log[0].text, "Cannot open clipboard.");
         EXPECT_TRUE(Controls(w).lbConfirmCopy->isHidden());
-        EXPECT_FALSE(w.oTimer.isActive());
+        EXPECT_FALSE(w.Sheet->oTimer.isActive());
     }
 }
 

@@ -7,10 +7,10 @@
 
 #include "gui/application.h"
 #include "gui/mainwindow.h"
+#include "gui/pages.h"
 #include "support/fakes.h"
 #include "support/mainwindow_controls.h"
 #include "support/tempdir.h"
-#include "ui_mainwindow.h"
 
 class MainWindowTest : public ::testing::Test {
 protected:

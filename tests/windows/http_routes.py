@@ -14,13 +14,15 @@ Writes "<http port> <https port>" to --ports when listening, and every
 request's line and headers to --log.
 """
 import argparse
-import os
 import http.server
-import socketserver
-import ssl
+import os
+import sys
 import threading
 import time
 import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from localhttp import log_request, make_server, send_reply  # noqa: E402
 
 OFFER = b"UPDATE|2.2|https://example.org/x|y|New things\r\n"
 
@@ -38,11 +40,7 @@ def main():
         protocol_version = "HTTP/1.1"
 
         def do_GET(self):
-            with lock, open(args.log, "a", encoding="latin-1") as log:
-                log.write(self.requestline + "\n")
-                for name, value in self.headers.items():
-                    log.write(f"{name}: {value}\n")
-                log.write("\n")
+            log_request(self, args.log, lock)
             url = urllib.parse.urlsplit(self.path)
             parts = url.path.strip("/").split("/")
             status, body, location = 200, b"", None
@@ -62,31 +60,16 @@ def main():
                 location = urllib.parse.parse_qs(url.query)["to"][0]
             else:
                 status, body = 404, b"no such route"
-            self.send_response(status)
-            self.send_header("Content-Type", "text/html")
-            self.send_header("Content-Length", str(len(body)))
-            if location:
-                self.send_header("Location", location)
-            self.end_headers()
-            self.wfile.write(body)
+            send_reply(self, status, body, location)
 
         def log_message(self, *unused):
             pass
 
-    class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-        daemon_threads = True
-
-        def handle_error(self, request, client_address):
-            pass  # a client that gives up (time-out, refused certificate) is expected
-
-    plain = Server(("127.0.0.1", 0), Handler)
+    plain = make_server(Handler)
     servers = [plain]
     tls_port = 0
     if args.cert:
-        secure = Server(("127.0.0.1", 0), Handler)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
-        secure.socket = context.wrap_socket(secure.socket, server_side=True)
+        secure = make_server(Handler, args.cert, args.key)
         servers.append(secure)
         tls_port = secure.server_address[1]
     for server in servers[1:]:

@@ -1,41 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the workbook reader for about a minute: builds the libFuzzer target
-# with clang (AddressSanitizer, UndefinedBehaviorSanitizer) in its own build
-# directory beside $1 and runs it on the fixtures. Fails on any crash,
-# sanitizer report, timeout, or a lookup where the index and the walk differ.
-# A failing input is left in that build directory: add it, small, to
-# tests/xls/fixtures/fuzz/ as a regression fixture.
+# Fuzzes the workbook reader for about a minute. Fails on any crash, sanitizer
+# report, timeout, or a lookup where the index and the walk differ. Add a
+# failing input, small, to tests/xls/fixtures/fuzz/ as a regression fixture.
 set -euo pipefail
-BUILD=$(cd "${1:?usage: extra-checks.sh BUILD_DIR}" && pwd)
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-FUZZ_BUILD="$(dirname "$BUILD")/build-fuzz"
-SECONDS_TO_RUN=${XLS_FUZZ_SECONDS:-60}
-
-if [ ! -f "$FUZZ_BUILD/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILLANE_FUZZ=ON >/dev/null
-fi
-cmake --build "$FUZZ_BUILD" --target xlsfuzz -j"$(nproc)"
-
-# The corpus grows in a scratch copy; the committed fixtures stay as they are.
-CORPUS=$(mktemp -d)
-trap 'rm -rf "$CORPUS"' EXIT
-cp "$ROOT"/tests/xls/fixtures/*.xls "$CORPUS"/
-if [ -d "$ROOT/tests/xls/fixtures/fuzz" ]; then
-    cp "$ROOT"/tests/xls/fixtures/fuzz/* "$CORPUS"/
-fi
-
-echo "Fuzzing the workbook reader for ${SECONDS_TO_RUN}s"
-LOG="$FUZZ_BUILD/xlsfuzz.log"
-cd "$FUZZ_BUILD"
-# Leak checking is off: LeakSanitizer cannot run where ptrace is refused, as
-# in many containers.
-if ./xlsfuzz -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
-    -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$FUZZ_BUILD/xlsfuzz-" \
-    "$CORPUS" >"$LOG" 2>&1; then
-    grep -E '^(Done|stat::)' "$LOG" || tail -n 5 "$LOG"
-else
-    echo "The workbook reader's fuzzer failed; its log ($LOG) ends:"
-    tail -n 80 "$LOG"
-    exit 1
-fi
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+exec "$HERE/../support/run-fuzzer.sh" "${1:?usage: extra-checks.sh BUILD_DIR}" xlsfuzz \
+    "workbook reader" "${XLS_FUZZ_SECONDS:-60}" "$HERE/fixtures" xls
