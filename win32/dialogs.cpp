@@ -96,14 +96,11 @@ TfrmOptions::TfrmOptions(HWND owner, IUrlOpener& urls)
     // The layout's widths were drawn for a narrower face than the system may
     // have: captions that would be cut off get the width their text needs, as
     // far as their page allows. The link keeps its right edge.
-    // (Right-aligned, with the room up to the copyright notice: under Wine
-    // the face a label draws with may be wider than the one it measures with.)
+    // (With a quarter to spare: under Wine a face may draw wider than it
+    // measures, and a right-aligned text would lose its end.)
     const TControlRow& place = Controls->Row(ui_TfrmOptions::Label4);
-    const TControlRow& notice = Controls->Row(ui_TfrmOptions::Label6);
-    const int linkLeft = std::min(place.X, notice.X + notice.W + 8);
-    SetWindowLongPtrW(link, GWL_STYLE,
-                      (GetWindowLongPtrW(link, GWL_STYLE) & ~SS_TYPEMASK) | SS_RIGHT);
-    Controls->SetBounds(ui_TfrmOptions::Label4, linkLeft, place.Y, place.X + place.W - linkLeft,
+    const int linkWidth = std::max(place.W, CaptionWidth(link) * 5 / 4);
+    Controls->SetBounds(ui_TfrmOptions::Label4, place.X + place.W - linkWidth, place.Y, linkWidth,
                         place.H);
     for (int row = 0; row < Controls->Table.RowCount; ++row) {
         const TControlRow& r = Controls->Row(row);
