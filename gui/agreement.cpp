@@ -3,19 +3,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "frontend/windowtexts.h"
 #include "ui_agreement.h"
-
-const char* const AgreementText =
-    "This tool complements the Tarnwick tool you bought in-world from Orrinwell. It is a free, "
-    "optional extra: it comes without technical support and without any guarantee that it is "
-    "fit for any purpose. Feedback is welcome through the suggestion box at our in-world "
-    "store.\n\n"
-    "You use this tool at your own risk and will not hold its author accountable for anything "
-    "that results from its use. You are responsible for checking the tool and its files for "
-    "viruses, for making sure that it came from an authentic source, for backing up your "
-    "computer before you use it and for reading the instructions before use.\n\n"
-    "Selling, redistributing or altering the program or its files requires the author's express "
-    "permission beforehand.";
 
 TfrmAgreement::TfrmAgreement(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmAgreement) {
     QFont font("MS Sans Serif");

@@ -27,5 +27,3 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The terms of use shown in the dialog.
-extern const char* const AgreementText;

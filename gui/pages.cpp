@@ -3,6 +3,7 @@
 
 #include <QVBoxLayout>
 
+#include "frontend/windowtexts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "ui_importpage.h"
@@ -96,20 +97,7 @@ TfraImport::TfraImport(QWidget* tabPage, TPlatform& platform, IPrompts& prompts,
       Settings(settings), LogFileName(std::move(logFileName)) {
     ui->setupUi(this);
     FillTabPage(this, tabPage);
-    ui->Memo1->setPlainText(
-        "This part is optional. Use it to list the name of avatars who should not receive an "
-        "invite when they buy something from you. That is, their name will be ignored when you "
-        "load your transactions spreadsheet. You might typically want to do this if they are "
-        "already a member of your group.\n\n"
-        "The clipboard is actively monitored and any text you place on it will automatically be "
-        "copied here. This is useful if you intend to copy the list of current group members. "
-        "You just have to double click each member of your group one-by-one and copy their name "
-        "from their profile page. The name will appear here automatically and you'll hear an "
-        "audio confirmation. Once you've supplied a list of names remember to press the "
-        "\"Import\" button below.\n\n"
-        "Note that you do not need to use this area for avatars who you previously sent an "
-        "invite to using this tool. Their name was saved for you when you ran the macro.\n\n"
-        "You can add one name per line, separated by commas, or a mixure of the two.");
+    ui->Memo1->setPlainText(ImportHelpText);
     oTimerClipboard.setInterval(1000);
     connect(&oTimerClipboard, &QTimer::timeout, this, [this] { oTimerClipboardTimer(); });
 }

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
-#include "win32/windowtexts.h"
+#include "frontend/windowtexts.h"
 #include "win32ui_agreement.h"
 #include "win32ui_loadspreadsheet.h"
 #include "win32ui_options.h"

@@ -11,7 +11,7 @@
 #include "core/sounds.h"
 #include "platform/platform.h"
 #include "win32/dialogs.h"
-#include "win32/windowtexts.h"
+#include "frontend/windowtexts.h"
 #include "win32ui_importpage.h"
 #include "win32ui_mainwindow.h"
 #include "win32ui_pastepage.h"

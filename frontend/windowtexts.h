@@ -1,4 +1,5 @@
-// Texts the windows show that their layouts do not hold.
+// Texts the windows show that their layouts do not hold, the same in every
+// front end.
 #pragma once
 
 // The terms of use in the agreement dialog.
