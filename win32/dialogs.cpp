@@ -7,10 +7,10 @@
 #include "core/sounds.h"
 #include "core/webaddresses.h"
 #include "frontend/mainview.h"
+#include "frontend/windowtexts.h"
 #include "platform/platform.h"
 #include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
-#include "frontend/windowtexts.h"
 #include "win32ui_agreement.h"
 #include "win32ui_loadspreadsheet.h"
 #include "win32ui_options.h"
@@ -27,29 +27,12 @@ constexpr int OptionsStripHeight = 48;
 constexpr UINT_PTR LoadTimer = 1;
 constexpr UINT LoadDelayMs = 500;
 
-// Edit controls break lines at CR LF.
-std::wstring WithCrLf(const std::string& text) {
-    std::wstring wide = ToWide(text);
-    std::wstring out;
-    out.reserve(wide.size());
-    for (size_t i = 0; i < wide.size(); ++i) {
-        if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r'))
-            out += L'\r';
-        out += wide[i];
-    }
-    return out;
-}
-
 // The memo, the progress bar and the cancel check of one load.
 class TDialogProgress : public ILoadProgress {
 public:
     explicit TDialogProgress(TfrmLoadSpreadsheet& form) : Form(form) {}
     void AddLine(const std::string& line) override {
-        HWND memo = Form[ui_TfrmLoadSpreadsheet::mmProgress];
-        const int end = GetWindowTextLengthW(memo);
-        SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(end), end);
-        const std::wstring text = (end > 0 ? L"\r\n" : L"") + WithCrLf(line);
-        SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+        AppendLines(Form[ui_TfrmLoadSpreadsheet::mmProgress], line);
     }
     void SetMaximum(int maximum) override {
         HWND bar = Form[ui_TfrmLoadSpreadsheet::oProgress];
@@ -73,7 +56,7 @@ private:
 
 TfrmAgreement::TfrmAgreement(HWND owner)
     : TWin32Window(ui_TfrmAgreement::Form, owner, DialogStyle, DialogExStyle) {
-    SetControlText((*this)[ui_TfrmAgreement::Memo1], WithCrLf(AgreementText));
+    SetControlText((*this)[ui_TfrmAgreement::Memo1], ToEditText(AgreementText));
     OnClick[(*this)[ui_TfrmAgreement::Button1]] = [this] { ModalResult = mrYes; };
     OnClick[(*this)[ui_TfrmAgreement::Button2]] = [this] { ModalResult = mrNo; };
     CentreOn(owner);

@@ -193,6 +193,27 @@ std::string FromWide(const std::wstring& text) {
     return WideToAnsi(text);
 }
 
+// Edit controls break lines at CR LF; the program's texts at LF.
+std::wstring ToEditText(const std::string& text) {
+    const std::wstring wide = ToWide(text);
+    std::wstring out;
+    out.reserve(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i) {
+        if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r'))
+            out += L'\r';
+        out += wide[i];
+    }
+    return out;
+}
+
+// Adds `text` as new lines at the end of a memo.
+void AppendLines(HWND memo, const std::string& text) {
+    const int end = GetWindowTextLengthW(memo);
+    SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(end), end);
+    const std::wstring lines = (end > 0 ? L"\r\n" : L"") + ToEditText(text);
+    SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(lines.c_str()));
+}
+
 std::wstring GetControlText(HWND control) {
     const int length = GetWindowTextLengthW(control);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');

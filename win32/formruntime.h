@@ -46,6 +46,10 @@ void ShowErrorBox(HWND owner, const std::string& message);
 // Texts of the program (8-bit, the ANSI code page) to and from the controls.
 std::wstring ToWide(const std::string& text);
 std::string FromWide(const std::wstring& text);
+// Edit controls break lines at CR LF; the program's texts at LF.
+std::wstring ToEditText(const std::string& text);
+// Adds `text` as new lines at the end of a memo.
+void AppendLines(HWND memo, const std::string& text);
 std::wstring GetControlText(HWND control);
 void SetControlText(HWND control, const std::wstring& text);
 // The width a label's or check box's caption needs in the control's font,

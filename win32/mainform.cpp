@@ -9,9 +9,9 @@
 #include "core/runnames.h"
 #include "core/sentlog.h"
 #include "core/sounds.h"
+#include "frontend/windowtexts.h"
 #include "platform/platform.h"
 #include "win32/dialogs.h"
-#include "frontend/windowtexts.h"
 #include "win32ui_importpage.h"
 #include "win32ui_mainwindow.h"
 #include "win32ui_pastepage.h"
@@ -25,19 +25,6 @@ constexpr UINT_PTR CopyTimer = 1;      // oTimer: hides the copy confirmation
 constexpr UINT_PTR ClipboardTimer = 2; // oTimerClipboard: the Import Names page's poll
 constexpr UINT CopyConfirmationMs = 3000;
 
-// Edit controls break lines at CR LF; the program's texts at LF.
-std::wstring ToEditText(const std::string& text) {
-    const std::wstring wide = ToWide(text);
-    std::wstring out;
-    out.reserve(wide.size());
-    for (size_t i = 0; i < wide.size(); ++i) {
-        if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r'))
-            out += L'\r';
-        out += wide[i];
-    }
-    return out;
-}
-
 std::string FromEditText(const std::wstring& text) {
     std::wstring out;
     out.reserve(text.size());
@@ -45,14 +32,6 @@ std::string FromEditText(const std::wstring& text) {
         if (!(text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n'))
             out += text[i];
     return FromWide(out);
-}
-
-// Adds `text` as new lines at the end of a memo.
-void AppendLines(HWND memo, const std::string& text) {
-    const int end = GetWindowTextLengthW(memo);
-    SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(end), end);
-    const std::wstring lines = (end > 0 ? L"\r\n" : L"") + ToEditText(text);
-    SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(lines.c_str()));
 }
 
 } // namespace
