@@ -1,14 +1,18 @@
 // The load dialog: half a second after it is shown it loads a transactions
 // workbook into the caller's batch list, reporting each step in its memo, and
-// then closes itself or waits for "&Close".
+// then closes itself or waits for "&Close". Its behaviour lives in
+// TLoadDialogLogic (frontend/), shared with the other front ends; this class
+// is its Qt view, and its handlers call into it.
 #pragma once
 
 #include <QDialog>
 #include <QTimer>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "xls/xlsread.h"
+#include "frontend/loaddialog.h"
+#include "gui/busycursor.h"
 
 namespace Ui {
 class TfrmLoadSpreadsheet;
@@ -17,7 +21,7 @@ class IEventPump;
 class IPrompts;
 class ISoundPlayer;
 
-class TfrmLoadSpreadsheet : public QDialog {
+class TfrmLoadSpreadsheet : public QDialog, public ILoadDialogView {
     Q_OBJECT
 public:
     // The sound player plays the completion sound; the pump runs pending
@@ -29,36 +33,61 @@ public:
 
     Ui::TfrmLoadSpreadsheet* ui;
 
-    // Set by the caller before showing.
-    std::string SpreadsheetFile;
-    bool Cancelled = false;
-    std::string LogFile;
+    QTimer oTimer; // one shot, 500 ms after showing: runs the load
+
+    // The dialog's state and behaviour.
+    TLoadDialogLogic Logic;
+    TXLSRead& oExcel = Logic.oExcel;
+
+    // The logic's state under the dialog's field names; the caller sets the
+    // first ones before showing.
+    std::string& SpreadsheetFile = Logic.SpreadsheetFile;
+    bool& Cancelled = Logic.Cancelled;
+    std::string& LogFile = Logic.LogFile;
     // The caller's list, not owned; replaced only when a load completes.
-    std::vector<std::string>* Batches = nullptr;
-    int BatchSize = 0; // 0 or less becomes 20 when shown
-    int FullHeight = 0;
-    bool OptionsShown = false;
-    std::string SoundResource;
+    std::vector<std::string>*& Batches = Logic.Batches;
+    int& BatchSize = Logic.BatchSize; // 0 or less becomes 20 when shown
+    int& FullHeight = Logic.FullHeight;
+    bool& OptionsShown = Logic.OptionsShown;
+    std::string& SoundResource = Logic.SoundResource;
 
     // The two check boxes; no state of their own.
-    bool CloseWhenLoaded() const;
+    bool CloseWhenLoaded() const override;
     void SetCloseWhenLoaded(bool value);
-    bool PlaySoundWhenLoaded() const;
+    bool PlaySoundWhenLoaded() const override;
     void SetPlaySoundWhenLoaded(bool value);
 
     // What "btnClose" ends the dialog with: Cancel until a load completes.
-    int btnCloseModalResult() const { return CloseResult; }
+    int btnCloseModalResult() const;
 
-    QTimer oTimer; // one shot, 500 ms after showing: runs the load
-    TXLSRead oExcel;
+    // Handlers.
+    void FormShow() { Logic.FormShow(); }
+    void lbOptionsClick() { Logic.lbOptionsClick(); }
+    void btnCloseClick() { Logic.btnCloseClick(); }
+    void oTimerTimer() { Logic.oTimerTimer(); }
+    void ShowOptions(bool show) { Logic.ShowOptions(show); }
+    bool CheckLoadCancel() { return Logic.CheckLoadCancel(); }
 
-    void FormShow();
-    void lbOptionsClick();
-    void btnCloseClick();
-    void oTimerTimer();
-    void ShowOptions(bool show);
-    // Runs pending window messages, then tells whether the user cancelled.
-    bool CheckLoadCancel();
+    // The view the logic works through.
+    int DialogHeight() override { return height(); }
+    void SetDialogHeight(int height) override { setFixedHeight(height); }
+    void SetOptionsCaption(const std::string& text) override;
+    void SetCloseCaption(const std::string& text) override;
+    void FocusClose() override;
+    void StartTimer(int milliseconds) override;
+    void StopTimer() override { oTimer.stop(); }
+    void SetBusyCursor(bool busy) override {
+        if (busy)
+            Busy.emplace();
+        else
+            Busy.reset();
+    }
+    void ProcessPendingMessages() override;
+    void EndDialog(TLoadResult result) override;
+    void ShowError(const std::string& text) override;
+    void AddProgressLine(const std::string& line) override;
+    void SetProgressRange(int maximum) override;
+    void SetProgressPosition(int position) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,13 +96,8 @@ protected:
     void reject() override {}
 
 private:
-    ISoundPlayer& Sound;
     IEventPump& Pump;
     IPrompts& Prompts;
-    int CloseResult;
+    std::optional<TBusyCursor> Busy;
     bool Shown = false;
-    bool Loading = false;
-    // A modal result asked for during the load; the dialog ends with it once
-    // the timer event has returned.
-    int PendingResult = 0;
 };

@@ -1,7 +1,6 @@
 #include "win32/dialogs.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "core/optionsmap.h"
 #include "core/sounds.h"
@@ -9,8 +8,6 @@
 #include "frontend/mainview.h"
 #include "frontend/windowtexts.h"
 #include "platform/platform.h"
-#include "spreadsheet/transactionsfile.h"
-#include "spreadsheet/transactionsloader.h"
 #include "win32ui_agreement.h"
 #include "win32ui_loadspreadsheet.h"
 #include "win32ui_options.h"
@@ -21,34 +18,8 @@ namespace {
 constexpr DWORD DialogStyle = WS_POPUP | WS_CAPTION;
 constexpr DWORD DialogExStyle = WS_EX_DLGMODALFRAME;
 
-// The load dialog's strip with the two check boxes, hidden by making the
-// dialog shorter, and the delay before the load starts.
-constexpr int OptionsStripHeight = 48;
+// The load dialog's timer.
 constexpr UINT_PTR LoadTimer = 1;
-constexpr UINT LoadDelayMs = 500;
-
-// The memo, the progress bar and the cancel check of one load.
-class TDialogProgress : public ILoadProgress {
-public:
-    explicit TDialogProgress(TfrmLoadSpreadsheet& form) : Form(form) {}
-    void AddLine(const std::string& line) override {
-        AppendLines(Form[ui_TfrmLoadSpreadsheet::mmProgress], line);
-    }
-    void SetMaximum(int maximum) override {
-        HWND bar = Form[ui_TfrmLoadSpreadsheet::oProgress];
-        // An empty table shows an empty bar, not a range of 0 to 0.
-        SendMessageW(bar, PBM_SETRANGE32, 0, maximum > 0 ? maximum : 1);
-        SendMessageW(bar, PBM_SETPOS, 0, 0);
-    }
-    void SetPosition(int position) override {
-        SendMessageW(Form[ui_TfrmLoadSpreadsheet::oProgress], PBM_SETPOS,
-                     static_cast<WPARAM>(position), 0);
-    }
-    bool CheckLoadCancel() override { return Form.CheckLoadCancel(); }
-
-private:
-    TfrmLoadSpreadsheet& Form;
-};
 
 } // namespace
 
@@ -182,11 +153,8 @@ void TfrmOptions::ReadSettings(TSettings& s) const {
 // ---- TfrmLoadSpreadsheet
 
 TfrmLoadSpreadsheet::TfrmLoadSpreadsheet(HWND owner, ISoundPlayer& sound, IMainPrompts& prompts)
-    : TWin32Window(ui_TfrmLoadSpreadsheet::Form, owner, DialogStyle, DialogExStyle), Sound(sound),
-      Prompts(prompts) {
-    oExcel.StrTRUE = "TRUE";
-    oExcel.StrFALSE = "FALSE";
-    oExcel.SetCodepage(0);
+    : TWin32Window(ui_TfrmLoadSpreadsheet::Form, owner, DialogStyle, DialogExStyle),
+      Logic(*this, sound), Prompts(prompts) {
     OnClick[(*this)[ui_TfrmLoadSpreadsheet::btnClose]] = [this] { btnCloseClick(); };
     OnClick[(*this)[ui_TfrmLoadSpreadsheet::lbOptions]] = [this] { lbOptionsClick(); };
     // Centred on its owner at full height, as the layout was drawn; the
@@ -215,103 +183,61 @@ void TfrmLoadSpreadsheet::SetPlaySoundWhenLoaded(bool value) {
 }
 
 int TfrmLoadSpreadsheet::ShowModal() {
-    // FormShow.
-    RECT frame;
-    GetWindowRect(Handle, &frame);
-    FullHeight = frame.bottom - frame.top;
-    OptionsShown = false;
-    ShowOptions(false);
-    if (BatchSize <= 0)
-        BatchSize = DefaultBatchSize;
-    SetTimer(Handle, LoadTimer, LoadDelayMs, nullptr);
+    FormShow();
     return TWin32Window::ShowModal();
 }
 
-void TfrmLoadSpreadsheet::ShowOptions(bool show) {
+int TfrmLoadSpreadsheet::DialogHeight() {
     RECT frame;
     GetWindowRect(Handle, &frame);
-    SetWindowPos(Handle, nullptr, 0, 0, frame.right - frame.left,
-                 show ? FullHeight : FullHeight - OptionsStripHeight,
+    return frame.bottom - frame.top;
+}
+
+void TfrmLoadSpreadsheet::SetDialogHeight(int height) {
+    RECT frame;
+    GetWindowRect(Handle, &frame);
+    SetWindowPos(Handle, nullptr, 0, 0, frame.right - frame.left, height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetControlText((*this)[ui_TfrmLoadSpreadsheet::lbOptions],
-                   show ? L"Options <<" : L"Options >>");
 }
 
-void TfrmLoadSpreadsheet::lbOptionsClick() {
-    OptionsShown = !OptionsShown;
-    ShowOptions(OptionsShown);
+void TfrmLoadSpreadsheet::SetOptionsCaption(const std::string& text) {
+    SetControlText((*this)[ui_TfrmLoadSpreadsheet::lbOptions], ToWide(text));
 }
 
-void TfrmLoadSpreadsheet::btnCloseClick() {
-    Cancelled = true;
-    if (Loading) {
-        PendingResult = CloseResult;
-    } else {
-        KillTimer(Handle, LoadTimer); // closed before the load began: it never runs
-        ModalResult = CloseResult;
-    }
+void TfrmLoadSpreadsheet::SetCloseCaption(const std::string& text) {
+    SetControlText((*this)[ui_TfrmLoadSpreadsheet::btnClose], ToWide(text));
 }
 
-bool TfrmLoadSpreadsheet::CheckLoadCancel() {
-    ProcessPendingMessages();
-    return Cancelled;
+void TfrmLoadSpreadsheet::FocusClose() {
+    SetFocus((*this)[ui_TfrmLoadSpreadsheet::btnClose]);
 }
 
-void TfrmLoadSpreadsheet::oTimerTimer() {
+void TfrmLoadSpreadsheet::StartTimer(int milliseconds) {
+    SetTimer(Handle, LoadTimer, static_cast<UINT>(milliseconds), nullptr);
+}
+
+void TfrmLoadSpreadsheet::StopTimer() {
     KillTimer(Handle, LoadTimer);
-    Cancelled = false;
-    Loading = true;
-    PendingResult = mrNone;
-    HWND close = (*this)[ui_TfrmLoadSpreadsheet::btnClose];
-    SetFocus(close);
-    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+}
 
-    // The load fills a list of its own; the caller's batches are replaced only
-    // by a completed load.
-    std::vector<std::string> loaded;
-    TDialogProgress progress(*this);
-    TTransactionsCellSource cells(oExcel);
-    TTransactionsLoad load(cells, progress, loaded);
-    load.SpreadsheetFile = SpreadsheetFile;
-    load.LogFile = LogFile;
-    load.BatchSize = BatchSize;
+void TfrmLoadSpreadsheet::SetBusyCursor(bool busy) {
+    Busy = busy;
+    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+}
 
-    bool completed = false;
-    std::string error;
-    try {
-        completed = load.Run() == TLoadEnd::Completed;
-        if (completed && Batches)
-            Batches->swap(loaded);
-    } catch (const std::exception& e) {
-        error = e.what();
-        if (error.empty())
-            error = "Unknown error";
-    }
-    Loading = false;
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+void TfrmLoadSpreadsheet::AddProgressLine(const std::string& line) {
+    AppendLines((*this)[ui_TfrmLoadSpreadsheet::mmProgress], line);
+}
 
-    if (!error.empty()) {
-        // The workbook is closed by now; the box comes up over the dialog,
-        // which stays open with "&Cancel".
-        Prompts.Error(error);
-    } else if (completed) {
-        if (PlaySoundWhenLoaded()) {
-            try {
-                Sound.PlayResource(SoundResource);
-            } catch (const std::exception&) {
-                // A sound that cannot play does not undo a completed load.
-            }
-        }
-        if (CloseWhenLoaded()) {
-            PendingResult = mrOk;
-        } else {
-            SetControlText(close, L"&Close");
-            CloseResult = mrOk;
-            SetFocus(close);
-        }
-    }
-    if (PendingResult != mrNone)
-        ModalResult = PendingResult;
+void TfrmLoadSpreadsheet::SetProgressRange(int maximum) {
+    HWND bar = (*this)[ui_TfrmLoadSpreadsheet::oProgress];
+    SendMessageW(bar, PBM_SETRANGE32, 0, maximum);
+    SendMessageW(bar, PBM_SETPOS, 0, 0);
+}
+
+void TfrmLoadSpreadsheet::SetProgressPosition(int position) {
+    SendMessageW((*this)[ui_TfrmLoadSpreadsheet::oProgress], PBM_SETPOS,
+                 static_cast<WPARAM>(position), 0);
 }
 
 LRESULT TfrmLoadSpreadsheet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -323,7 +249,7 @@ LRESULT TfrmLoadSpreadsheet::HandleMessage(UINT message, WPARAM wParam, LPARAM l
         }
         break;
     case WM_SETCURSOR:
-        if (Loading) {
+        if (Busy) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
             return TRUE;
         }

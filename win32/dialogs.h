@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "frontend/loaddialog.h"
+#include "frontend/mainview.h"
 #include "win32/formruntime.h"
-#include "xls/xlsread.h"
 
-class IMainPrompts;
 class ISoundPlayer;
 class IUrlOpener;
 
@@ -53,48 +53,60 @@ private:
 
 // The load dialog: half a second after it is shown it loads a transactions
 // file into the caller's batch list, reporting each step, then closes itself
-// or waits for "&Close". Ends with mrOk after a completed load.
-class TfrmLoadSpreadsheet : public TWin32Window {
+// or waits for "&Close". Ends with mrOk after a completed load. Its behaviour
+// lives in TLoadDialogLogic (frontend/); this class is its Win32 view.
+class TfrmLoadSpreadsheet : public TWin32Window, public ILoadDialogView {
 public:
     TfrmLoadSpreadsheet(HWND owner, ISoundPlayer& sound, IMainPrompts& prompts);
 
-    // Set by the caller before showing.
-    std::string SpreadsheetFile;
-    std::string LogFile;
-    // The caller's list, not owned; replaced only when a load completes.
-    std::vector<std::string>* Batches = nullptr;
-    int BatchSize = 0; // 0 or less becomes the default
-    std::string SoundResource;
+    // The dialog's state and behaviour.
+    TLoadDialogLogic Logic;
 
-    bool CloseWhenLoaded() const;
+    // Set by the caller before showing.
+    std::string& SpreadsheetFile = Logic.SpreadsheetFile;
+    std::string& LogFile = Logic.LogFile;
+    // The caller's list, not owned; replaced only when a load completes.
+    std::vector<std::string>*& Batches = Logic.Batches;
+    int& BatchSize = Logic.BatchSize; // 0 or less becomes the default
+    std::string& SoundResource = Logic.SoundResource;
+
+    bool CloseWhenLoaded() const override;
     void SetCloseWhenLoaded(bool value);
-    bool PlaySoundWhenLoaded() const;
+    bool PlaySoundWhenLoaded() const override;
     void SetPlaySoundWhenLoaded(bool value);
 
     int ShowModal();
 
     // Handlers.
-    void lbOptionsClick();
-    void btnCloseClick();
-    void oTimerTimer();
+    void FormShow() { Logic.FormShow(); }
+    void lbOptionsClick() { Logic.lbOptionsClick(); }
+    void btnCloseClick() { Logic.btnCloseClick(); }
+    void oTimerTimer() { Logic.oTimerTimer(); }
     // Runs pending window messages, then tells whether the user cancelled.
-    bool CheckLoadCancel();
+    bool CheckLoadCancel() { return Logic.CheckLoadCancel(); }
 
-    bool Cancelled = false;
-    bool OptionsShown = false;
-    TXLSRead oExcel;
+    // The view the logic works through.
+    int DialogHeight() override;
+    void SetDialogHeight(int height) override;
+    void SetOptionsCaption(const std::string& text) override;
+    void SetCloseCaption(const std::string& text) override;
+    void FocusClose() override;
+    void StartTimer(int milliseconds) override;
+    void StopTimer() override;
+    void SetBusyCursor(bool busy) override;
+    void ProcessPendingMessages() override { ::ProcessPendingMessages(); }
+    void EndDialog(TLoadResult result) override {
+        ModalResult = result == TLoadResult::Ok ? mrOk : mrCancel;
+    }
+    void ShowError(const std::string& text) override { Prompts.Error(text); }
+    void AddProgressLine(const std::string& line) override;
+    void SetProgressRange(int maximum) override;
+    void SetProgressPosition(int position) override;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void ShowOptions(bool show);
-    ISoundPlayer& Sound;
     IMainPrompts& Prompts;
-    int CloseResult = mrCancel;
-    int FullHeight = 0;
-    bool Loading = false;
-    // A result asked for during the load; the dialog ends with it once the
-    // load has returned.
-    int PendingResult = mrNone;
+    bool Busy = false;
 };
