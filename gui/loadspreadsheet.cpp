@@ -11,7 +11,7 @@
 
 TfrmLoadSpreadsheet::TfrmLoadSpreadsheet(ISoundPlayer& sound, IEventPump& pump, IPrompts& prompts,
                                          QWidget* parent)
-    : QDialog(parent), ui(new Ui::TfrmLoadSpreadsheet), Logic(*this, sound), Pump(pump),
+    : QDialog(parent), Logic(*this, sound), ui(new Ui::TfrmLoadSpreadsheet), Pump(pump),
       Prompts(prompts) {
     QFont font("MS Sans Serif");
     font.setPixelSize(11);

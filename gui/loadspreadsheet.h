@@ -31,8 +31,6 @@ public:
                         QWidget* parent = nullptr);
     ~TfrmLoadSpreadsheet() override;
 
-    Ui::TfrmLoadSpreadsheet* ui;
-
     QTimer oTimer; // one shot, 500 ms after showing: runs the load
 
     // The dialog's state and behaviour.
@@ -96,6 +94,7 @@ protected:
     void reject() override {}
 
 private:
+    Ui::TfrmLoadSpreadsheet* ui;
     IEventPump& Pump;
     IPrompts& Prompts;
     std::optional<TBusyCursor> Busy;

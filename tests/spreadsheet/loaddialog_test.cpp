@@ -14,13 +14,13 @@
 #include "support/fakes.h"
 #include "support/tempdir.h"
 #include "tests/spreadsheet/fixturefiles.h"
-#include "ui_loadspreadsheet.h"
+#include "tests/spreadsheet/loaddialog_controls.h"
 
 namespace {
 
 std::vector<std::string> MemoLines(const TfrmLoadSpreadsheet& d) {
     std::vector<std::string> lines;
-    for (const QString& line : d.ui->mmProgress->toPlainText().split('\n'))
+    for (const QString& line : LoadControls(d).mmProgress->toPlainText().split('\n'))
         if (!line.isEmpty())
             lines.push_back(line.toStdString());
     return lines;
@@ -81,27 +81,28 @@ TEST_F(LoadDialogTest, LayoutAndTheOptionsStrip) {
     auto d = Make(Fixture("one-name.xls"));
     EXPECT_EQ(d->windowTitle(), "Load Spreadsheet");
     EXPECT_EQ(d->size(), QSize(267, 239));
-    EXPECT_EQ(d->ui->Label1->text(), "Progress:");
-    EXPECT_EQ(d->ui->Label1->pos(), QPoint(12, 10));
-    EXPECT_EQ(d->ui->mmProgress->geometry(), QRect(7, 28, 253, 100));
-    EXPECT_TRUE(d->ui->mmProgress->isReadOnly());
-    EXPECT_EQ(d->ui->oProgress->geometry(), QRect(7, 133, 253, 17));
-    EXPECT_EQ(d->ui->btnClose->geometry(), QRect(100, 157, 75, 25));
+    EXPECT_EQ(LoadControls(*d).Label1->text(), "Progress:");
+    EXPECT_EQ(LoadControls(*d).Label1->pos(), QPoint(12, 10));
+    EXPECT_EQ(LoadControls(*d).mmProgress->geometry(), QRect(7, 28, 253, 100));
+    EXPECT_TRUE(LoadControls(*d).mmProgress->isReadOnly());
+    EXPECT_EQ(LoadControls(*d).oProgress->geometry(), QRect(7, 133, 253, 17));
+    EXPECT_EQ(LoadControls(*d).btnClose->geometry(), QRect(100, 157, 75, 25));
     // Places as drawn; the widths leave room for the substitute fonts.
-    EXPECT_EQ(d->ui->lbOptions->pos(), QPoint(208, 162));
-    EXPECT_EQ(d->ui->cbAutoClose->pos(), QPoint(10, 194));
-    EXPECT_EQ(d->ui->cbAutoClose->text(), "Close this dialog when spreadsheet has loaded.");
-    EXPECT_EQ(d->ui->cbPlaySound->pos(), QPoint(10, 214));
-    EXPECT_EQ(d->ui->cbPlaySound->text(), "Play sound when spreadsheet has loaded.");
+    EXPECT_EQ(LoadControls(*d).lbOptions->pos(), QPoint(208, 162));
+    EXPECT_EQ(LoadControls(*d).cbAutoClose->pos(), QPoint(10, 194));
+    EXPECT_EQ(LoadControls(*d).cbAutoClose->text(),
+              "Close this dialog when spreadsheet has loaded.");
+    EXPECT_EQ(LoadControls(*d).cbPlaySound->pos(), QPoint(10, 214));
+    EXPECT_EQ(LoadControls(*d).cbPlaySound->text(), "Play sound when spreadsheet has loaded.");
     EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(d->oTimer.isActive()) << "disabled until shown";
 
     // The two properties are the check boxes themselves.
     d->SetCloseWhenLoaded(true);
-    EXPECT_TRUE(d->ui->cbAutoClose->isChecked());
-    d->ui->cbPlaySound->setChecked(true);
+    EXPECT_TRUE(LoadControls(*d).cbAutoClose->isChecked());
+    LoadControls(*d).cbPlaySound->setChecked(true);
     EXPECT_TRUE(d->PlaySoundWhenLoaded());
-    d->ui->cbAutoClose->setChecked(false);
+    LoadControls(*d).cbAutoClose->setChecked(false);
     EXPECT_FALSE(d->CloseWhenLoaded());
 
     d->BatchSize = -1;
@@ -110,42 +111,42 @@ TEST_F(LoadDialogTest, LayoutAndTheOptionsStrip) {
     EXPECT_EQ(d->FullHeight, 239);
     EXPECT_FALSE(d->OptionsShown);
     EXPECT_EQ(d->height(), 191);
-    EXPECT_EQ(d->ui->lbOptions->text(), "Options >>");
-    EXPECT_EQ(d->ui->btnClose->text(), "&Cancel");
+    EXPECT_EQ(LoadControls(*d).lbOptions->text(), "Options >>");
+    EXPECT_EQ(LoadControls(*d).btnClose->text(), "&Cancel");
     EXPECT_EQ(d->BatchSize, 20) << "0 or less becomes 20 when shown";
     EXPECT_EQ(d->oTimer.interval(), 500);
     EXPECT_TRUE(d->oTimer.isSingleShot());
-    EXPECT_TRUE(d->ui->mmProgress->toPlainText().isEmpty());
+    EXPECT_TRUE(LoadControls(*d).mmProgress->toPlainText().isEmpty());
 
-    QTest::mouseClick(d->ui->lbOptions, Qt::LeftButton);
+    QTest::mouseClick(LoadControls(*d).lbOptions, Qt::LeftButton);
     EXPECT_TRUE(d->OptionsShown);
     EXPECT_EQ(d->height(), 239);
-    EXPECT_EQ(d->ui->lbOptions->text(), "Options <<");
-    QTest::mouseClick(d->ui->lbOptions, Qt::LeftButton);
+    EXPECT_EQ(LoadControls(*d).lbOptions->text(), "Options <<");
+    QTest::mouseClick(LoadControls(*d).lbOptions, Qt::LeftButton);
     EXPECT_EQ(d->height(), 191);
-    EXPECT_EQ(d->ui->lbOptions->text(), "Options >>");
+    EXPECT_EQ(LoadControls(*d).lbOptions->text(), "Options >>");
 }
 
 TEST_F(LoadDialogTest, ACompletedLoadWaitsForCloseAndEndsWithOk) {
     auto d = Make(Fixture("transactions.xls"));
     int positions = 0;
-    QObject::connect(d->ui->oProgress, &QProgressBar::valueChanged, [&] { ++positions; });
+    QObject::connect(LoadControls(*d).oProgress, &QProgressBar::valueChanged, [&] { ++positions; });
     bool escapeIgnored = false;
     const int result = Exec(*d, [&] {
-        if (d->ui->btnClose->text() != "&Close")
+        if (LoadControls(*d).btnClose->text() != "&Close")
             return;
         // Escape and the window's close do not end it; the button does.
         QTest::keyClick(d.get(), Qt::Key_Escape);
         d->close();
         escapeIgnored = d->isVisible();
-        d->ui->btnClose->click();
+        LoadControls(*d).btnClose->click();
     });
     EXPECT_EQ(result, mrOk);
     EXPECT_TRUE(escapeIgnored);
     EXPECT_EQ(MemoLines(*d), ExpectedLines());
     EXPECT_EQ(Batches, ExpectedBatches());
-    EXPECT_EQ(d->ui->oProgress->maximum(), 427);
-    EXPECT_EQ(d->ui->oProgress->value(), 427) << "the ending row";
+    EXPECT_EQ(LoadControls(*d).oProgress->maximum(), 427);
+    EXPECT_EQ(LoadControls(*d).oProgress->value(), 427) << "the ending row";
     EXPECT_GT(positions, 400) << "the bar moved row by row";
     EXPECT_TRUE(Sound.Played.empty());
     EXPECT_FALSE(HourglassShown());
@@ -165,7 +166,7 @@ TEST_F(LoadDialogTest, WithBothOptionsTheSoundPlaysToItsEndThenTheDialogCloses) 
         checkedWhilePlaying = true;
     };
     bool hourglassDuringLoad = false;
-    QObject::connect(d->ui->oProgress, &QProgressBar::valueChanged,
+    QObject::connect(LoadControls(*d).oProgress, &QProgressBar::valueChanged,
                      [&] { hourglassDuringLoad = hourglassDuringLoad || HourglassShown(); });
     EXPECT_EQ(Exec(*d), mrOk) << "closed by itself";
     EXPECT_TRUE(checkedWhilePlaying);
@@ -179,30 +180,30 @@ TEST_F(LoadDialogTest, CancelDuringTheReadingPassLeavesTheBatchesAsTheyWere) {
     auto d = Make(Fixture("transactions.xls"));
     d->SetPlaySoundWhenLoaded(true);
     // A click that arrives as a message while row 200 is being read.
-    QObject::connect(d->ui->oProgress, &QProgressBar::valueChanged, [&](int value) {
+    QObject::connect(LoadControls(*d).oProgress, &QProgressBar::valueChanged, [&](int value) {
         if (value == 200)
-            QMetaObject::invokeMethod(d->ui->btnClose, "click", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(LoadControls(*d).btnClose, "click", Qt::QueuedConnection);
     });
     const int result = Exec(*d);
     EXPECT_EQ(result, mrCancel);
     EXPECT_TRUE(d->Cancelled);
-    EXPECT_EQ(d->ui->oProgress->value(), 200) << "stopped at the next check";
+    EXPECT_EQ(LoadControls(*d).oProgress->value(), 200) << "stopped at the next check";
     const std::vector<std::string> lines = MemoLines(*d);
     EXPECT_EQ(lines, ExpectedLines(6));
     // Only a completed load replaces them: no half list behind the page's back.
     EXPECT_EQ(Batches, std::vector<std::string>{"left from an earlier load"});
     EXPECT_TRUE(Sound.Played.empty());
-    EXPECT_EQ(d->ui->btnClose->text(), "&Cancel");
+    EXPECT_EQ(LoadControls(*d).btnClose->text(), "&Cancel");
     EXPECT_FALSE(HourglassShown());
     EXPECT_FALSE(d->oExcel.IsOpen());
 }
 
 TEST_F(LoadDialogTest, CancelBeforeTheLoadBeginsEndsWithCancel) {
     auto d = Make(Fixture("transactions.xls"));
-    EXPECT_EQ(Exec(*d, [&] { d->ui->btnClose->click(); }), mrCancel);
+    EXPECT_EQ(Exec(*d, [&] { LoadControls(*d).btnClose->click(); }), mrCancel);
     EXPECT_FALSE(d->oTimer.isActive());
     QTest::qWait(600);
-    EXPECT_TRUE(d->ui->mmProgress->toPlainText().isEmpty()) << "the load never ran";
+    EXPECT_TRUE(LoadControls(*d).mmProgress->toPlainText().isEmpty()) << "the load never ran";
     EXPECT_EQ(Batches, std::vector<std::string>{"left from an earlier load"});
 }
 
@@ -216,8 +217,8 @@ TEST_F(LoadDialogTest, AFailedLoadShowsTheErrorAndStaysOpenWithCancel) {
         if (Prompts.Log.empty() || d->btnCloseModalResult() != mrCancel)
             return;
         openAfterError =
-            d->isVisible() && d->ui->btnClose->text() == "&Cancel" && !HourglassShown();
-        d->ui->btnClose->click();
+            d->isVisible() && LoadControls(*d).btnClose->text() == "&Cancel" && !HourglassShown();
+        LoadControls(*d).btnClose->click();
     });
     EXPECT_EQ(result, mrCancel);
     EXPECT_TRUE(openAfterError);

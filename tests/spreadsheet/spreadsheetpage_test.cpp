@@ -10,7 +10,7 @@
 #include "gui/loadspreadsheet.h"
 #include "macro/keysink_recording.h"
 #include "support/mainwindow_fixture.h"
-#include "ui_loadspreadsheet.h"
+#include "tests/spreadsheet/loaddialog_controls.h"
 
 namespace {
 
@@ -77,8 +77,8 @@ protected:
 
     // Presses "&Close" once the load has completed.
     static void CloseWhenDone(TfrmLoadSpreadsheet& load) {
-        if (load.ui->btnClose->text() == "&Close")
-            load.ui->btnClose->click();
+        if (LoadControls(load).btnClose->text() == "&Close")
+            LoadControls(load).btnClose->click();
     }
 
     void ExpectReady(TfrmMain& w, int batches) {
@@ -174,8 +174,8 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
     TfrmMain& w = Create();
     // A good load: 45 names in 3 batches. The user ticks both boxes in it.
     Answer(Fixture("forty-five.xls"), [](TfrmLoadSpreadsheet& load) {
-        load.ui->cbPlaySound->setChecked(true);
-        load.ui->cbAutoClose->setChecked(true);
+        LoadControls(load).cbPlaySound->setChecked(true);
+        LoadControls(load).cbAutoClose->setChecked(true);
         CloseWhenDone(load);
     });
     Controls(w).btnLoadSpreadsheet->click();
@@ -199,7 +199,7 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
 
     // A load cancelled in its first half second, before it reads anything.
     Answer(Fixture("transactions.xls"),
-           [](TfrmLoadSpreadsheet& load) { load.ui->btnClose->click(); });
+           [](TfrmLoadSpreadsheet& load) { LoadControls(load).btnClose->click(); });
     Controls(w).btnLoadSpreadsheet->click();
     expectFirstLoadOffered();
 
@@ -209,12 +209,14 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
         if (connected)
             return;
         connected = true; // before the load starts, 500 ms after showing
-        load.ui->cbPlaySound->setChecked(false);
-        load.ui->cbAutoClose->setChecked(false);
-        QObject::connect(load.ui->oProgress, &QProgressBar::valueChanged, [&load](int row) {
-            if (row == 100)
-                QMetaObject::invokeMethod(load.ui->btnClose, "click", Qt::QueuedConnection);
-        });
+        LoadControls(load).cbPlaySound->setChecked(false);
+        LoadControls(load).cbAutoClose->setChecked(false);
+        QObject::connect(LoadControls(load).oProgress, &QProgressBar::valueChanged,
+                         [&load](int row) {
+                             if (row == 100)
+                                 QMetaObject::invokeMethod(LoadControls(load).btnClose, "click",
+                                                           Qt::QueuedConnection);
+                         });
     });
     Controls(w).btnLoadSpreadsheet->click();
     expectFirstLoadOffered();
@@ -226,7 +228,7 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
     WriteFile(Dir.File("notes.xls"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "cut");
     Answer(Dir.File("notes.xls"), [this](TfrmLoadSpreadsheet& load) {
         if (!Prompts.Log.empty() && Prompts.Log.back().kind == "error")
-            load.ui->btnClose->click();
+            LoadControls(load).btnClose->click();
     });
     Controls(w).btnLoadSpreadsheet->click();
     EXPECT_EQ(Prompts.Log.back().kind, "error");
