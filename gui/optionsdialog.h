@@ -18,7 +18,6 @@ public:
     // `urls` opens the maker's website from the link.
     explicit TfrmOptions(IUrlOpener& urls, QWidget* parent = nullptr);
     ~TfrmOptions() override;
-    Ui::TfrmOptions* ui;
 
     // Every setting the dialog offers, shown in its control.
     void ShowSettings(const TSettings& settings);
@@ -35,5 +34,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    Ui::TfrmOptions* ui;
     IUrlOpener& Urls;
 };

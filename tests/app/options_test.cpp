@@ -11,7 +11,7 @@
 #include "gui/optionsdialog.h"
 #include "support/mainwindow_fixture.h"
 #include "support/replacements.h"
-#include "ui_options.h"
+#include "tests/app/options_controls.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class OptionsDialogTest : public ::testing::Test {
 protected:
     TFakeUrlOpener Urls;
     TfrmOptions Dialog{Urls};
-    Ui::TfrmOptions& ui = *Dialog.ui;
+    const TOptionsControls ui{Dialog};
 };
 
 TEST_F(OptionsDialogTest, LayoutCaptionsAndEntries) {
@@ -379,7 +379,7 @@ protected:
             return d.result();
         };
     }
-    static void Apply(TfrmOptions& d) { d.ui->btnApply->click(); }
+    static void Apply(TfrmOptions& d) { OptionsControls(d).btnApply->click(); }
 };
 
 TEST_F(OptionsButtonTest, ShowsTheSettingsAndApplyStoresWhatTheDialogShows) {
@@ -424,9 +424,9 @@ TEST_F(OptionsButtonTest, ABoxShowingNoEntryKeepsTheStoredValue) {
     std::pair<int, int> read;
     Drive(
         [&](TfrmOptions& d) {
-            d.ui->cbDurations->setEditText("7"); // no entry chosen
-            d.ui->cbImportPollInterval->setEditText("");
-            d.ui->cbOldViewer->setChecked(true); // the change that was meant
+            OptionsControls(d).cbDurations->setEditText("7"); // no entry chosen
+            OptionsControls(d).cbImportPollInterval->setEditText("");
+            OptionsControls(d).cbOldViewer->setChecked(true); // the change that was meant
             TSettings r;
             r.SearchDelay = r.PollInterval = -1;
             d.ReadSettings(r);
@@ -449,7 +449,7 @@ TEST_F(OptionsButtonTest, ApplyReplacesTheFileOnceAndKeepsWhatItDoesNotKnow) {
     TfrmMain& w = Create();
     TReplacementCounter replacements(Dir.Path.string(), "quillane.ini");
     ASSERT_TRUE(replacements.Watching());
-    Drive([](TfrmOptions& d) { d.ui->cbDurations->setCurrentIndex(8); }, Apply);
+    Drive([](TfrmOptions& d) { OptionsControls(d).cbDurations->setCurrentIndex(8); }, Apply);
     w.btnOptionsClick();
     EXPECT_EQ(replacements.Count(), 1);
     const std::string file = ReadFile(IniPath());
@@ -467,20 +467,20 @@ TEST_F(OptionsButtonTest, ApplyTakesEveryChangeAndATypedSoundName) {
     TfrmMain& w = Create();
     Drive(
         [](TfrmOptions& d) {
-            d.ui->cbMacroPlaySound->setChecked(false);
-            d.ui->cbMacroSoundName->setEditText("My Bell");
-            d.ui->cbDurations->setCurrentIndex(6);
-            d.ui->cbLogNames->setChecked(false);
-            d.ui->cbOldViewer->setChecked(true);
-            d.ui->cbSpreadsheetAutoClose->setChecked(true);
-            d.ui->cbSpreadsheetPlaySound->setChecked(true);
-            d.ui->cbSpreadsheetSoundName->setCurrentIndex(2);
-            d.ui->cbSpreadsheetBatchSize->setCurrentIndex(11);
-            d.ui->cbImportAutoPaste->setChecked(false);
-            d.ui->cbImportPlaySound->setChecked(false);
-            d.ui->cbImportSoundName->setCurrentIndex(3);
-            d.ui->cbImportPollInterval->setCurrentIndex(4);
-            d.ui->cbCheckForUpdates->setChecked(true);
+            OptionsControls(d).cbMacroPlaySound->setChecked(false);
+            OptionsControls(d).cbMacroSoundName->setEditText("My Bell");
+            OptionsControls(d).cbDurations->setCurrentIndex(6);
+            OptionsControls(d).cbLogNames->setChecked(false);
+            OptionsControls(d).cbOldViewer->setChecked(true);
+            OptionsControls(d).cbSpreadsheetAutoClose->setChecked(true);
+            OptionsControls(d).cbSpreadsheetPlaySound->setChecked(true);
+            OptionsControls(d).cbSpreadsheetSoundName->setCurrentIndex(2);
+            OptionsControls(d).cbSpreadsheetBatchSize->setCurrentIndex(11);
+            OptionsControls(d).cbImportAutoPaste->setChecked(false);
+            OptionsControls(d).cbImportPlaySound->setChecked(false);
+            OptionsControls(d).cbImportSoundName->setCurrentIndex(3);
+            OptionsControls(d).cbImportPollInterval->setCurrentIndex(4);
+            OptionsControls(d).cbCheckForUpdates->setChecked(true);
         },
         Apply);
     Controls(w).btnOptions->click();
@@ -511,7 +511,7 @@ TEST_F(OptionsButtonTest, ApplyTakesEveryChangeAndATypedSoundName) {
             d.ReadSettings(r);
             shown = r.MacroSoundName;
         },
-        [](TfrmOptions& d) { d.ui->btnCancel->click(); });
+        [](TfrmOptions& d) { OptionsControls(d).btnCancel->click(); });
     w.btnOptionsClick();
     EXPECT_EQ(shown, "Alert (long)");
 }
@@ -520,7 +520,7 @@ TEST_F(OptionsButtonTest, CancelEscapeAndTheCloseBoxChangeNothing) {
     const std::string original = "[Main]\r\nUser Agreement=accepted\r\nUpdates=no\r\n; mine\r\n";
     WriteFile(IniPath(), original);
     const std::function<void(TfrmOptions&)> ways[] = {
-        [](TfrmOptions& d) { d.ui->btnCancel->click(); },
+        [](TfrmOptions& d) { OptionsControls(d).btnCancel->click(); },
         [](TfrmOptions& d) {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(&d, &escape);
@@ -529,7 +529,7 @@ TEST_F(OptionsButtonTest, CancelEscapeAndTheCloseBoxChangeNothing) {
     };
     for (const auto& way : ways) {
         TfrmMain& w = Create();
-        Drive([](TfrmOptions& d) { d.ui->cbLogNames->setChecked(false); }, way);
+        Drive([](TfrmOptions& d) { OptionsControls(d).cbLogNames->setChecked(false); }, way);
         w.btnOptionsClick();
         EXPECT_TRUE(w.Settings.LogNames);
         EXPECT_EQ(ReadFile(IniPath()), original);
@@ -567,22 +567,23 @@ TEST_F(OptionsButtonTest, ThePollFollowsItsSettingsOnTheImportPage) {
     // switching the poll on does not start it.
     for (int page : {0, 2, 1}) {
         Controls(w).pcPages->setCurrentIndex(page);
-        Drive([](TfrmOptions& d) { d.ui->cbImportAutoPaste->setChecked(true); }, Apply);
+        Drive([](TfrmOptions& d) { OptionsControls(d).cbImportAutoPaste->setChecked(true); },
+              Apply);
         w.btnOptionsClick();
         EXPECT_EQ(w.Import->oTimerClipboard.isActive(), page == 2) << page;
     }
     Controls(w).pcPages->setCurrentWidget(Controls(w).tsImport);
     ASSERT_TRUE(w.Import->oTimerClipboard.isActive());
 
-    Drive([](TfrmOptions& d) { d.ui->cbImportAutoPaste->setChecked(false); }, Apply);
+    Drive([](TfrmOptions& d) { OptionsControls(d).cbImportAutoPaste->setChecked(false); }, Apply);
     w.btnOptionsClick();
     EXPECT_FALSE(w.Import->oTimerClipboard.isActive());
 
     Fakes.Clipboard->Text = "copied while off";
     Drive(
         [](TfrmOptions& d) {
-            d.ui->cbImportAutoPaste->setChecked(true);
-            d.ui->cbImportPollInterval->setCurrentIndex(2);
+            OptionsControls(d).cbImportAutoPaste->setChecked(true);
+            OptionsControls(d).cbImportPollInterval->setCurrentIndex(2);
         },
         Apply);
     w.btnOptionsClick();
