@@ -170,10 +170,6 @@ void TMainLogic::HandleAppRestore() {
         CancelRequested = true;
 }
 
-void TMainLogic::btnLoginClick() {
-    Platform.UrlOpener->Open(AccountPageUrl);
-}
-
 void TMainLogic::Image1Click() {
     if (Prompts.Confirm("Would you like to visit our website now?"))
         OpenWebsite();

@@ -62,7 +62,6 @@ public:
     // The minimized program was restored: cancels a run that is going on.
     void HandleAppRestore();
     void btnStartClick();
-    void btnLoginClick();
     void Image1Click();
     void OpenWebsite();
     void QueryUpdateServer();

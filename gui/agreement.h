@@ -3,12 +3,11 @@
 
 #include <QDialog>
 
+#include "frontend/boxes.h"
+
 namespace Ui {
 class TfrmAgreement;
 }
-
-// Modal results, as the message boxes number them.
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 class TfrmAgreement : public QDialog {
     Q_OBJECT
@@ -26,4 +25,3 @@ protected:
     // Enter presses the focused button, and nothing else.
     void keyPressEvent(QKeyEvent* event) override;
 };
-

@@ -3,62 +3,18 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include <QCheckBox>
 #include <QLabel>
 
-#include "core/optionsmap.h"
-#include "core/settings.h"
 #include "core/webaddresses.h"
 #include "gui/clickfilter.h"
+#include "gui/prompts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "ui_options.h"
 
 namespace {
-
-// The delay and poll boxes are editable, so what counts is the entry their
-// text shows: a typed text that is no entry chooses none, and a typed entry
-// text chooses that entry.
-int ChosenEntry(const QComboBox* box) {
-    return box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-}
-
-// How a setting shows in the dialog: a check box, or a fixed list whose
-// entries map to values as core/optionsmap.h says.
-enum class TShownAs { Check, Sound, SearchDelay, PollInterval, BatchSize };
-
-// A setting the dialog offers, and the object name of its control.
-struct TOptionControl {
-    const TSettingField& Setting;
-    const char* Control;
-    TShownAs As;
-};
-
-// Every setting the dialog offers once; where each lives in the file, its
-// default and its range come from the settings table.
-const std::vector<TOptionControl>& OptionControls() {
-    using S = TSettings;
-    using A = TShownAs;
-    static const std::vector<TOptionControl> rows = {
-        {SettingFor(&S::MacroPlaySound), "cbMacroPlaySound", A::Check},
-        {SettingFor(&S::MacroSoundName), "cbMacroSoundName", A::Sound},
-        {SettingFor(&S::SearchDelay), "cbDurations", A::SearchDelay},
-        {SettingFor(&S::LogNames), "cbLogNames", A::Check},
-        {SettingFor(&S::OldViewer), "cbOldViewer", A::Check},
-        {SettingFor(&S::SpreadsheetAutoClose), "cbSpreadsheetAutoClose", A::Check},
-        {SettingFor(&S::SpreadsheetPlaySound), "cbSpreadsheetPlaySound", A::Check},
-        {SettingFor(&S::SpreadsheetSoundName), "cbSpreadsheetSoundName", A::Sound},
-        {SettingFor(&S::BatchSize), "cbSpreadsheetBatchSize", A::BatchSize},
-        {SettingFor(&S::ImportAutoPaste), "cbImportAutoPaste", A::Check},
-        {SettingFor(&S::ImportPlaySound), "cbImportPlaySound", A::Check},
-        {SettingFor(&S::ImportSoundName), "cbImportSoundName", A::Sound},
-        {SettingFor(&S::PollInterval), "cbImportPollInterval", A::PollInterval},
-        {SettingFor(&S::CheckForUpdates), "cbCheckForUpdates", A::Check},
-    };
-    return rows;
-}
 
 template <typename T> T* Control(const QWidget& dialog, const char* name) {
     T* control = dialog.findChild<T*>(name);
@@ -135,56 +91,27 @@ void TfrmOptions::Label4Click() {
     Urls.Open(MakerWebsiteUrl);
 }
 
-void TfrmOptions::ShowSettings(const TSettings& s) {
-    for (const TOptionControl& row : OptionControls()) {
-        const TSettingField& f = row.Setting;
-        switch (row.As) {
-        case TShownAs::Check:
-            Control<QCheckBox>(*this, row.Control)->setChecked(s.*f.Flag);
-            break;
-        case TShownAs::Sound:
-            // An unknown name shows the sound that plays for it.
-            Control<QComboBox>(*this, row.Control)
-                ->setCurrentIndex(SoundEntryIndex(s.*f.Text, f.DefaultText));
-            break;
-        case TShownAs::SearchDelay:
-            Control<QComboBox>(*this, row.Control)
-                ->setCurrentIndex(SearchDelayEntryIndex(s.*f.Number));
-            break;
-        case TShownAs::PollInterval:
-            Control<QComboBox>(*this, row.Control)
-                ->setCurrentIndex(PollIntervalEntryIndex(s.*f.Number));
-            break;
-        case TShownAs::BatchSize:
-            Control<QComboBox>(*this, row.Control)
-                ->setCurrentIndex(BatchSizeEntryIndex(s.*f.Number));
-            break;
-        }
-    }
+bool TfrmOptions::Checked(const char* control) const {
+    return Control<QCheckBox>(*this, control)->isChecked();
 }
 
-void TfrmOptions::ReadSettings(TSettings& s) const {
-    for (const TOptionControl& row : OptionControls()) {
-        const TSettingField& f = row.Setting;
-        switch (row.As) {
-        case TShownAs::Check:
-            s.*f.Flag = Control<QCheckBox>(*this, row.Control)->isChecked();
-            break;
-        case TShownAs::Sound:
-            // A typed name is kept as typed; loading brings it into range.
-            s.*f.Text = FromQ(Control<QComboBox>(*this, row.Control)->currentText());
-            break;
-        case TShownAs::SearchDelay:
-        case TShownAs::PollInterval:
-            if (const int seconds =
-                    SecondsFromEntryIndex(ChosenEntry(Control<QComboBox>(*this, row.Control)));
-                seconds > 0)
-                s.*f.Number = seconds;
-            break;
-        case TShownAs::BatchSize:
-            s.*f.Number =
-                BatchSizeFromText(FromQ(Control<QComboBox>(*this, row.Control)->currentText()));
-            break;
-        }
-    }
+void TfrmOptions::SetChecked(const char* control, bool checked) {
+    Control<QCheckBox>(*this, control)->setChecked(checked);
+}
+
+int TfrmOptions::ChosenEntry(const char* control) const {
+    const QComboBox* box = Control<QComboBox>(*this, control);
+    return box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void TfrmOptions::SetEntry(const char* control, int index) {
+    Control<QComboBox>(*this, control)->setCurrentIndex(index);
+}
+
+std::string TfrmOptions::Text(const char* control) const {
+    return FromQ(Control<QComboBox>(*this, control)->currentText());
+}
+
+bool TfrmOptions::Apply() {
+    return (Prompts ? Prompts->Exec(*this) : exec()) == QDialog::Accepted;
 }

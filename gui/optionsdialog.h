@@ -1,30 +1,43 @@
 // The options dialog: the user settings on four pages. It keeps no state of
 // its own; the caller shows the settings in it before it opens, and reads
-// them back when it closes with "Apply".
+// them back when it closes with "Apply". Which control shows which setting,
+// and how, is shared with the other front ends (frontend/optionsdialog.h);
+// this class is its Qt view.
 #pragma once
 
 #include <QDialog>
 #include <string>
 
+#include "frontend/optionsdialog.h"
+
 namespace Ui {
 class TfrmOptions;
 }
+class IPrompts;
 class IUrlOpener;
-struct TSettings;
 
-class TfrmOptions : public QDialog {
+class TfrmOptions : public QDialog, public IOptionsDialog {
     Q_OBJECT
 public:
     // `urls` opens the maker's website from the link.
     explicit TfrmOptions(IUrlOpener& urls, QWidget* parent = nullptr);
     ~TfrmOptions() override;
 
-    // Every setting the dialog offers, shown in its control.
-    void ShowSettings(const TSettings& settings);
-    // What the controls show, back into `settings`. A delay or poll box that
-    // shows no entry (a typed text) keeps the stored value: 0 seconds would
-    // make the run pick before the viewer has searched.
-    void ReadSettings(TSettings& settings) const;
+    // Every setting the dialog offers, shown in its control, and read back.
+    void ShowSettings(const TSettings& settings) { ::ShowSettings(*this, settings); }
+    void ReadSettings(TSettings& settings) const { ::ReadSettings(*this, settings); }
+
+    // Shows the dialog through these prompts (so tests can answer it), or
+    // by itself when null.
+    IPrompts* Prompts = nullptr;
+
+    // The view the shared logic works through.
+    bool Checked(const char* control) const override;
+    void SetChecked(const char* control, bool checked) override;
+    int ChosenEntry(const char* control) const override;
+    void SetEntry(const char* control, int index) override;
+    std::string Text(const char* control) const override;
+    bool Apply() override;
 
     // Handlers.
     void FormShow();

@@ -60,13 +60,12 @@ QList<QWidget*> TfraPaste::TabChain() const {
 
 TfraSpreadsheet::TfraSpreadsheet(QWidget* tabPage, TPlatform& platform, IPrompts& prompts,
                                  TSettings& settings, TLogFileName logFileName)
-    : QWidget(tabPage), ui(new Ui::TfraSpreadsheet), Platform(platform), Prompts(prompts),
-      Settings(settings), LogFileName(std::move(logFileName)) {
+    : QWidget(tabPage), Logic(*this, platform, settings, std::move(logFileName)),
+      ui(new Ui::TfraSpreadsheet), Platform(platform), Prompts(prompts) {
     ui->setupUi(this);
     FillTabPage(this, tabPage);
     ui->lbConfirmCopy->hide();
     ui->cbBatch->setCurrentIndex(-1);
-    oTimer.setInterval(3000);
     connect(&oTimer, &QTimer::timeout, this, [this] { oTimerTimer(); });
     connect(ui->btnLogin, &QPushButton::clicked, this, [this] { btnLoginClick(); });
     connect(ui->btnLoadSpreadsheet, &QPushButton::clicked, this,
@@ -77,10 +76,6 @@ TfraSpreadsheet::TfraSpreadsheet(QWidget* tabPage, TPlatform& platform, IPrompts
 
 TfraSpreadsheet::~TfraSpreadsheet() {
     delete ui;
-}
-
-int TfraSpreadsheet::BatchIndex() const {
-    return ui->cbBatch->currentIndex();
 }
 
 bool TfraSpreadsheet::BatchReady() const {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/spreadsheetpage.h"
+
 namespace Ui {
 class TfraPaste;
 class TfraSpreadsheet;
@@ -49,8 +51,9 @@ private:
     const bool& Busy;
 };
 
-// Page 2: batches from a transactions spreadsheet.
-class TfraSpreadsheet : public QWidget {
+// Page 2: batches from a transactions spreadsheet. Its behaviour lives in
+// TSpreadsheetPageLogic (frontend/); this class is its Qt view.
+class TfraSpreadsheet : public QWidget, public ISpreadsheetPageView {
 public:
     // The load takes its batch size and sound from `settings`, and leaves
     // the two load-dialog check boxes there (in memory only).
@@ -58,30 +61,39 @@ public:
                     TLogFileName logFileName);
     ~TfraSpreadsheet() override;
 
+    // The page's state and behaviour.
+    TSpreadsheetPageLogic Logic;
     // One item per batch, names joined by ",".
-    std::vector<std::string> Batches;
-    QTimer oTimer; // hides the copy confirmation (3000 ms)
+    std::vector<std::string>& Batches = Logic.Batches;
+    QTimer oTimer; // hides the copy confirmation
 
-    void btnLoginClick();
-    void btnLoadSpreadsheetClick();
-    void btnCopyBatchClick();
-    void btnCopyAllClick();
-    void oTimerTimer();
-    void ShowCopiedConfirmation();
+    void btnLoginClick() { Logic.btnLoginClick(); }
+    void btnLoadSpreadsheetClick() { Logic.btnLoadSpreadsheetClick(); }
+    void btnCopyBatchClick() { Logic.btnCopyBatchClick(); }
+    void btnCopyAllClick() { Logic.btnCopyAllClick(); }
+    void oTimerTimer() { Logic.oTimerTimer(); }
 
-    // The batch the box shows (-1 for none), and whether the page offers it
-    // as ready: a disabled box may still show the numbers of an earlier load.
-    int BatchIndex() const;
+    // Whether the page offers the batch the box shows as ready: a disabled
+    // box may still show the numbers of an earlier load.
     bool BatchReady() const;
 
     QList<QWidget*> TabChain() const;
+
+    // The view the logic works through.
+    std::string ChooseSpreadsheetFile() override;
+    bool ShowLoadDialog(TLoadRequest& request) override;
+    void SetBatchItems(const std::vector<std::string>& items) override;
+    int BatchIndex() override;
+    void SetBatchTotal(const std::string& text) override;
+    void SetBatchControlsEnabled(bool enabled) override;
+    void SetCopyConfirmationShown(bool shown) override;
+    void StartConfirmationTimer(int milliseconds) override { oTimer.start(milliseconds); }
+    void StopConfirmationTimer() override { oTimer.stop(); }
 
 private:
     Ui::TfraSpreadsheet* ui;
     TPlatform& Platform;
     IPrompts& Prompts;
-    TSettings& Settings;
-    TLogFileName LogFileName;
 };
 
 // Page 3: names captured from the clipboard, imported into the log.

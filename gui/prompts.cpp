@@ -46,9 +46,3 @@ void TWidgetPrompts::Error(QWidget* parent, const std::string& text) {
 int TWidgetPrompts::Exec(QDialog& dialog) {
     return dialog.exec();
 }
-
-std::string ErrorBoxText(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
-    return message;
-}

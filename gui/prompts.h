@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frontend/boxes.h"
 #include "frontend/mainview.h"
 
 class QDialog;
@@ -47,7 +48,3 @@ private:
     IPrompts& Prompts;
     QWidget* Window;
 };
-
-// The error box's text: the message, with a full stop added when its last
-// character sorts after the full stop.
-std::string ErrorBoxText(const std::string& message);

@@ -1,12 +1,8 @@
-// The spreadsheet page of the main window: runs the load dialog, offers the
-// batches it leaves in Batches, and copies them to the clipboard.
+// The spreadsheet page of the main window: the Qt view of its shared logic,
+// with the open dialog and the load dialog.
 #include <QFileDialog>
 #include <string>
 
-#include "core/runnames.h"
-#include "core/settings.h"
-#include "core/sounds.h"
-#include "core/webaddresses.h"
 #include "gui/agreement.h"
 #include "gui/loadspreadsheet.h"
 #include "gui/pages.h"
@@ -15,11 +11,7 @@
 #include "platform/text.h"
 #include "ui_spreadsheetpage.h"
 
-void TfraSpreadsheet::btnLoginClick() {
-    Platform.UrlOpener->Open(AccountPageUrl);
-}
-
-void TfraSpreadsheet::btnLoadSpreadsheetClick() {
+std::string TfraSpreadsheet::ChooseSpreadsheetFile() {
     // Dialogs belong to the main window, which they are centred on.
     QFileDialog dlgOpen(window());
     dlgOpen.setObjectName("dlgOpen");
@@ -32,64 +24,48 @@ void TfraSpreadsheet::btnLoadSpreadsheetClick() {
                             "Excel files (*.xls *.XLS)", "CSV files (*.csv *.CSV)",
                             "All files (*)"});
     if (Prompts.Exec(dlgOpen) != QDialog::Accepted || dlgOpen.selectedFiles().isEmpty())
-        return;
-    const std::string fileName = FromQ(QDir::toNativeSeparators(dlgOpen.selectedFiles().first()));
+        return {};
+    return FromQ(QDir::toNativeSeparators(dlgOpen.selectedFiles().first()));
+}
 
+bool TfraSpreadsheet::ShowLoadDialog(TLoadRequest& request) {
     // Freed on every way out, with the main window as its owner meanwhile.
     TfrmLoadSpreadsheet frmLoad(*Platform.Sound, *Platform.Pump, Prompts, window());
-    frmLoad.SpreadsheetFile = fileName;
-    frmLoad.LogFile = LogFileName();
-    frmLoad.Batches = &Batches;
-    frmLoad.BatchSize = Settings.BatchSize;
-    frmLoad.SetCloseWhenLoaded(Settings.SpreadsheetAutoClose);
-    frmLoad.SetPlaySoundWhenLoaded(Settings.SpreadsheetPlaySound);
-    frmLoad.SoundResource = GetSoundResourceName(Settings.SpreadsheetSoundName, "alert_long");
-
-    // A cancelled or failed load has left Batches alone: the page keeps
-    // offering what it offered, with the same selection.
+    frmLoad.SpreadsheetFile = request.SpreadsheetFile;
+    frmLoad.LogFile = request.LogFile;
+    frmLoad.Batches = request.Batches;
+    frmLoad.BatchSize = request.BatchSize;
+    frmLoad.SetCloseWhenLoaded(request.CloseWhenLoaded);
+    frmLoad.SetPlaySoundWhenLoaded(request.PlaySoundWhenLoaded);
+    frmLoad.SoundResource = request.SoundResource;
     if (Prompts.Exec(frmLoad) != mrOk)
-        return;
-    // In memory only, until the options dialog next saves all settings.
-    Settings.SpreadsheetAutoClose = frmLoad.CloseWhenLoaded();
-    Settings.SpreadsheetPlaySound = frmLoad.PlaySoundWhenLoaded();
-    bool ready = false;
-    if (!Batches.empty()) {
-        ui->cbBatch->clear();
-        for (size_t i = 1; i <= Batches.size(); ++i)
-            ui->cbBatch->addItem(QString::number(i));
-        ui->cbBatch->setCurrentIndex(0);
-        ui->lbBatchTotal->setText("of " + QString::number(Batches.size()));
-        ready = true;
-    }
-    // No batch: the items and total of the last good load stay, disabled,
-    // and Start refuses them.
-    ui->cbBatch->setEnabled(ready);
-    ui->btnCopyBatch->setEnabled(ready);
-    ui->btnCopyAll->setEnabled(ready);
+        return false;
+    request.CloseWhenLoaded = frmLoad.CloseWhenLoaded();
+    request.PlaySoundWhenLoaded = frmLoad.PlaySoundWhenLoaded();
+    return true;
 }
 
-void TfraSpreadsheet::btnCopyBatchClick() {
-    const int index = ui->cbBatch->currentIndex();
-    if (index < 0 || static_cast<size_t>(index) >= Batches.size())
-        return;
-    Platform.Clipboard->SetText(Batches[static_cast<size_t>(index)]);
-    ShowCopiedConfirmation();
+void TfraSpreadsheet::SetBatchItems(const std::vector<std::string>& items) {
+    ui->cbBatch->clear();
+    for (const std::string& item : items)
+        ui->cbBatch->addItem(ToQ(item));
+    ui->cbBatch->setCurrentIndex(0);
 }
 
-void TfraSpreadsheet::btnCopyAllClick() {
-    Platform.Clipboard->SetText(JoinBatches(Batches));
-    ShowCopiedConfirmation();
+int TfraSpreadsheet::BatchIndex() {
+    return ui->cbBatch->currentIndex();
 }
 
-void TfraSpreadsheet::ShowCopiedConfirmation() {
-    // Stopping first restarts the interval: the label stays three seconds
-    // after the latest copy.
-    oTimer.stop();
-    ui->lbConfirmCopy->show();
-    oTimer.start();
+void TfraSpreadsheet::SetBatchTotal(const std::string& text) {
+    ui->lbBatchTotal->setText(ToQ(text));
 }
 
-void TfraSpreadsheet::oTimerTimer() {
-    oTimer.stop();
-    ui->lbConfirmCopy->hide();
+void TfraSpreadsheet::SetBatchControlsEnabled(bool enabled) {
+    ui->cbBatch->setEnabled(enabled);
+    ui->btnCopyBatch->setEnabled(enabled);
+    ui->btnCopyAll->setEnabled(enabled);
+}
+
+void TfraSpreadsheet::SetCopyConfirmationShown(bool shown) {
+    ui->lbConfirmCopy->setVisible(shown);
 }

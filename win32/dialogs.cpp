@@ -1,9 +1,10 @@
 #include "win32/dialogs.h"
 
 #include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
-#include "core/optionsmap.h"
-#include "core/sounds.h"
 #include "core/webaddresses.h"
 #include "frontend/mainview.h"
 #include "frontend/windowtexts.h"
@@ -84,22 +85,31 @@ void TfrmOptions::Label4Click() {
     Urls.Open(MakerWebsiteUrl);
 }
 
-void TfrmOptions::SetChecked(int row, bool checked) {
-    SendMessageW((*this)[row], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+int TfrmOptions::RowNamed(const char* control) const {
+    for (int row = 0; row < Controls->Table.RowCount; ++row)
+        if (std::strcmp(Controls->Row(row).Name, control) == 0)
+            return row;
+    // A renamed control is a programming error, not something to skip.
+    throw std::logic_error(std::string("The options dialog has no control ") + control);
 }
 
-bool TfrmOptions::Checked(int row) const {
-    return SendMessageW((*this)[row], BM_GETCHECK, 0, 0) == BST_CHECKED;
+bool TfrmOptions::Checked(const char* control) const {
+    return SendMessageW((*this)[RowNamed(control)], BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void TfrmOptions::SetEntry(int row, int index) {
-    SendMessageW((*this)[row], CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+void TfrmOptions::SetChecked(const char* control, bool checked) {
+    SendMessageW((*this)[RowNamed(control)], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TfrmOptions::SetEntry(const char* control, int index) {
+    HWND box = (*this)[RowNamed(control)];
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     if (index < 0)
-        SetControlText((*this)[row], L"");
+        SetControlText(box, L"");
 }
 
-int TfrmOptions::ChosenEntry(int row) const {
-    // The box may be editable: what counts is the entry its text shows.
+int TfrmOptions::ChosenEntry(const char* control) const {
+    const int row = RowNamed(control);
     const std::wstring text = GetControlText((*this)[row]);
     const TControlRow& r = Controls->Row(row);
     for (int i = 0; i < r.ItemCount; ++i)
@@ -108,46 +118,8 @@ int TfrmOptions::ChosenEntry(int row) const {
     return -1;
 }
 
-std::string TfrmOptions::Text(int row) const {
-    return FromWide(GetControlText((*this)[row]));
-}
-
-void TfrmOptions::WriteSettings(const TSettings& s) {
-    using namespace ui_TfrmOptions;
-    SetChecked(cbMacroPlaySound, s.MacroPlaySound);
-    SetEntry(cbMacroSoundName, SoundEntryIndex(s.MacroSoundName, "Alert (long)"));
-    SetEntry(cbDurations, SearchDelayEntryIndex(s.SearchDelay));
-    SetChecked(cbLogNames, s.LogNames);
-    SetChecked(cbOldViewer, s.OldViewer);
-    SetChecked(cbSpreadsheetAutoClose, s.SpreadsheetAutoClose);
-    SetChecked(cbSpreadsheetPlaySound, s.SpreadsheetPlaySound);
-    SetEntry(cbSpreadsheetSoundName, SoundEntryIndex(s.SpreadsheetSoundName, "Alert (long)"));
-    SetEntry(cbSpreadsheetBatchSize, BatchSizeEntryIndex(s.BatchSize));
-    SetChecked(cbImportAutoPaste, s.ImportAutoPaste);
-    SetChecked(cbImportPlaySound, s.ImportPlaySound);
-    SetEntry(cbImportSoundName, SoundEntryIndex(s.ImportSoundName, "Alert (short)"));
-    SetEntry(cbImportPollInterval, PollIntervalEntryIndex(s.PollInterval));
-    SetChecked(cbCheckForUpdates, s.CheckForUpdates);
-}
-
-void TfrmOptions::ReadSettings(TSettings& s) const {
-    using namespace ui_TfrmOptions;
-    s.MacroPlaySound = Checked(cbMacroPlaySound);
-    s.MacroSoundName = Text(cbMacroSoundName);
-    if (const int delay = SecondsFromEntryIndex(ChosenEntry(cbDurations)); delay > 0)
-        s.SearchDelay = delay;
-    s.LogNames = Checked(cbLogNames);
-    s.OldViewer = Checked(cbOldViewer);
-    s.SpreadsheetAutoClose = Checked(cbSpreadsheetAutoClose);
-    s.SpreadsheetPlaySound = Checked(cbSpreadsheetPlaySound);
-    s.SpreadsheetSoundName = Text(cbSpreadsheetSoundName);
-    s.BatchSize = BatchSizeFromText(Text(cbSpreadsheetBatchSize));
-    s.ImportAutoPaste = Checked(cbImportAutoPaste);
-    s.ImportPlaySound = Checked(cbImportPlaySound);
-    s.ImportSoundName = Text(cbImportSoundName);
-    if (const int interval = SecondsFromEntryIndex(ChosenEntry(cbImportPollInterval)); interval > 0)
-        s.PollInterval = interval;
-    s.CheckForUpdates = Checked(cbCheckForUpdates);
+std::string TfrmOptions::Text(const char* control) const {
+    return FromWide(GetControlText((*this)[RowNamed(control)]));
 }
 
 // ---- TfrmLoadSpreadsheet

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "frontend/loaddialog.h"
 #include "frontend/mainview.h"
+#include "frontend/optionsdialog.h"
 #include "win32/formruntime.h"
 
 class ISoundPlayer;
@@ -25,29 +26,33 @@ protected:
 };
 
 // The options dialog: the settings on four pages; "Apply" ends it with mrOk,
-// "Cancel", Escape and the close box with mrCancel.
-class TfrmOptions : public TWin32Window {
+// "Cancel", Escape and the close box with mrCancel. Which control shows which
+// setting, and how, is shared (frontend/optionsdialog.h); this class is its
+// Win32 view.
+class TfrmOptions : public TWin32Window, public IOptionsDialog {
 public:
     // `urls` opens the maker's website from the link.
     TfrmOptions(HWND owner, IUrlOpener& urls);
     // FormShow: opens on the "Macro" page.
     int ShowModal();
 
-    // Shows the fourteen user settings in their controls.
-    void WriteSettings(const TSettings& settings);
-    // Reads them back. A delay or poll box that shows no entry of its list
-    // keeps the stored value: 0 seconds would make the run pick too early.
-    void ReadSettings(TSettings& settings) const;
+    // The user settings shown in their controls, and read back.
+    void WriteSettings(const TSettings& settings) { ::ShowSettings(*this, settings); }
+    void ReadSettings(TSettings& settings) const { ::ReadSettings(*this, settings); }
 
     void Label4Click();
 
+    // The view the shared logic works through.
+    bool Checked(const char* control) const override;
+    void SetChecked(const char* control, bool checked) override;
+    int ChosenEntry(const char* control) const override;
+    void SetEntry(const char* control, int index) override;
+    std::string Text(const char* control) const override;
+    bool Apply() override { return ShowModal() == mrOk; }
+
 private:
-    void SetChecked(int row, bool checked);
-    bool Checked(int row) const;
-    void SetEntry(int row, int index);
-    // The entry whose text the box shows (exact, case-sensitive); -1 for none.
-    int ChosenEntry(int row) const;
-    std::string Text(int row) const;
+    // The row of a control of the options table, by its name.
+    int RowNamed(const char* control) const;
     IUrlOpener& Urls;
 };
 

@@ -86,14 +86,8 @@ int PictureResourceId(const char* name) {
     return found->second;
 }
 
-std::string ErrorBoxMessage(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
-    return message;
-}
-
 void ShowErrorBox(HWND owner, const std::string& message) {
-    MessageBoxW(owner, ToWide(ErrorBoxMessage(message)).c_str(), L"Quillane", MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, ToWide(ErrorBoxText(message)).c_str(), L"Quillane", MB_OK | MB_ICONERROR);
 }
 
 const TControlFont DefaultFormFont = {L"MS Sans Serif", 11, false, false};

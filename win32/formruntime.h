@@ -17,10 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/boxes.h"
 #include "win32/formtable.h"
-
-// Modal results, as the dialogs hand them back.
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 // Registers the window classes and the common controls (version 6 through the
 // executable's manifest). Called once before the first window.
@@ -37,10 +35,8 @@ HBRUSH SharedBrush(COLORREF colour);
 // 0xRRGGBB as a Windows colour.
 COLORREF ToColorRef(std::int32_t rgb);
 
-// The application's standard error box over `owner`: the message, with a full
-// stop added when its last character sorts after the full stop, the title
-// "Quillane", an error icon and OK.
-std::string ErrorBoxMessage(const std::string& message);
+// The application's standard error box over `owner`: ErrorBoxText's text,
+// the title "Quillane", an error icon and OK.
 void ShowErrorBox(HWND owner, const std::string& message);
 
 // Texts of the program (8-bit, the ANSI code page) to and from the controls.

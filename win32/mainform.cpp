@@ -3,12 +3,13 @@
 #include <commdlg.h>
 
 #include <exception>
+#include <memory>
 
 #include "core/importsummary.h"
 #include "core/optionsmap.h"
-#include "core/runnames.h"
 #include "core/sentlog.h"
 #include "core/sounds.h"
+#include "frontend/optionsdialog.h"
 #include "frontend/windowtexts.h"
 #include "platform/platform.h"
 #include "win32/dialogs.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr DWORD MainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr UINT_PTR CopyTimer = 1;      // oTimer: hides the copy confirmation
 constexpr UINT_PTR ClipboardTimer = 2; // oTimerClipboard: the Import Names page's poll
-constexpr UINT CopyConfirmationMs = 3000;
 
 std::string FromEditText(const std::wstring& text) {
     std::wstring out;
@@ -40,6 +40,7 @@ TfrmMain::TfrmMain(TPlatform& platform, std::vector<std::string> arguments,
                    std::string executablePath, IMainPrompts* prompts)
     : TWin32Window(ui_TfrmMain::Form, nullptr, MainStyle, 0),
       Logic(platform, *this, prompts ? *prompts : Win32Prompts, std::move(executablePath)),
+      SheetLogic(*this, platform, Logic.Settings, [this] { return Logic.GetLogFileName(); }),
       Platform(platform) {
     Win32Prompts.Owner = Handle;
     Paste = &AddPageForm(ui_TfrmMain::tsTarnwick, ui_TfraPaste::Form);
@@ -59,13 +60,13 @@ TfrmMain::TfrmMain(TPlatform& platform, std::vector<std::string> arguments,
     OnClick[(*this)[ui_TfrmMain::btnOptions]] = [this] { btnOptionsClick(); };
     OnClick[(*this)[ui_TfrmMain::Image1]] = [this] { Logic.Image1Click(); };
     OnClick[(*Paste)[ui_TfraPaste::btnPasteNames]] = [this] { btnPasteNamesClick(); };
-    OnClick[(*Sheet)[ui_TfraSpreadsheet::btnLogin]] = [this] { Logic.btnLoginClick(); };
+    OnClick[(*Sheet)[ui_TfraSpreadsheet::btnLogin]] = [this] { SheetLogic.btnLoginClick(); };
     OnClick[(*Sheet)[ui_TfraSpreadsheet::btnLoadSpreadsheet]] = [this] {
         btnLoadSpreadsheetClick();
     };
     OnClick[(*Sheet)[ui_TfraSpreadsheet::btnCopyBatch]] = [this] { btnCopyBatchClick(); };
     OnClick[(*Sheet)[ui_TfraSpreadsheet::btnCopyAll]] = [this] { btnCopyAllClick(); };
-    ChooseSpreadsheetFile = [this] { return OpenFileDialog(); };
+    ChooseFile = [this] { return OpenFileDialog(); };
 
     // FormCreate: the command line, then the settings.
     Logic.FormCreate(arguments);
@@ -188,15 +189,9 @@ void TfrmMain::btnPasteNamesClick() {
 }
 
 void TfrmMain::btnOptionsClick() {
-    if (Logic.Busy)
+    if (!OptionsButtonClick(
+            Logic, [this] { return std::make_unique<TfrmOptions>(Handle, *Platform.UrlOpener); }))
         return;
-    // One dialog per click, freed on every way out.
-    TfrmOptions frmOptions(Handle, *Platform.UrlOpener);
-    frmOptions.WriteSettings(Logic.Settings);
-    if (frmOptions.ShowModal() != mrOk)
-        return;
-    frmOptions.ReadSettings(Logic.Settings);
-    Logic.SaveSettings();
 
     // The clipboard poll follows its two settings at once when the Import
     // Names page is open: switching it off stops capturing, switching it on
@@ -249,71 +244,51 @@ std::string TfrmMain::OpenFileDialog() {
     return name;
 }
 
-void TfrmMain::btnLoadSpreadsheetClick() {
-    const std::string fileName = ChooseSpreadsheetFile ? ChooseSpreadsheetFile() : std::string();
-    if (fileName.empty())
-        return;
-
+bool TfrmMain::ShowLoadDialog(TLoadRequest& request) {
     // Freed on every way out, with the main window as its owner meanwhile.
     TfrmLoadSpreadsheet frmLoad(Handle, *Platform.Sound, Logic.Prompts);
-    TSettings& s = Logic.Settings;
-    frmLoad.SpreadsheetFile = fileName;
-    frmLoad.LogFile = Logic.GetLogFileName();
-    frmLoad.Batches = &Batches;
-    frmLoad.BatchSize = s.BatchSize;
-    frmLoad.SetCloseWhenLoaded(s.SpreadsheetAutoClose);
-    frmLoad.SetPlaySoundWhenLoaded(s.SpreadsheetPlaySound);
-    frmLoad.SoundResource = GetSoundResourceName(s.SpreadsheetSoundName, "alert_long");
-
-    // A cancelled or failed load has left Batches alone: the page keeps
-    // offering what it offered, with the same selection.
+    frmLoad.SpreadsheetFile = request.SpreadsheetFile;
+    frmLoad.LogFile = request.LogFile;
+    frmLoad.Batches = request.Batches;
+    frmLoad.BatchSize = request.BatchSize;
+    frmLoad.SetCloseWhenLoaded(request.CloseWhenLoaded);
+    frmLoad.SetPlaySoundWhenLoaded(request.PlaySoundWhenLoaded);
+    frmLoad.SoundResource = request.SoundResource;
     if (frmLoad.ShowModal() != mrOk)
-        return;
-    // In memory only, until the options dialog next saves all settings.
-    s.SpreadsheetAutoClose = frmLoad.CloseWhenLoaded();
-    s.SpreadsheetPlaySound = frmLoad.PlaySoundWhenLoaded();
+        return false;
+    request.CloseWhenLoaded = frmLoad.CloseWhenLoaded();
+    request.PlaySoundWhenLoaded = frmLoad.PlaySoundWhenLoaded();
+    return true;
+}
+
+void TfrmMain::SetBatchItems(const std::vector<std::string>& items) {
     HWND box = (*Sheet)[ui_TfraSpreadsheet::cbBatch];
-    bool ready = false;
-    if (!Batches.empty()) {
-        SendMessageW(box, CB_RESETCONTENT, 0, 0);
-        for (size_t i = 1; i <= Batches.size(); ++i)
-            SendMessageW(box, CB_ADDSTRING, 0,
-                         reinterpret_cast<LPARAM>(std::to_wstring(i).c_str()));
-        SendMessageW(box, CB_SETCURSEL, 0, 0);
-        SetControlText((*Sheet)[ui_TfraSpreadsheet::lbBatchTotal],
-                       L"of " + std::to_wstring(Batches.size()));
-        ready = true;
-    }
-    // No batch: the items and total of the last good load stay, disabled,
-    // and Start refuses them.
-    EnableWindow(box, ready);
-    EnableWindow((*Sheet)[ui_TfraSpreadsheet::btnCopyBatch], ready);
-    EnableWindow((*Sheet)[ui_TfraSpreadsheet::btnCopyAll], ready);
+    SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items)
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(item).c_str()));
+    SendMessageW(box, CB_SETCURSEL, 0, 0);
 }
 
-void TfrmMain::btnCopyBatchClick() {
-    const int index = BatchIndex();
-    if (index < 0 || static_cast<size_t>(index) >= Batches.size())
-        return;
-    Platform.Clipboard->SetText(Batches[static_cast<size_t>(index)]);
-    ShowCopiedConfirmation();
+void TfrmMain::SetBatchTotal(const std::string& text) {
+    SetControlText((*Sheet)[ui_TfraSpreadsheet::lbBatchTotal], ToWide(text));
 }
 
-void TfrmMain::btnCopyAllClick() {
-    Platform.Clipboard->SetText(JoinBatches(Batches));
-    ShowCopiedConfirmation();
+void TfrmMain::SetBatchControlsEnabled(bool enabled) {
+    EnableWindow((*Sheet)[ui_TfraSpreadsheet::cbBatch], enabled);
+    EnableWindow((*Sheet)[ui_TfraSpreadsheet::btnCopyBatch], enabled);
+    EnableWindow((*Sheet)[ui_TfraSpreadsheet::btnCopyAll], enabled);
 }
 
-void TfrmMain::ShowCopiedConfirmation() {
-    // Setting the timer again restarts its interval: the label stays three
-    // seconds after the latest copy.
-    ShowWindow((*Sheet)[ui_TfraSpreadsheet::lbConfirmCopy], SW_SHOWNA);
-    SetTimer(Handle, CopyTimer, CopyConfirmationMs, nullptr);
+void TfrmMain::SetCopyConfirmationShown(bool shown) {
+    ShowWindow((*Sheet)[ui_TfraSpreadsheet::lbConfirmCopy], shown ? SW_SHOWNA : SW_HIDE);
 }
 
-void TfrmMain::oTimerTimer() {
+void TfrmMain::StartConfirmationTimer(int milliseconds) {
+    SetTimer(Handle, CopyTimer, static_cast<UINT>(milliseconds), nullptr);
+}
+
+void TfrmMain::StopConfirmationTimer() {
     KillTimer(Handle, CopyTimer);
-    ShowWindow((*Sheet)[ui_TfraSpreadsheet::lbConfirmCopy], SW_HIDE);
 }
 
 void TfrmMain::oTimerClipboardTimer() {

@@ -9,12 +9,13 @@
 
 #include "frontend/mainlogic.h"
 #include "frontend/mainview.h"
+#include "frontend/spreadsheetpage.h"
 #include "win32/formruntime.h"
 #include "win32/prompts.h"
 
 struct TPlatform;
 
-class TfrmMain : public TWin32Window, public IMainView {
+class TfrmMain : public TWin32Window, public IMainView, public ISpreadsheetPageView {
 public:
     // `arguments` are the command-line words after the program name;
     // `executablePath` locates the settings file and the sent-names log;
@@ -25,6 +26,8 @@ public:
 
     TWin32Prompts Win32Prompts;
     TMainLogic Logic;
+    // The spreadsheet page's state and behaviour.
+    TSpreadsheetPageLogic SheetLogic;
 
     // The pages' controls, on the page control's pages.
     TFormControls* Paste = nullptr;
@@ -32,7 +35,7 @@ public:
     TFormControls* Import = nullptr;
 
     // One item per batch, names joined by ",".
-    std::vector<std::string> Batches;
+    std::vector<std::string>& Batches = SheetLogic.Batches;
     std::string LastClipboardText;
 
     // The page shown now: 0 names, 1 spreadsheet, 2 import.
@@ -68,23 +71,32 @@ public:
     void pcPagesChange() { UpdatePageState(); }
     void btnPasteNamesClick();
     void btnOptionsClick();
-    void btnLoadSpreadsheetClick();
-    void btnCopyBatchClick();
-    void btnCopyAllClick();
-    void oTimerTimer();
+    void btnLoadSpreadsheetClick() { SheetLogic.btnLoadSpreadsheetClick(); }
+    void btnCopyBatchClick() { SheetLogic.btnCopyBatchClick(); }
+    void btnCopyAllClick() { SheetLogic.btnCopyAllClick(); }
+    void oTimerTimer() { SheetLogic.oTimerTimer(); }
     void oTimerClipboardTimer();
     void ImportNames();
 
     // Asks for the transactions file; empty when the user cancelled. Tests
     // replace it.
-    std::function<std::string()> ChooseSpreadsheetFile;
+    std::function<std::string()> ChooseFile;
+
+    // The spreadsheet page's view. (BatchIndex is the main view's too.)
+    std::string ChooseSpreadsheetFile() override { return ChooseFile ? ChooseFile() : ""; }
+    bool ShowLoadDialog(TLoadRequest& request) override;
+    void SetBatchItems(const std::vector<std::string>& items) override;
+    void SetBatchTotal(const std::string& text) override;
+    void SetBatchControlsEnabled(bool enabled) override;
+    void SetCopyConfirmationShown(bool shown) override;
+    void StartConfirmationTimer(int milliseconds) override;
+    void StopConfirmationTimer() override;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void Restored();
-    void ShowCopiedConfirmation();
     void StartClipboardPoll();
     void StopClipboardPoll();
     std::string OpenFileDialog();

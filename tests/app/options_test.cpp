@@ -148,100 +148,29 @@ TEST_F(OptionsDialogTest, TabOrderFollowsEachPage) {
     EXPECT_EQ(chain, expected);
 }
 
-TEST_F(OptionsDialogTest, SettingsMapBothWays) {
-    // What reading back leaves where a box shows no entry: the stored value.
-    constexpr int kept = -1;
-    const auto readBack = [this] {
-        TSettings read;
-        read.SearchDelay = read.PollInterval = read.BatchSize = kept;
-        Dialog.ReadSettings(read);
-        return read;
-    };
-
-    // Written value, what the box shows, what reading gives back.
-    const struct {
-        int value;
-        QString shown;
-        int readBack;
-    } batch[] = {{20, "20", 20}, {15, "10", 10},  {7, "5", 5},       {3, "5", 5},
-                 {0, "20", 20},  {150, "20", 20}, {100, "100", 100}, {1, "1", 1}};
-    for (const auto& c : batch) {
-        TSettings s;
-        s.BatchSize = c.value;
-        Dialog.ShowSettings(s);
-        EXPECT_EQ(ui.cbSpreadsheetBatchSize->currentText(), c.shown) << c.value;
-        EXPECT_EQ(readBack().BatchSize, c.readBack) << c.value;
-    }
-
-    const struct {
-        int value;
-        QString delayShown;
-        int delayRead;
-        QString pollShown;
-        int pollRead;
-    } seconds[] = {{1, "1 second", 1, "1 sec", 1},
-                   {4, "4 seconds", 4, "4 secs", 4},
-                   {10, "10 seconds", 10, "10 secs", 10},
-                   {0, "", kept, "1 sec", 1},
-                   {11, "", kept, "1 sec", 1}};
-    for (const auto& c : seconds) {
-        TSettings s;
-        s.SearchDelay = s.PollInterval = c.value;
-        Dialog.ShowSettings(s);
-        EXPECT_EQ(ui.cbDurations->currentText(), c.delayShown) << c.value;
-        EXPECT_EQ(ui.cbImportPollInterval->currentText(), c.pollShown) << c.value;
-        const TSettings read = readBack();
-        EXPECT_EQ(read.SearchDelay, c.delayRead) << c.value;
-        EXPECT_EQ(read.PollInterval, c.pollRead) << c.value;
-    }
-
-    const struct {
-        std::string value;
-        std::string macro, sheet, import;
-    } sounds[] = {
-        {"Ding", "Ding", "Ding", "Ding"},
-        {"Ta Da", "Ta Da", "Ta Da", "Ta Da"},
-        {"Alert (short)", "Alert (short)", "Alert (short)", "Alert (short)"},
-        {"ding", "Alert (long)", "Alert (long)", "Alert (short)"},
-        {"", "Alert (long)", "Alert (long)", "Alert (short)"},
-    };
-    for (const auto& c : sounds) {
-        TSettings s;
-        s.MacroSoundName = s.SpreadsheetSoundName = s.ImportSoundName = c.value;
-        Dialog.ShowSettings(s);
-        const TSettings read = readBack();
-        EXPECT_EQ(read.MacroSoundName, c.macro) << c.value;
-        EXPECT_EQ(read.SpreadsheetSoundName, c.sheet) << c.value;
-        EXPECT_EQ(read.ImportSoundName, c.import) << c.value;
-    }
-
-    // Each check box carries its own flag.
-    const struct {
-        bool TSettings::*flag;
-        QCheckBox* box;
-    } flags[] = {
-        {&TSettings::MacroPlaySound, ui.cbMacroPlaySound},
-        {&TSettings::LogNames, ui.cbLogNames},
-        {&TSettings::OldViewer, ui.cbOldViewer},
-        {&TSettings::SpreadsheetAutoClose, ui.cbSpreadsheetAutoClose},
-        {&TSettings::SpreadsheetPlaySound, ui.cbSpreadsheetPlaySound},
-        {&TSettings::ImportAutoPaste, ui.cbImportAutoPaste},
-        {&TSettings::ImportPlaySound, ui.cbImportPlaySound},
-        {&TSettings::CheckForUpdates, ui.cbCheckForUpdates},
-    };
-    for (const auto& f : flags) {
-        TSettings s;
-        for (const auto& other : flags)
-            s.*other.flag = false;
-        s.*f.flag = true;
-        Dialog.ShowSettings(s);
-        for (const auto& other : flags)
-            EXPECT_EQ(other.box->isChecked(), &other == &f)
-                << other.box->objectName().toStdString();
-        EXPECT_TRUE(readBack().*f.flag);
-        f.box->setChecked(false);
-        EXPECT_FALSE(readBack().*f.flag);
-    }
+TEST_F(OptionsDialogTest, ShowsEachSettingInItsControlAndReadsItBack) {
+    // How values map to entries is the shared logic's (tests/frontend); here
+    // the Qt boxes show the entry it chooses, or nothing for none.
+    TSettings s;
+    s.BatchSize = 15;
+    s.SearchDelay = 11;
+    s.PollInterval = 4;
+    s.ImportSoundName = "Siren";
+    s.OldViewer = true;
+    Dialog.ShowSettings(s);
+    EXPECT_EQ(ui.cbSpreadsheetBatchSize->currentText(), "10");
+    EXPECT_EQ(ui.cbDurations->currentText(), "");
+    EXPECT_EQ(ui.cbImportPollInterval->currentText(), "4 secs");
+    EXPECT_EQ(ui.cbImportSoundName->currentText(), "Alert (short)");
+    EXPECT_TRUE(ui.cbOldViewer->isChecked());
+    TSettings read;
+    read.SearchDelay = -1;
+    Dialog.ReadSettings(read);
+    EXPECT_EQ(read.BatchSize, 10);
+    EXPECT_EQ(read.SearchDelay, -1) << "no entry shown: the stored value stays";
+    EXPECT_EQ(read.PollInterval, 4);
+    EXPECT_EQ(read.ImportSoundName, "Alert (short)");
+    EXPECT_TRUE(read.OldViewer);
 }
 
 TEST_F(OptionsDialogTest, EverySavedSettingRoundTrips) {

@@ -290,9 +290,9 @@ TEST_F(SpreadsheetPageTest, TheConfirmationStaysThreeSecondsAfterTheLatestCopy) 
     EXPECT_FALSE(w.Sheet->oTimer.isActive());
 
     // The timer is what hides it (shortened here so the test need not wait).
-    w.Sheet->oTimer.setInterval(20);
     w.Sheet->btnCopyBatchClick();
     EXPECT_FALSE(Controls(w).lbConfirmCopy->isHidden());
+    w.Sheet->oTimer.start(20);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Controls(w).lbConfirmCopy->isHidden(); }, 2000));
     EXPECT_FALSE(w.Sheet->oTimer.isActive());
 }

@@ -506,9 +506,7 @@ TEST_F(MainWindow, LoadedSpreadsheetFillsTheBatchBox) {
     main.Logic.Settings.SpreadsheetPlaySound = true;
     main.Logic.Settings.SpreadsheetSoundName = "Ding";
     main.Logic.Settings.BatchSize = 20;
-    main.ChooseSpreadsheetFile = [] {
-        return std::string(WIN32_SPREADSHEET_FIXTURES "/transactions.xls");
-    };
+    main.ChooseFile = [] { return std::string(WIN32_SPREADSHEET_FIXTURES "/transactions.xls"); };
     main.btnLoadSpreadsheetClick();
     EXPECT_EQ(Prompts.Log, std::vector<std::string>{});
     ASSERT_FALSE(main.Batches.empty());
@@ -527,7 +525,7 @@ TEST_F(MainWindow, LoadedSpreadsheetFillsTheBatchBox) {
 TEST_F(MainWindow, FailedLoadShowsTheErrorAndKeepsTheBatches) {
     TfrmMain& main = *Window;
     main.Batches = {"Ann Lee"};
-    main.ChooseSpreadsheetFile = [this] { return Dir.File("missing.xls"); };
+    main.ChooseFile = [this] { return Dir.File("missing.xls"); };
     // After the error box the dialog stays open with "&Cancel": Alt+C ends it.
     Prompts.OnError = [] {
         HWND dialog = FindWindowW(L"QuillaneForm", L"Load Spreadsheet");
@@ -592,20 +590,11 @@ TEST_F(MainWindow, OptionsDialogShowsTheSettingsAndReadsThemBack) {
     const TCase cases[] = {
         {"batch 15", [](TSettings& s) { s.BatchSize = 15; }, cbSpreadsheetBatchSize, L"10",
          [](const TSettings& s) { EXPECT_EQ(s.BatchSize, 10); }},
-        {"batch 7", [](TSettings& s) { s.BatchSize = 7; }, cbSpreadsheetBatchSize, L"5",
-         [](const TSettings& s) { EXPECT_EQ(s.BatchSize, 5); }},
-        {"batch 150", [](TSettings& s) { s.BatchSize = 150; }, cbSpreadsheetBatchSize, L"20",
-         [](const TSettings& s) { EXPECT_EQ(s.BatchSize, 20); }},
-        {"poll 11", [](TSettings& s) { s.PollInterval = 11; }, cbImportPollInterval, L"1 sec",
-         [](const TSettings& s) { EXPECT_EQ(s.PollInterval, 1); }},
         // No entry chosen: the stored delay stays.
         {"delay 11", [](TSettings& s) { s.SearchDelay = 11; }, cbDurations, L"",
          [](const TSettings& s) { EXPECT_EQ(s.SearchDelay, 11); }},
-        {"delay 3", [](TSettings& s) { s.SearchDelay = 3; }, cbDurations, L"3 seconds",
-         [](const TSettings& s) { EXPECT_EQ(s.SearchDelay, 3); }},
-        {"import sound", [](TSettings& s) { s.ImportSoundName = "Siren"; }, cbImportSoundName,
-         L"Alert (short)",
-         [](const TSettings& s) { EXPECT_EQ(s.ImportSoundName, "Alert (short)"); }},
+        {"poll 4", [](TSettings& s) { s.PollInterval = 4; }, cbImportPollInterval, L"4 secs",
+         [](const TSettings& s) { EXPECT_EQ(s.PollInterval, 4); }},
         {"macro sound", [](TSettings& s) { s.MacroSoundName = "Siren"; }, cbMacroSoundName,
          L"Alert (long)", [](const TSettings& s) { EXPECT_EQ(s.MacroSoundName, "Alert (long)"); }},
         {"check box", [](TSettings& s) { s.OldViewer = true; }, cbOldViewer,
@@ -629,6 +618,32 @@ TEST_F(MainWindow, OptionsDialogShowsTheSettingsAndReadsThemBack) {
     dialog.ReadSettings(read);
     EXPECT_EQ(read.MacroSoundName, "Siren");
     EXPECT_EQ(read.SearchDelay, 7);
+
+    // Every control the shared table names is this dialog's: each setting
+    // comes back as other than its default.
+    TSettings chosen;
+    for (size_t i = 0; i < SettingsTableSize; ++i) {
+        const TSettingField& f = SettingsTable[i];
+        if (f.Flag && f.Kind == TSettingKind::Flag)
+            chosen.*f.Flag = f.DefaultNumber == 0;
+        else if (f.Number)
+            chosen.*f.Number = f.Max;
+        else if (f.Kind == TSettingKind::Sound)
+            chosen.*f.Text = "Ta Da";
+    }
+    dialog.WriteSettings(chosen);
+    TSettings back;
+    dialog.ReadSettings(back);
+    for (size_t i = 0; i < SettingsTableSize; ++i) {
+        const TSettingField& f = SettingsTable[i];
+        SCOPED_TRACE(f.Key);
+        if (f.Flag)
+            EXPECT_EQ(back.*f.Flag, chosen.*f.Flag);
+        else if (f.Number)
+            EXPECT_EQ(back.*f.Number, chosen.*f.Number);
+        else if (f.Kind == TSettingKind::Sound)
+            EXPECT_EQ(back.*f.Text, "Ta Da");
+    }
 }
 
 TEST_F(MainWindow, OptionsAreSavedOnlyWhenApplied) {
@@ -722,16 +737,4 @@ TEST(Win32MainWindowStart, FirstStartShowsTheAgreementAndARefusalEndsTheProgram)
         MSG quit;
         EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, !agree);
     }
-}
-
-TEST(Win32ErrorBox, AddsAFullStopOnlyAfterACharacterThatSortsAfterIt) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"Cannot open clipboard", "Cannot open clipboard."},
-        {"Done.", "Done."},
-        {"Really?", "Really?."}, // '?' sorts after '.'
-        {"Half-", "Half-"},      // '-' sorts before '.'
-        {"", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ErrorBoxMessage(c.first), c.second) << c.first;
 }
