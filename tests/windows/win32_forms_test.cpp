@@ -637,12 +637,13 @@ TEST_F(MainWindow, OptionsDialogShowsTheSettingsAndReadsThemBack) {
     for (size_t i = 0; i < SettingsTableSize; ++i) {
         const TSettingField& f = SettingsTable[i];
         SCOPED_TRACE(f.Key);
-        if (f.Flag)
+        if (f.Flag) {
             EXPECT_EQ(back.*f.Flag, chosen.*f.Flag);
-        else if (f.Number)
+        } else if (f.Number) {
             EXPECT_EQ(back.*f.Number, chosen.*f.Number);
-        else if (f.Kind == TSettingKind::Sound)
+        } else if (f.Kind == TSettingKind::Sound) {
             EXPECT_EQ(back.*f.Text, "Ta Da");
+        }
     }
 }
 
