@@ -1,7 +1,5 @@
 #include "win32/mainform.h"
 
-#include <commdlg.h>
-
 #include <exception>
 #include <memory>
 
@@ -15,24 +13,12 @@
 #include "win32/dialogs.h"
 #include "win32ui_importpage.h"
 #include "win32ui_mainwindow.h"
-#include "win32ui_pastepage.h"
-#include "win32ui_spreadsheetpage.h"
 
 namespace {
 
 // A fixed single border, a system menu and a minimize box, no maximize box.
 constexpr DWORD MainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr UINT_PTR CopyTimer = 1;      // oTimer: hides the copy confirmation
 constexpr UINT_PTR ClipboardTimer = 2; // oTimerClipboard: the Import Names page's poll
-
-std::string FromEditText(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n'))
-            out += text[i];
-    return FromWide(out);
-}
 
 } // namespace
 
@@ -40,18 +26,15 @@ TfrmMain::TfrmMain(TPlatform& platform, std::vector<std::string> arguments,
                    std::string executablePath, IMainPrompts* prompts)
     : TWin32Window(ui_TfrmMain::Form, nullptr, MainStyle, 0),
       Logic(platform, *this, prompts ? *prompts : Win32Prompts, std::move(executablePath)),
-      SheetLogic(*this, platform, Logic.Settings, [this] { return Logic.GetLogFileName(); }),
       Platform(platform) {
     Win32Prompts.Owner = Handle;
-    Paste = &AddPageForm(ui_TfrmMain::tsTarnwick, ui_TfraPaste::Form);
-    Sheet = &AddPageForm(ui_TfrmMain::tsSpreadsheet, ui_TfraSpreadsheet::Form);
+    Paste = std::make_unique<TfraPaste>(*this, platform, Logic.Busy);
+    Sheet = std::make_unique<TfraSpreadsheet>(*this, platform, Logic.Prompts, Logic.Settings,
+                                              [this] { return Logic.GetLogFileName(); });
     Import = &AddPageForm(ui_TfrmMain::tsImport, ui_TfraImport::Form);
     // When tall, the page control lies over the step 4 to 6 instructions.
     SetWindowPos((*this)[ui_TfrmMain::pcPages], HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    // No batch until a spreadsheet is loaded; the confirmation shows after a copy.
-    SendMessageW((*Sheet)[ui_TfraSpreadsheet::cbBatch], CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    ShowWindow((*Sheet)[ui_TfraSpreadsheet::lbConfirmCopy], SW_HIDE);
     SetControlText((*Import)[ui_TfraImport::Memo1], ToEditText(ImportHelpText));
     CentreOn(nullptr);
 
@@ -59,21 +42,13 @@ TfrmMain::TfrmMain(TPlatform& platform, std::vector<std::string> arguments,
     OnClick[(*this)[ui_TfrmMain::btnStart]] = [this] { Logic.btnStartClick(); };
     OnClick[(*this)[ui_TfrmMain::btnOptions]] = [this] { btnOptionsClick(); };
     OnClick[(*this)[ui_TfrmMain::Image1]] = [this] { Logic.Image1Click(); };
-    OnClick[(*Paste)[ui_TfraPaste::btnPasteNames]] = [this] { btnPasteNamesClick(); };
-    OnClick[(*Sheet)[ui_TfraSpreadsheet::btnLogin]] = [this] { SheetLogic.btnLoginClick(); };
-    OnClick[(*Sheet)[ui_TfraSpreadsheet::btnLoadSpreadsheet]] = [this] {
-        btnLoadSpreadsheetClick();
-    };
-    OnClick[(*Sheet)[ui_TfraSpreadsheet::btnCopyBatch]] = [this] { btnCopyBatchClick(); };
-    OnClick[(*Sheet)[ui_TfraSpreadsheet::btnCopyAll]] = [this] { btnCopyAllClick(); };
-    ChooseFile = [this] { return OpenFileDialog(); };
 
     // FormCreate: the command line, then the settings.
     Logic.FormCreate(arguments);
 }
 
 TfrmMain::~TfrmMain() {
-    KillTimer(Handle, CopyTimer);
+    KillTimer(Handle, CopyConfirmationTimer);
     KillTimer(Handle, ClipboardTimer);
 }
 
@@ -127,32 +102,29 @@ void TfrmMain::SetCaption(const std::string& text) {
 }
 
 std::string TfrmMain::NamesText() {
-    return FromEditText(GetControlText((*Paste)[ui_TfraPaste::mmSource]));
+    return Paste->NamesText();
 }
 
 void TfrmMain::SetNamesText(const std::string& text) {
-    SetControlText((*Paste)[ui_TfraPaste::mmSource], ToEditText(text));
+    Paste->SetNamesText(text);
 }
 
 void TfrmMain::InsertNamesText(const std::string& text) {
-    const std::wstring edit = ToEditText(text);
-    SendMessageW((*Paste)[ui_TfraPaste::mmSource], EM_REPLACESEL, TRUE,
-                 reinterpret_cast<LPARAM>(edit.c_str()));
+    Paste->InsertNamesText(text);
 }
 
 int TfrmMain::BatchIndex() {
-    return static_cast<int>(
-        SendMessageW((*Sheet)[ui_TfraSpreadsheet::cbBatch], CB_GETCURSEL, 0, 0));
+    return Sheet->BatchIndex();
 }
 
 bool TfrmMain::BatchBoxEnabled() {
-    return IsWindowEnabled((*Sheet)[ui_TfraSpreadsheet::cbBatch]) != FALSE;
+    return Sheet->BatchReady();
 }
 
 void TfrmMain::SetRunControlsEnabled(bool enabled) {
     EnableWindow((*this)[ui_TfrmMain::btnStart], enabled);
     EnableWindow((*this)[ui_TfrmMain::btnOptions], enabled);
-    EnableWindow((*Paste)[ui_TfraPaste::mmSource], enabled);
+    Paste->SetNamesEnabled(enabled);
 }
 
 void TfrmMain::Minimize() {
@@ -182,12 +154,6 @@ void TfrmMain::FormShow() {
     Logic.FormShow();
 }
 
-void TfrmMain::btnPasteNamesClick() {
-    if (Logic.Busy)
-        return;
-    AppendLines((*Paste)[ui_TfraPaste::mmSource], Platform.Clipboard->GetText());
-}
-
 void TfrmMain::btnOptionsClick() {
     if (!OptionsButtonClick(
             Logic, [this] { return std::make_unique<TfrmOptions>(Handle, *Platform.UrlOpener); }))
@@ -205,90 +171,6 @@ void TfrmMain::btnOptionsClick() {
             StartClipboardPoll();
         }
     }
-}
-
-std::string TfrmMain::OpenFileDialog() {
-    wchar_t file[MAX_PATH * 4] = {};
-    OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = Handle;
-    // The load goes by the file's content; the filter only helps to find it.
-    dialog.lpstrFilter =
-        L"Transaction files (*.xls;*.csv)\0*.xls;*.csv\0Excel files (*.xls)\0*.xls\0"
-        L"CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = static_cast<DWORD>(std::size(file));
-    dialog.lpstrDefExt = L"xls";
-    dialog.Flags =
-        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&dialog))
-        return {};
-    std::wstring chosen = file;
-    std::string name = FromWide(chosen);
-    // The loader opens files by their ANSI name: one the code page cannot
-    // spell would open another file, or none. The short (8.3) name, where the
-    // volume keeps one, is plain ASCII.
-    if (ToWide(name) != chosen) {
-        wchar_t shortName[MAX_PATH * 4] = {};
-        const DWORD length =
-            GetShortPathNameW(file, shortName, static_cast<DWORD>(std::size(shortName)));
-        if (length > 0 && length < std::size(shortName)) {
-            chosen = shortName;
-            name = FromWide(chosen);
-        }
-    }
-    if (ToWide(name) != chosen)
-        throw std::runtime_error(
-            "The file name cannot be written in this system's code page: choose the file "
-            "under a name of plain letters");
-    return name;
-}
-
-bool TfrmMain::ShowLoadDialog(TLoadRequest& request) {
-    // Freed on every way out, with the main window as its owner meanwhile.
-    TfrmLoadSpreadsheet frmLoad(Handle, *Platform.Sound, Logic.Prompts);
-    frmLoad.SpreadsheetFile = request.SpreadsheetFile;
-    frmLoad.LogFile = request.LogFile;
-    frmLoad.Batches = request.Batches;
-    frmLoad.BatchSize = request.BatchSize;
-    frmLoad.SetCloseWhenLoaded(request.CloseWhenLoaded);
-    frmLoad.SetPlaySoundWhenLoaded(request.PlaySoundWhenLoaded);
-    frmLoad.SoundResource = request.SoundResource;
-    if (frmLoad.ShowModal() != mrOk)
-        return false;
-    request.CloseWhenLoaded = frmLoad.CloseWhenLoaded();
-    request.PlaySoundWhenLoaded = frmLoad.PlaySoundWhenLoaded();
-    return true;
-}
-
-void TfrmMain::SetBatchItems(const std::vector<std::string>& items) {
-    HWND box = (*Sheet)[ui_TfraSpreadsheet::cbBatch];
-    SendMessageW(box, CB_RESETCONTENT, 0, 0);
-    for (const std::string& item : items)
-        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(item).c_str()));
-    SendMessageW(box, CB_SETCURSEL, 0, 0);
-}
-
-void TfrmMain::SetBatchTotal(const std::string& text) {
-    SetControlText((*Sheet)[ui_TfraSpreadsheet::lbBatchTotal], ToWide(text));
-}
-
-void TfrmMain::SetBatchControlsEnabled(bool enabled) {
-    EnableWindow((*Sheet)[ui_TfraSpreadsheet::cbBatch], enabled);
-    EnableWindow((*Sheet)[ui_TfraSpreadsheet::btnCopyBatch], enabled);
-    EnableWindow((*Sheet)[ui_TfraSpreadsheet::btnCopyAll], enabled);
-}
-
-void TfrmMain::SetCopyConfirmationShown(bool shown) {
-    ShowWindow((*Sheet)[ui_TfraSpreadsheet::lbConfirmCopy], shown ? SW_SHOWNA : SW_HIDE);
-}
-
-void TfrmMain::StartConfirmationTimer(int milliseconds) {
-    SetTimer(Handle, CopyTimer, static_cast<UINT>(milliseconds), nullptr);
-}
-
-void TfrmMain::StopConfirmationTimer() {
-    KillTimer(Handle, CopyTimer);
 }
 
 void TfrmMain::oTimerClipboardTimer() {
@@ -363,8 +245,8 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Restored();
         break;
     case WM_TIMER:
-        if (wParam == CopyTimer)
-            oTimerTimer();
+        if (wParam == CopyConfirmationTimer)
+            Sheet->oTimerTimer();
         else if (wParam == ClipboardTimer)
             oTimerClipboardTimer();
         return 0;

@@ -1,21 +1,23 @@
 // The main window of the Win32 front end: header, the three pages, the step 4
 // to 6 instructions and the Start and Options buttons. The window's shared
-// behaviour lives in TMainLogic (frontend/); this class is its view, and holds
-// the pages' own handlers.
+// behaviour lives in TMainLogic (frontend/); this class is its view. The
+// first two pages are classes of their own (win32/pages.h); the Import Names
+// page's handlers are still here.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frontend/mainlogic.h"
 #include "frontend/mainview.h"
-#include "frontend/spreadsheetpage.h"
 #include "win32/formruntime.h"
+#include "win32/pages.h"
 #include "win32/prompts.h"
 
 struct TPlatform;
 
-class TfrmMain : public TWin32Window, public IMainView, public ISpreadsheetPageView {
+class TfrmMain : public TWin32Window, public IMainView {
 public:
     // `arguments` are the command-line words after the program name;
     // `executablePath` locates the settings file and the sent-names log;
@@ -26,16 +28,12 @@ public:
 
     TWin32Prompts Win32Prompts;
     TMainLogic Logic;
-    // The spreadsheet page's state and behaviour.
-    TSpreadsheetPageLogic SheetLogic;
 
-    // The pages' controls, on the page control's pages.
-    TFormControls* Paste = nullptr;
-    TFormControls* Sheet = nullptr;
+    // The pages, on the page control's pages.
+    std::unique_ptr<TfraPaste> Paste;
+    std::unique_ptr<TfraSpreadsheet> Sheet;
     TFormControls* Import = nullptr;
 
-    // One item per batch, names joined by ",".
-    std::vector<std::string>& Batches = SheetLogic.Batches;
     std::string LastClipboardText;
 
     // The page shown now: 0 names, 1 spreadsheet, 2 import.
@@ -55,7 +53,7 @@ public:
     std::string NamesText() override;
     void SetNamesText(const std::string& text) override;
     void InsertNamesText(const std::string& text) override;
-    const std::vector<std::string>& BatchList() override { return Batches; }
+    const std::vector<std::string>& BatchList() override { return Sheet->Batches; }
     int BatchIndex() override;
     bool BatchBoxEnabled() override;
     void StartImport() override { ImportNames(); }
@@ -69,28 +67,9 @@ public:
     // Handlers of the window and its pages.
     void FormShow();
     void pcPagesChange() { UpdatePageState(); }
-    void btnPasteNamesClick();
     void btnOptionsClick();
-    void btnLoadSpreadsheetClick() { SheetLogic.btnLoadSpreadsheetClick(); }
-    void btnCopyBatchClick() { SheetLogic.btnCopyBatchClick(); }
-    void btnCopyAllClick() { SheetLogic.btnCopyAllClick(); }
-    void oTimerTimer() { SheetLogic.oTimerTimer(); }
     void oTimerClipboardTimer();
     void ImportNames();
-
-    // Asks for the transactions file; empty when the user cancelled. Tests
-    // replace it.
-    std::function<std::string()> ChooseFile;
-
-    // The spreadsheet page's view. (BatchIndex is the main view's too.)
-    std::string ChooseSpreadsheetFile() override { return ChooseFile ? ChooseFile() : ""; }
-    bool ShowLoadDialog(TLoadRequest& request) override;
-    void SetBatchItems(const std::vector<std::string>& items) override;
-    void SetBatchTotal(const std::string& text) override;
-    void SetBatchControlsEnabled(bool enabled) override;
-    void SetCopyConfirmationShown(bool shown) override;
-    void StartConfirmationTimer(int milliseconds) override;
-    void StopConfirmationTimer() override;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -99,7 +78,6 @@ private:
     void Restored();
     void StartClipboardPoll();
     void StopClipboardPoll();
-    std::string OpenFileDialog();
     TPlatform& Platform;
     bool WasMinimized = false;
     bool ClipboardPolling = false;

@@ -175,7 +175,8 @@ TEST_F(MainWindow, ControlsTakePlaceTextAndFontFromTheLayout) {
               SendMessageW((*main.Sheet)[ui_TfraSpreadsheet::btnLogin], WM_GETFONT, 0, 0));
 
     EXPECT_EQ(main.Controls->Hint(ui_TfrmMain::btnOptions), L"Customize this tool.");
-    EXPECT_EQ(main.Paste->Hint(ui_TfraPaste::btnPasteNames), L"Paste names from the clipboard.");
+    EXPECT_EQ(main.Paste->Controls.Hint(ui_TfraPaste::btnPasteNames),
+              L"Paste names from the clipboard.");
 
     // Memos: the names box scrolls both ways without wrapping; the import
     // page's help text is read-only, borderless and wraps.
@@ -469,15 +470,15 @@ void PressWhenShown(const wchar_t* caption, const wchar_t* button) {
 TEST_F(MainWindow, PasteNamesAddsTheClipboardAsNewLinesUnlessARunIsGoing) {
     TfrmMain& main = *Window;
     Fakes.Clipboard->Text = "Ann Lee\nBob Ray";
-    main.btnPasteNamesClick();
+    main.Paste->btnPasteNamesClick();
     Fakes.Clipboard->Text = "Cid Day";
-    main.btnPasteNamesClick();
+    main.Paste->btnPasteNamesClick();
     EXPECT_EQ(main.NamesText(), "Ann Lee\nBob Ray\nCid Day");
     // The edit control holds the lines with CR LF.
     EXPECT_EQ(GetControlText((*main.Paste)[ui_TfraPaste::mmSource]),
               L"Ann Lee\r\nBob Ray\r\nCid Day");
     main.Logic.Busy = true;
-    main.btnPasteNamesClick();
+    main.Paste->btnPasteNamesClick();
     EXPECT_EQ(main.NamesText(), "Ann Lee\nBob Ray\nCid Day");
 }
 
@@ -485,18 +486,18 @@ TEST_F(MainWindow, CopiedBatchesShowTheConfirmationUntilTheTimerHidesIt) {
     TfrmMain& main = *Window;
     HWND confirmation = (*main.Sheet)[ui_TfraSpreadsheet::lbConfirmCopy];
     HWND box = (*main.Sheet)[ui_TfraSpreadsheet::cbBatch];
-    main.Batches = {"Ann Lee,Bob Ray", "Cid Day"};
+    main.Sheet->Batches = {"Ann Lee,Bob Ray", "Cid Day"};
     SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"1"));
     SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"2"));
     SendMessageW(box, CB_SETCURSEL, 1, 0);
-    main.btnCopyBatchClick();
+    main.Sheet->btnCopyBatchClick();
     EXPECT_EQ(Fakes.Clipboard->Text, "Cid Day");
     EXPECT_TRUE(HasStyle(confirmation, WS_VISIBLE));
     // The 3000 ms timer's tick hides it.
     SendMessageW(main.Handle, WM_TIMER, 1, 0);
     EXPECT_FALSE(HasStyle(confirmation, WS_VISIBLE));
-    main.btnCopyAllClick();
-    EXPECT_EQ(Fakes.Clipboard->Text, JoinBatches(main.Batches));
+    main.Sheet->btnCopyAllClick();
+    EXPECT_EQ(Fakes.Clipboard->Text, JoinBatches(main.Sheet->Batches));
     EXPECT_TRUE(HasStyle(confirmation, WS_VISIBLE));
 }
 
@@ -506,35 +507,38 @@ TEST_F(MainWindow, LoadedSpreadsheetFillsTheBatchBox) {
     main.Logic.Settings.SpreadsheetPlaySound = true;
     main.Logic.Settings.SpreadsheetSoundName = "Ding";
     main.Logic.Settings.BatchSize = 20;
-    main.ChooseFile = [] { return std::string(WIN32_SPREADSHEET_FIXTURES "/transactions.xls"); };
-    main.btnLoadSpreadsheetClick();
+    main.Sheet->ChooseFile = [] {
+        return std::string(WIN32_SPREADSHEET_FIXTURES "/transactions.xls");
+    };
+    main.Sheet->btnLoadSpreadsheetClick();
     EXPECT_EQ(Prompts.Log, std::vector<std::string>{});
-    ASSERT_FALSE(main.Batches.empty());
+    ASSERT_FALSE(main.Sheet->Batches.empty());
     // The first sale of the file opens the first batch.
-    EXPECT_EQ(main.Batches[0].rfind("Jory Sample,", 0), 0u);
+    EXPECT_EQ(main.Sheet->Batches[0].rfind("Jory Sample,", 0), 0u);
     HWND box = (*main.Sheet)[ui_TfraSpreadsheet::cbBatch];
-    EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(main.Batches.size()));
+    EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0),
+              static_cast<LRESULT>(main.Sheet->Batches.size()));
     EXPECT_EQ(main.BatchIndex(), 0);
     EXPECT_TRUE(main.BatchBoxEnabled());
     EXPECT_TRUE(IsWindowEnabled((*main.Sheet)[ui_TfraSpreadsheet::btnCopyAll]));
     EXPECT_EQ(GetControlText((*main.Sheet)[ui_TfraSpreadsheet::lbBatchTotal]),
-              L"of " + std::to_wstring(main.Batches.size()));
+              L"of " + std::to_wstring(main.Sheet->Batches.size()));
     EXPECT_EQ(Fakes.Sound->Played, std::vector<std::string>{"ding"});
 }
 
 TEST_F(MainWindow, FailedLoadShowsTheErrorAndKeepsTheBatches) {
     TfrmMain& main = *Window;
-    main.Batches = {"Ann Lee"};
-    main.ChooseFile = [this] { return Dir.File("missing.xls"); };
+    main.Sheet->Batches = {"Ann Lee"};
+    main.Sheet->ChooseFile = [this] { return Dir.File("missing.xls"); };
     // After the error box the dialog stays open with "&Cancel": Alt+C ends it.
     Prompts.OnError = [] {
         HWND dialog = FindWindowW(L"QuillaneForm", L"Load Spreadsheet");
         PostMessageW(FindWindowExW(dialog, nullptr, L"Button", L"&Cancel"), WM_SYSCHAR, 'c', 0);
     };
-    main.btnLoadSpreadsheetClick();
+    main.Sheet->btnLoadSpreadsheetClick();
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].rfind("error: ", 0), 0u);
-    EXPECT_EQ(main.Batches, std::vector<std::string>{"Ann Lee"});
+    EXPECT_EQ(main.Sheet->Batches, std::vector<std::string>{"Ann Lee"});
     EXPECT_FALSE(main.BatchBoxEnabled());
 }
 
