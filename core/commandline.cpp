@@ -76,4 +76,12 @@ void PrintProgramHelp(std::FILE* out) {
 #else
     std::fputs("$XDG_CONFIG_HOME/quillane and $XDG_DATA_HOME/quillane.\n", out);
 #endif
+    std::fputs("\n"
+               "Exit status:\n"
+               "  0  the program ended normally\n"
+               "  1  the answer to --paths, --help or --version could not be written\n"
+               "  2  unknown option\n"
+               "  3  with autoclose: items were left untyped\n"
+               "  4  with autoclose: names were typed but could not be written to the log\n",
+               out);
 }

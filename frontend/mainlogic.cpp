@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/asciitext.h"
+#include "core/filebytes.h"
 #include "core/commandline.h"
 #include "core/filelocations.h"
 #include "core/http.h"
@@ -207,9 +208,14 @@ void TMainLogic::btnStartClick() {
     bool logUsable = false;
     if (Settings.LogNames) {
         const std::string path = GetLogFileName();
-        logUsable = log.OpenSentLog(path);
+        std::string reason;
+        try {
+            log.OpenSentLog(path);
+            logUsable = true;
+        } catch (const EFileError& e) {
+            reason = e.Reason();
+        }
         if (!logUsable) {
-            const std::string reason = std::strerror(errno);
             if (!Prompts.ConfirmNo("The names log \"" + path +
                                    "\" cannot be opened for appending: " + reason +
                                    ".\n\nNames typed now would not be recorded, and "
@@ -247,22 +253,28 @@ void TMainLogic::btnStartClick() {
         end = RunInvite(names, options, host, keyboard, logUsable ? &log : nullptr, progress);
     } catch (...) {
         // Rethrown whatever it is: the names stay whatever the error.
-        KeepUntypedNames(names, progress.ItemsDone, pageOne, true);
+        KeepUntypedNames(names, progress, pageOne, true);
         throw;
     }
     // A run that did not start typed nothing: the names box stays as it was.
     if (end != TInviteEnd::NotStarted)
-        KeepUntypedNames(names, progress.ItemsDone, pageOne, end != TInviteEnd::Completed);
+        KeepUntypedNames(names, progress, pageOne, end != TInviteEnd::Completed);
     cleanup.Finish();
 }
 
-void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone,
-                                  bool pageOne, bool endedEarly) {
+void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names,
+                                  const TInviteProgress& progress, bool pageOne,
+                                  bool endedEarly) {
+    const size_t itemsDone = progress.ItemsDone;
     const size_t left = names.size() - std::min(itemsDone, names.size());
-    // Page 1 then holds exactly what was not typed, so Start goes on with it.
+    // Page 1 then holds exactly what was not typed, so Start goes on with it,
+    // and in front the names typed but missing from the log, so none is lost.
     if (pageOne && (endedEarly || left > 0)) {
         std::string rest;
-        for (const std::string& name : UntypedNames(names, itemsDone)) {
+        std::vector<std::string> kept = progress.Unlogged;
+        for (const std::string& name : UntypedNames(names, itemsDone))
+            kept.push_back(name);
+        for (const std::string& name : kept) {
             if (!rest.empty())
                 rest += '\n';
             rest += name;
@@ -270,11 +282,17 @@ void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names, size_t 
         View.SetNamesText(rest);
     }
     // A program that closes by itself has only its exit status to tell.
-    ExitCode = 0;
-    if (AutoClose && left > 0) {
+    ExitCode = ExitAllTyped;
+    if (AutoClose && !progress.Unlogged.empty()) {
+        std::cerr << "Quillane: typed but missing from the log:";
+        for (const std::string& name : progress.Unlogged)
+            std::cerr << " \"" << name << "\"";
+        std::cerr << ". " << progress.LogError << std::endl;
+        ExitCode = ExitNamesNotLogged;
+    } else if (AutoClose && left > 0) {
         std::cerr << "Quillane: " << left << " of " << names.size() << " items were not typed."
                   << std::endl;
-        ExitCode = 3;
+        ExitCode = ExitItemsLeft;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "frontend/mainview.h"
 
 struct TPlatform;
+struct TInviteProgress;
 
 // How the window looks on a page: the page control's height (tall enough on
 // the Import Names page to cover the step 4 to 6 instructions), the Start
@@ -44,7 +45,8 @@ public:
     bool AutoClose = false;
     // The window was asked to close during a run; it closes after the clean-up.
     bool CloseAfterRun = false;
-    // The program's exit status: not 0 when an "autoclose" run left items untyped.
+    // The program's exit status (see core/commandline.h): not 0 when an
+    // "autoclose" run left items untyped or typed names it could not log.
     int ExitCode = 0;
 
     TSettings Settings;
@@ -70,9 +72,10 @@ public:
     // The invite run's waits.
     void WaitSeconds(int seconds);
     bool CheckCancel();
-    // Puts the names a run did not type back on page 1 and sets ExitCode.
-    void KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone, bool pageOne,
-                          bool endedEarly);
+    // Puts the names a run did not type, and those it typed but could not
+    // log, back on page 1 and sets ExitCode.
+    void KeepUntypedNames(const std::vector<std::string>& names, const TInviteProgress& progress,
+                          bool pageOne, bool endedEarly);
 
     // Settings file and log.
     std::string GetIniFileName() const;

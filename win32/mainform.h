@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/importpage.h"
 #include "frontend/mainlogic.h"
 #include "frontend/mainview.h"
 #include "win32/formruntime.h"
@@ -14,7 +15,7 @@
 
 struct TPlatform;
 
-class TfrmMain : public TWin32Window, public IMainView {
+class TfrmMain : public TWin32Window, public IMainView, private IImportView {
 public:
     // `arguments` are the command-line words after the program name;
     // `executablePath` locates the settings file and the sent-names log;
@@ -33,7 +34,6 @@ public:
 
     // One item per batch, names joined by ",".
     std::vector<std::string> Batches;
-    std::string LastClipboardText;
 
     // The page shown now: 0 names, 1 spreadsheet, 2 import.
     int ActivePage() const;
@@ -55,7 +55,7 @@ public:
     const std::vector<std::string>& BatchList() override { return Batches; }
     int BatchIndex() override;
     bool BatchBoxEnabled() override;
-    void StartImport() override { ImportNames(); }
+    void StartImport() override { ImportPage.ImportNames(); }
     void SetRunControlsEnabled(bool enabled) override;
     void Minimize() override;
     void Restore() override;
@@ -72,8 +72,6 @@ public:
     void btnCopyBatchClick();
     void btnCopyAllClick();
     void oTimerTimer();
-    void oTimerClipboardTimer();
-    void ImportNames();
 
     // Asks for the transactions file; empty when the user cancelled. Tests
     // replace it.
@@ -85,10 +83,19 @@ protected:
 private:
     void Restored();
     void ShowCopiedConfirmation();
-    void StartClipboardPoll();
-    void StopClipboardPoll();
     std::string OpenFileDialog();
+    // IImportView: the Import Names page's controls and poll timer.
+    std::string ClipText() override;
+    void AppendClipText(const std::string& text) override;
+    void ClearClipText() override;
+    void StartPollTimer(int periodMs) override;
+    void StopPollTimer() override;
+    void ShowBusy(bool busy) override;
     TPlatform& Platform;
     bool WasMinimized = false;
-    bool ClipboardPolling = false;
+    HCURSOR CursorBeforeBusy = nullptr;
+
+public:
+    // The Import Names page's behaviour.
+    TImportPage ImportPage;
 };

@@ -319,6 +319,29 @@ TEST_F(MainLogicTest, UntypedNamesGoBackToPageOneAndSetTheExitStatus) {
     }
 }
 
+// A name typed but not logged goes back to the top of the names box with
+// the untyped rest, so Start or an import can still record it; an autoclose
+// run then closes with a status of its own.
+TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatus) {
+    std::error_code error;
+    std::filesystem::create_symlink("/dev/full", LogPath(), error);
+    if (error)
+        GTEST_SKIP() << "no /dev/full here";
+    for (const bool autoClose : {false, true}) {
+        SCOPED_TRACE(autoClose);
+        Window.Events.clear();
+        Logic.AutoClose = autoClose;
+        Window.Names = "Ava Sample\nBen Second\nCid Third";
+        Logic.btnStartClick();
+        EXPECT_EQ(Window.Names, "Ava Sample\nBen Second\nCid Third");
+        EXPECT_EQ(Enters(), autoClose ? 4u : 2u) << "no name after the failed one";
+        EXPECT_EQ(Logic.ExitCode, autoClose ? 4 : 0);
+        EXPECT_TRUE(Window.Has("inform Typing stopped: a name could not be written"));
+        EXPECT_EQ(Window.Has("close"), autoClose);
+        EXPECT_TRUE(Window.ControlsEnabled);
+    }
+}
+
 TEST_F(MainLogicTest, AutocloseAfterACompleteRunClosesWithStatusZero) {
     Logic.AutoClose = true;
     Logic.ExitCode = 3; // from an earlier run
