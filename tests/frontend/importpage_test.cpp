@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <string>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <vector>
 
 #include "core/settings.h"
@@ -192,20 +194,28 @@ TEST_F(ImportPageLogic, ImportWritesTheAvatarNamesAndCountsTheRest) {
 // A log that cannot be opened or written is an error with its path and the
 // reason, never a summary; the pasted names stay in the box.
 TEST_F(ImportPageLogic, AnUnusableLogIsAnErrorAndThePastedNamesStay) {
+#ifdef _WIN32
+    const std::string folderReason = "Permission denied";
+#else
+    const std::string folderReason = "Is a directory";
+#endif
     std::filesystem::create_directory(LogPath); // a folder where the log should be
     EXPECT_EQ(Import("Ava Sample, Ben Example"),
-              "error Cannot open the names log \"" + LogPath +
-                  "\": Is a directory\n\n0 names were added to the log before this. The names "
+              "error Cannot open the names log \"" + LogPath + "\": " + folderReason +
+                  "\n\n0 names were added to the log before this. The names "
                   "stay in the box");
     EXPECT_EQ(View.Clip, "Ava Sample, Ben Example");
 
+#ifndef _WIN32
     LogPath = "/dev/full"; // opens, refuses every write
     EXPECT_EQ(Import("Ava Sample, Ben Example", true),
               "error Cannot write to the names log \"/dev/full\": No space left on "
               "device\n\n0 names were added to the log before this. The names stay in the box");
     EXPECT_EQ(View.Clip, "Ava Sample, Ben Example");
+#endif
 }
 
+#ifndef _WIN32
 // Run as an ordinary user by its own test entry (see CMakeLists.txt).
 TEST_F(ImportPageLogic, UnprivilegedAReadOnlyLogFolderIsAnError) {
     std::filesystem::permissions(Dir.Path, std::filesystem::perms::owner_read |
@@ -219,5 +229,6 @@ TEST_F(ImportPageLogic, UnprivilegedAReadOnlyLogFolderIsAnError) {
     EXPECT_EQ(View.Clip, "Ava Sample");
     EXPECT_FALSE(std::filesystem::exists(LogPath));
 }
+#endif
 
 } // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include "core/filebytes.h"
 #include "core/sentlog.h"
@@ -63,12 +65,17 @@ TEST(SentLog, EachNameReachesTheFileBeforeTheLogIsClosed) {
 
 TEST(SentLog, AnUnusableLogThrowsItsPathAndTheSystemsReason) {
     TTempDir dir;
+#ifdef _WIN32
+    const char* const folderReason = "Permission denied";
+#else
+    const char* const folderReason = "Is a directory";
+#endif
     const struct {
         std::string Path;
         std::string Reason;
     } cases[] = {
         {dir.Folder() + "missing-folder/dispatchlog.txt", "No such file or directory"},
-        {dir.Folder(), "Is a directory"},
+        {dir.Folder(), folderReason},
     };
     for (const auto& c : cases) {
         TSentLog log;
@@ -105,6 +112,7 @@ TEST(SentLog, AFailedWriteThrowsAndLeavesNothingBuffered) {
     EXPECT_NO_THROW(log.CloseSentLog()); // nothing was left buffered
 }
 
+#ifndef _WIN32
 // A file-size limit stops a write part-way: the part that got in is cut off
 // again, so the log ends with whole lines only and the next name starts clean.
 TEST(SentLog, AWriteStoppedPartWayLeavesNoCutOffLine) {
@@ -136,5 +144,6 @@ TEST(SentLog, AWriteStoppedPartWayLeavesNoCutOffLine) {
     log.CloseSentLog();
     EXPECT_EQ(ReadFile(path), "Old Name\r\nBen Example\r\n");
 }
+#endif
 
 } // namespace
