@@ -68,8 +68,8 @@ void PrintProgramHelp(std::FILE* out) {
                "\n"
                "The words autorun and autoclose may be written in any letter case.\n"
                "Settings (quillane.ini) and the log of names already handled (dispatchlog.txt)\n"
-               "live beside the program when it is a copy in a folder you may write to,\n"
-               "otherwise in ",
+               "live beside the program when it is a copy in a folder you may write to\n"
+               "(not a build folder), otherwise in ",
                out);
 #ifdef _WIN32
     std::fputs("%APPDATA%\\Quillane.\n", out);

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/asciitext.h"
-#include "core/filebytes.h"
 #include "core/commandline.h"
+#include "core/filebytes.h"
 #include "core/filelocations.h"
 #include "core/http.h"
 #include "core/httpaddress.h"
@@ -118,6 +118,16 @@ void TMainLogic::FormCreate(const std::vector<std::string>& arguments) {
     const TRunWords words = ParseRunWords(arguments);
     AutoRun = words.AutoRun;
     AutoClose = words.AutoClose;
+    // Before the settings are read: they may be among the files carried.
+    try {
+        CarryOverNotice =
+            CarryOverFromBuildTree(ExecutablePath, ProgramFileLocations(ExecutablePath));
+    } catch (const std::exception& e) {
+        CarryOverNotice = std::string("The settings and log kept in the build folder could not "
+                                      "be carried over to your own folders: ") +
+                          e.what();
+        CarryOverFailed = true;
+    }
     LoadSettings();
 }
 
@@ -129,6 +139,12 @@ void TMainLogic::FormShow() {
     View.SetCaption(Caption());
     View.SetCurrentPage(TMainPage::Paste);
     View.UpdatePageState();
+    if (!CarryOverNotice.empty()) {
+        if (CarryOverFailed)
+            Prompts.Error(CarryOverNotice);
+        else
+            Prompts.Inform(CarryOverNotice);
+    }
     // Before anything else happens with the defaults in their place.
     if (SettingsReadError)
         Prompts.Error(*SettingsReadError);
@@ -263,8 +279,7 @@ void TMainLogic::btnStartClick() {
 }
 
 void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names,
-                                  const TInviteProgress& progress, bool pageOne,
-                                  bool endedEarly) {
+                                  const TInviteProgress& progress, bool pageOne, bool endedEarly) {
     const size_t itemsDone = progress.ItemsDone;
     const size_t left = names.size() - std::min(itemsDone, names.size());
     // Page 1 then holds exactly what was not typed, so Start goes on with it,

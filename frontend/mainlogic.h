@@ -52,6 +52,10 @@ public:
     TSettings Settings;
     // Why the settings file could not be read at start; reported by FormShow.
     std::optional<std::string> SettingsReadError;
+    // Where the files of a build tree went at start, or why they could not;
+    // reported by FormShow.
+    std::string CarryOverNotice;
+    bool CarryOverFailed = false;
 
     // The window's handlers.
     // The command-line words (after the program name), then the settings.
