@@ -57,8 +57,8 @@ void TSentLog::AppendSentLog(const std::string& name) {
     // A seek between reading and writing, as the C library requires.
     std::fseek(File, 0, SEEK_END);
     errno = 0;
-    const bool written = std::fwrite(line.data(), 1, line.size(), File) == line.size() &&
-                         std::fflush(File) == 0;
+    const bool written =
+        std::fwrite(line.data(), 1, line.size(), File) == line.size() && std::fflush(File) == 0;
     if (written) {
         LineEndMissing = false;
         return;

@@ -263,9 +263,9 @@ private:
         if (const int error = trap.Sync()) {
             char text[128] = "";
             XGetErrorText(Dpy, error, text, sizeof text);
-            return TKeyResult::Failed("the X server rejected the key event: " +
-                                      std::string(text[0] ? text : "error") + " (error " +
-                                      std::to_string(error) + ")");
+            return TKeyResult::Failed(
+                "the X server rejected the key event: " + std::string(text[0] ? text : "error") +
+                " (error " + std::to_string(error) + ")");
         }
         return TKeyResult::Sent();
     }
