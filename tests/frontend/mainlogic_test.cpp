@@ -3,6 +3,7 @@
 // close during a run, the update check.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -341,6 +342,35 @@ TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatu
         EXPECT_TRUE(Window.ControlsEnabled);
     }
 }
+
+#ifndef _WIN32
+// The program of a build tree carries the files an older version left there
+// to the user's folders before reading the settings, and says where they went.
+TEST(MainLogicBuildTree, FilesLeftInTheBuildFolderAreCarriedOverAndTheUserIsTold) {
+    TTempDir build, home;
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.Path.string().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    WriteFile(build.File("CMakeCache.txt"), "");
+    WriteFile(build.File("quillane.ini"), "[Macro]\r\nSearch Delay=7\r\n[Main]\r\nUpdates=no\r\n");
+    WriteFile(build.File("dispatchlog.txt"), "Ava Sample\r\n");
+
+    TFakeServices fakes;
+    TRecordingWindow window;
+    TMainLogic logic(fakes.Platform, window, window, build.File("quillane"));
+    logic.FormCreate({});
+    EXPECT_EQ(logic.Settings.SearchDelay, 7) << "the settings read are the carried ones";
+    EXPECT_EQ(logic.GetLogFileName(), home.File(".local/share/quillane/dispatchlog.txt"));
+    EXPECT_EQ(ReadFile(logic.GetLogFileName()), "Ava Sample\r\n");
+    logic.FormShow();
+    EXPECT_TRUE(window.Has("inform Quillane no longer keeps its settings and log in its build "
+                           "folder"));
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+}
+#endif
 
 TEST_F(MainLogicTest, AutocloseAfterACompleteRunClosesWithStatusZero) {
     Logic.AutoClose = true;
