@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,12 +47,17 @@ int AnswerOptions(const std::vector<std::string>& arguments, const std::string& 
         PrintHelpHint(stderr, "quillane");
         return UsageErrorStatus;
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 ? ExitAllTyped : ExitOutputFailed;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+    // Past a file-size limit a write must fail with an error that the log
+    // reports, not kill the program with names typed and not logged.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);

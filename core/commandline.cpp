@@ -68,12 +68,20 @@ void PrintProgramHelp(std::FILE* out) {
                "\n"
                "The words autorun and autoclose may be written in any letter case.\n"
                "Settings (quillane.ini) and the log of names already handled (dispatchlog.txt)\n"
-               "live beside the program when it is a copy in a folder you may write to,\n"
-               "otherwise in ",
+               "live beside the program when it is a copy in a folder you may write to\n"
+               "(not a build folder), otherwise in ",
                out);
 #ifdef _WIN32
     std::fputs("%APPDATA%\\Quillane.\n", out);
 #else
     std::fputs("$XDG_CONFIG_HOME/quillane and $XDG_DATA_HOME/quillane.\n", out);
 #endif
+    std::fputs("\n"
+               "Exit status:\n"
+               "  0  the program ended normally\n"
+               "  1  the answer to --paths, --help or --version could not be written\n"
+               "  2  unknown option\n"
+               "  3  with autoclose: items were left untyped\n"
+               "  4  with autoclose: names were typed but could not be written to the log\n",
+               out);
 }

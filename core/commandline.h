@@ -37,5 +37,13 @@ void PrintHelpHint(std::FILE* out, const char* program);
 // The help of the main program.
 void PrintProgramHelp(std::FILE* out);
 
-// Exit status of a command-line usage error.
+// The main program's exit statuses, as its help and manual page list them.
+inline constexpr int ExitAllTyped = 0;
+// Printing the answer to --help, --version or --paths failed.
+inline constexpr int ExitOutputFailed = 1;
+// A command-line usage error.
 inline constexpr int UsageErrorStatus = 2;
+// An "autoclose" run left items untyped (stopped, or past a run's limit).
+inline constexpr int ExitItemsLeft = 3;
+// An "autoclose" run typed names it could not write to the log.
+inline constexpr int ExitNamesNotLogged = 4;

@@ -1,6 +1,7 @@
 // The few file operations whose safe form differs between POSIX and Windows.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,3 +16,10 @@ void ReplaceFileContents(const std::string& path, const std::string& bytes);
 // Pushes what was written to `file` through to the disk (after fflush), so a
 // power cut keeps it. False when the system reports a failure.
 bool FlushFileToDisk(std::FILE* file);
+
+// The open file's length in bytes; -1 (with errno set) when the system cannot tell.
+int64_t OpenFileLength(std::FILE* file);
+
+// Cuts the open file back to `length` bytes, undoing a write that failed part
+// way. False when the system refuses.
+bool CutFileBack(std::FILE* file, int64_t length);

@@ -80,3 +80,14 @@ bool FlushFileToDisk(std::FILE* file) {
         return true;
     return fsync(fileno(file)) == 0;
 }
+
+int64_t OpenFileLength(std::FILE* file) {
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0)
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool CutFileBack(std::FILE* file, int64_t length) {
+    return ftruncate(fileno(file), static_cast<off_t>(length)) == 0;
+}

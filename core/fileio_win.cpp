@@ -93,3 +93,11 @@ bool FlushFileToDisk(std::FILE* file) {
         return true;
     return FlushFileBuffers(handle) != 0;
 }
+
+int64_t OpenFileLength(std::FILE* file) {
+    return _filelengthi64(_fileno(file));
+}
+
+bool CutFileBack(std::FILE* file, int64_t length) {
+    return _chsize_s(_fileno(file), length) == 0;
+}

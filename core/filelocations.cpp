@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <map>
 
+#include "core/filebytes.h"
+#include "core/fileio.h"
+#include "core/names.h"
+#include "core/runnames.h"
 #include "core/sentlog.h"
 #include "core/settings.h"
 
@@ -147,7 +151,7 @@ TFileLocations ChooseFileLocations(const TLocationFacts& facts) {
     beside.SettingsFile = IniFileNameFor(facts.ProgramPath);
     beside.LogFile = SentLogPathIn(FolderOf(facts.ProgramPath));
     beside.BesideProgram = true;
-    if (facts.FolderWritable && !facts.InstalledFolder)
+    if (facts.FolderWritable && !facts.InstalledFolder && !facts.BuildTree)
         return beside;
 
     TFileLocations user;
@@ -173,6 +177,7 @@ TFileLocations DecideFileLocations(const std::string& programPath) {
     facts.ProgramPath = programPath;
     const std::string folder = FolderOf(programPath);
     facts.InstalledFolder = IsInstallFolder(folder);
+    facts.BuildTree = IsBuildTreeFolder(folder);
     facts.FolderWritable = !facts.InstalledFolder && FolderAcceptsNewFiles(folder);
     facts.Home = HomeFolder();
 #ifdef _WIN32
@@ -233,4 +238,79 @@ bool CreateFolderFor(const std::string& file) {
                 MakeFolder(level);
         }
     return IsFolder(folder);
+}
+
+bool IsBuildTreeFolder(const std::string& folder) {
+    const std::string cache = (folder.empty() ? std::string("./") : folder) + "CMakeCache.txt";
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesA(cache.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+#else
+    struct stat info;
+    return stat(cache.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+#endif
+}
+
+namespace {
+
+bool FileExists(const std::string& path) {
+#ifdef _WIN32
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+#endif
+}
+
+void RenameCarried(const std::string& path) {
+    const std::string carried = path + ".carried-over";
+    std::remove(carried.c_str());
+    std::rename(path.c_str(), carried.c_str());
+}
+
+} // namespace
+
+std::string CarryOverFromBuildTree(const std::string& programPath, const TFileLocations& to) {
+    const std::string folder = FolderOf(programPath);
+    if (to.BesideProgram || !IsBuildTreeFolder(folder))
+        return std::string();
+    TFileLocations old;
+    old.SettingsFile = IniFileNameFor(programPath);
+    old.LogFile = SentLogPathIn(folder);
+    const bool hasSettings = FileExists(old.SettingsFile);
+    const bool hasLog = FileExists(old.LogFile);
+    if (!hasSettings && !hasLog)
+        return std::string();
+
+    if (hasSettings && !FileExists(to.SettingsFile)) {
+        CreateFolderFor(to.SettingsFile);
+        ReplaceFileContents(to.SettingsFile, ReadWholeFile(old.SettingsFile));
+    }
+    if (hasLog) {
+        const std::string names = ReadWholeFile(old.LogFile);
+        CreateFolderFor(to.LogFile);
+        if (!FileExists(to.LogFile)) {
+            ReplaceFileContents(to.LogFile, names);
+        } else {
+            TSentLog log;
+            log.OpenSentLog(to.LogFile);
+            for (std::string line : TextLines(names)) {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (!Trim(line).empty())
+                    log.AppendSentLog(line);
+            }
+            log.CloseSentLog();
+        }
+    }
+    // Only once everything has arrived: a failure above leaves the old files
+    // in place for the next start.
+    if (hasSettings)
+        RenameCarried(old.SettingsFile);
+    if (hasLog)
+        RenameCarried(old.LogFile);
+    return "Quillane no longer keeps its settings and log in its build folder, where deleting "
+           "the build would delete them too. They are now kept here:\n\n" +
+           to.SettingsFile + "\n" + to.LogFile +
+           "\n\nThe old files in the build folder were renamed to end in \".carried-over\".";
 }

@@ -1,9 +1,9 @@
 // Where the settings file and the sent-names log live. A copy of the program
-// in a folder the user can write (a USB stick, build/) keeps both beside the
-// executable, so they travel with it. An installed copy (/usr/bin, Program
-// Files) keeps both in the user's own folders instead. The two files always
-// move together: a log read from one place and written to another would let
-// names be invited twice.
+// in a folder the user can write (a USB stick) keeps both beside the
+// executable, so they travel with it. A build tree does not: deleting it is
+// the usual cure for a broken build, and must not take the log with it. An installed copy
+// (/usr/bin, Program Files) keeps both in the user's own folders instead. The two files always move
+// together: a log read from one place and written to another would let names be invited twice.
 #pragma once
 
 #include <string>
@@ -24,13 +24,15 @@ struct TLocationFacts {
     // The folder is one where installed programs live, which even a user who
     // may write there (root) must not fill with personal files.
     bool InstalledFolder = false;
+    // The folder is a build tree (see IsBuildTreeFolder).
+    bool BuildTree = false;
     // Windows: %APPDATA%\Quillane\. Elsewhere: the XDG base folders.
     bool Windows = false;
     std::string Home, XdgConfigHome, XdgDataHome, AppData;
 };
 
-// The rule: beside the program when its folder is writable and not an
-// install folder, otherwise the user's folders.
+// The rule: beside the program when its folder is writable and neither an
+// install folder nor a build tree, otherwise the user's folders.
 TFileLocations ChooseFileLocations(const TLocationFacts& facts);
 
 // Gathers the facts from this computer and applies the rule.
@@ -49,3 +51,17 @@ std::string FolderOf(const std::string& path);
 // Creates the folder that will hold `file` (and its missing parents, private
 // to the user) when it does not exist yet. False when it still does not exist.
 bool CreateFolderFor(const std::string& file);
+
+// Whether `folder` (with its trailing separator) is a CMake build tree: its
+// cache file lies there. A copy unpacked from the zip or put on a stick has none.
+bool IsBuildTreeFolder(const std::string& folder);
+
+// Carries the settings file and the log that a build tree of an older version
+// kept beside the program over to `to`, once: a settings file there already
+// is kept as it is, a log there gets the old names appended (a name twice in
+// the log does no harm). Each old file is then renamed to NAME.carried-over,
+// so the next start does not carry it again. Returns the message for the
+// user, empty when there was nothing to carry. Throws EFileError (or
+// std::runtime_error) when a file could not be read or written; the old
+// files then stay where they are.
+std::string CarryOverFromBuildTree(const std::string& programPath, const TFileLocations& to);

@@ -1,6 +1,7 @@
 // The sent-names log: one name per line, CR LF, append only.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -8,8 +9,11 @@
 std::string SentLogPathIn(const std::string& folderWithSeparator);
 
 // One writer's use of the log: open once, append per name, close on every way out.
-// Each line is flushed as it is written, so a crash or kill during a long run
-// loses no name already handled.
+// Each line goes to the file as it is written, so a crash or kill during a long
+// run loses no name already handled.
+//
+// Failures throw EFileError (core/filebytes.h) naming the log's path, with the
+// system's reason: the log then holds exactly the lines written before.
 class TSentLog {
 public:
     TSentLog() = default;
@@ -17,16 +21,20 @@ public:
     TSentLog(const TSentLog&) = delete;
     TSentLog& operator=(const TSentLog&) = delete;
 
-    // Opens for appending, creating an empty file when missing. False when the
-    // log cannot be used; the caller goes on without logging.
-    bool OpenSentLog(const std::string& path);
-    // Writes name + CR LF. False when the line did not reach the file.
-    bool AppendSentLog(const std::string& name);
-    // Closes when open. Throws std::runtime_error when closing reveals a failed write.
+    // Opens for appending, creating an empty file when missing.
+    // Throws "Cannot open the names log "PATH": REASON".
+    void OpenSentLog(const std::string& path);
+    // Writes name + CR LF. A last line without its line end (from an older
+    // version or another program) gets one first, so names are never glued
+    // together. Throws "Cannot write to the names log "PATH": REASON"; the
+    // file is then cut back to its length before, so no partial line stays.
+    void AppendSentLog(const std::string& name);
+    // Closes when open. Throws when closing reveals a failed write.
     void CloseSentLog();
     bool IsOpen() const { return File != nullptr; }
 
 private:
     std::FILE* File = nullptr;
     std::string Path;
+    bool LineEndMissing = false;
 };

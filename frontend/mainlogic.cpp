@@ -10,6 +10,7 @@
 
 #include "core/asciitext.h"
 #include "core/commandline.h"
+#include "core/filebytes.h"
 #include "core/filelocations.h"
 #include "core/http.h"
 #include "core/httpaddress.h"
@@ -117,6 +118,16 @@ void TMainLogic::FormCreate(const std::vector<std::string>& arguments) {
     const TRunWords words = ParseRunWords(arguments);
     AutoRun = words.AutoRun;
     AutoClose = words.AutoClose;
+    // Before the settings are read: they may be among the files carried.
+    try {
+        CarryOverNotice =
+            CarryOverFromBuildTree(ExecutablePath, ProgramFileLocations(ExecutablePath));
+    } catch (const std::exception& e) {
+        CarryOverNotice = std::string("The settings and log kept in the build folder could not "
+                                      "be carried over to your own folders: ") +
+                          e.what();
+        CarryOverFailed = true;
+    }
     LoadSettings();
 }
 
@@ -128,6 +139,12 @@ void TMainLogic::FormShow() {
     View.SetCaption(Caption());
     View.SetCurrentPage(TMainPage::Paste);
     View.UpdatePageState();
+    if (!CarryOverNotice.empty()) {
+        if (CarryOverFailed)
+            Prompts.Error(CarryOverNotice);
+        else
+            Prompts.Inform(CarryOverNotice);
+    }
     // Before anything else happens with the defaults in their place.
     if (SettingsReadError)
         Prompts.Error(*SettingsReadError);
@@ -203,9 +220,14 @@ void TMainLogic::btnStartClick() {
     bool logUsable = false;
     if (Settings.LogNames) {
         const std::string path = GetLogFileName();
-        logUsable = log.OpenSentLog(path);
+        std::string reason;
+        try {
+            log.OpenSentLog(path);
+            logUsable = true;
+        } catch (const EFileError& e) {
+            reason = e.Reason();
+        }
         if (!logUsable) {
-            const std::string reason = std::strerror(errno);
             if (!Prompts.ConfirmNo("The names log \"" + path +
                                    "\" cannot be opened for appending: " + reason +
                                    ".\n\nNames typed now would not be recorded, and "
@@ -243,22 +265,27 @@ void TMainLogic::btnStartClick() {
         end = RunInvite(names, options, host, keyboard, logUsable ? &log : nullptr, progress);
     } catch (...) {
         // Rethrown whatever it is: the names stay whatever the error.
-        KeepUntypedNames(names, progress.ItemsDone, pageOne, true);
+        KeepUntypedNames(names, progress, pageOne, true);
         throw;
     }
     // A run that did not start typed nothing: the names box stays as it was.
     if (end != TInviteEnd::NotStarted)
-        KeepUntypedNames(names, progress.ItemsDone, pageOne, end != TInviteEnd::Completed);
+        KeepUntypedNames(names, progress, pageOne, end != TInviteEnd::Completed);
     cleanup.Finish();
 }
 
-void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone,
-                                  bool pageOne, bool endedEarly) {
+void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names,
+                                  const TInviteProgress& progress, bool pageOne, bool endedEarly) {
+    const size_t itemsDone = progress.ItemsDone;
     const size_t left = names.size() - std::min(itemsDone, names.size());
-    // Page 1 then holds exactly what was not typed, so Start goes on with it.
+    // Page 1 then holds exactly what was not typed, so Start goes on with it,
+    // and in front the names typed but missing from the log, so none is lost.
     if (pageOne && (endedEarly || left > 0)) {
         std::string rest;
-        for (const std::string& name : UntypedNames(names, itemsDone)) {
+        std::vector<std::string> kept = progress.Unlogged;
+        for (const std::string& name : UntypedNames(names, itemsDone))
+            kept.push_back(name);
+        for (const std::string& name : kept) {
             if (!rest.empty())
                 rest += '\n';
             rest += name;
@@ -266,11 +293,17 @@ void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names, size_t 
         View.SetNamesText(rest);
     }
     // A program that closes by itself has only its exit status to tell.
-    ExitCode = 0;
-    if (AutoClose && left > 0) {
+    ExitCode = ExitAllTyped;
+    if (AutoClose && !progress.Unlogged.empty()) {
+        std::cerr << "Quillane: typed but missing from the log:";
+        for (const std::string& name : progress.Unlogged)
+            std::cerr << " \"" << name << "\"";
+        std::cerr << ". " << progress.LogError << std::endl;
+        ExitCode = ExitNamesNotLogged;
+    } else if (AutoClose && left > 0) {
         std::cerr << "Quillane: " << left << " of " << names.size() << " items were not typed."
                   << std::endl;
-        ExitCode = 3;
+        ExitCode = ExitItemsLeft;
     }
 }
 

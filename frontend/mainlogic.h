@@ -17,6 +17,7 @@
 #include "frontend/mainview.h"
 
 struct TPlatform;
+struct TInviteProgress;
 
 // How the window looks on a page: the page control's height (tall enough on
 // the Import Names page to cover the step 4 to 6 instructions), the Start
@@ -44,12 +45,17 @@ public:
     bool AutoClose = false;
     // The window was asked to close during a run; it closes after the clean-up.
     bool CloseAfterRun = false;
-    // The program's exit status: not 0 when an "autoclose" run left items untyped.
+    // The program's exit status (see core/commandline.h): not 0 when an
+    // "autoclose" run left items untyped or typed names it could not log.
     int ExitCode = 0;
 
     TSettings Settings;
     // Why the settings file could not be read at start; reported by FormShow.
     std::optional<std::string> SettingsReadError;
+    // Where the files of a build tree went at start, or why they could not;
+    // reported by FormShow.
+    std::string CarryOverNotice;
+    bool CarryOverFailed = false;
 
     // The window's handlers.
     // The command-line words (after the program name), then the settings.
@@ -69,9 +75,10 @@ public:
     // The invite run's waits.
     void WaitSeconds(int seconds);
     bool CheckCancel();
-    // Puts the names a run did not type back on page 1 and sets ExitCode.
-    void KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone, bool pageOne,
-                          bool endedEarly);
+    // Puts the names a run did not type, and those it typed but could not
+    // log, back on page 1 and sets ExitCode.
+    void KeepUntypedNames(const std::vector<std::string>& names, const TInviteProgress& progress,
+                          bool pageOne, bool endedEarly);
 
     // Settings file and log.
     std::string GetIniFileName() const;

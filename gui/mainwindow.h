@@ -87,10 +87,6 @@ public:
     // Invite run helpers.
     void WaitSeconds(int seconds) { Logic.WaitSeconds(seconds); }
     bool CheckCancel() { return Logic.CheckCancel(); }
-    void KeepUntypedNames(const std::vector<std::string>& names, size_t itemsDone, bool pageOne,
-                          bool endedEarly) {
-        Logic.KeepUntypedNames(names, itemsDone, pageOne, endedEarly);
-    }
 
     // Update check.
     void QueryUpdateServer() { Logic.QueryUpdateServer(); }

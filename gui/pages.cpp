@@ -88,8 +88,8 @@ QList<QWidget*> TfraSpreadsheet::TabChain() const {
 
 TfraImport::TfraImport(QWidget* tabPage, TPlatform& platform, IPrompts& prompts,
                        const TSettings& settings, TLogFileName logFileName)
-    : QWidget(tabPage), ui(new Ui::TfraImport), Platform(platform), Prompts(prompts),
-      Settings(settings), LogFileName(std::move(logFileName)) {
+    : QWidget(tabPage), ui(new Ui::TfraImport), PagePrompts(prompts, this),
+      Page(platform, *this, PagePrompts, settings, std::move(logFileName)) {
     ui->setupUi(this);
     FillTabPage(this, tabPage);
     ui->Memo1->setPlainText(ImportHelpText);

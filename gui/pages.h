@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/importpage.h"
 #include "frontend/spreadsheetpage.h"
+#include "gui/prompts.h"
 
 namespace Ui {
 class TfraPaste;
@@ -96,36 +98,36 @@ private:
     IPrompts& Prompts;
 };
 
-// Page 3: names captured from the clipboard, imported into the log.
-class TfraImport : public QWidget {
+// Page 3: names captured from the clipboard, imported into the log. Its
+// behaviour is TImportPage's (frontend/); the page draws it and forwards.
+class TfraImport : public QWidget, private IImportView {
 public:
     TfraImport(QWidget* tabPage, TPlatform& platform, IPrompts& prompts, const TSettings& settings,
                TLogFileName logFileName);
     ~TfraImport() override;
 
-    std::string LastClipboardText;
     QTimer oTimerClipboard; // polls the clipboard while the page is open
 
-    void oTimerClipboardTimer();
-    void ImportNames();
-
-    // The page control opened or left this page: the poll runs only while
-    // the page is open, and starts from what the clipboard holds then.
-    void PageEntered();
-    void PageLeft();
-    // The poll's settings changed: an open page follows them at once;
-    // switching on starts from what the clipboard holds now.
-    void PollSettingsChanged();
+    void oTimerClipboardTimer() { Page.PollTimerTick(); }
+    void ImportNames() { Page.ImportNames(); }
+    void PageEntered() { Page.PageShown(true); }
+    void PageLeft() { Page.PageShown(false); }
+    void PollSettingsChanged() { Page.PollSettingsChanged(); }
 
     QList<QWidget*> TabChain() const;
 
 private:
-    void StartPoll();
+    // IImportView.
+    std::string ClipText() override;
+    void AppendClipText(const std::string& text) override;
+    void ClearClipText() override;
+    void StartPollTimer(int periodMs) override { oTimerClipboard.start(periodMs); }
+    void StopPollTimer() override { oTimerClipboard.stop(); }
+    void ShowBusy(bool busy) override;
 
     Ui::TfraImport* ui;
-    TPlatform& Platform;
-    IPrompts& Prompts;
-    const TSettings& Settings;
-    TLogFileName LogFileName;
-    bool Open = false;
+    TWindowPrompts PagePrompts;
+
+public:
+    TImportPage Page;
 };

@@ -13,6 +13,8 @@ int ShowBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const st
     // The texts carry what came from outside (server replies, file names,
     // system errors): a tag in them is shown as it is, never rendered.
     box.setTextFormat(Qt::PlainText);
+    // Selectable, so a name the box reports (typed but not logged) can be copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setDefaultButton(defaultButton);
     return box.exec();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <set>
 
 #include "core/names.h"
@@ -26,17 +27,18 @@ const char* const AimHint =
 
 // Stands between the keystroke module and the real sink for one run. A key
 // press goes out only while no cancel is pending and the focus is still on
-// the run's window; once one is held back, every later press is too. A
-// release still goes out for a key that was pressed, so no key stays down.
+// the run's window; once one is held back, every later press is too. A key
+// the system did not take stops the run the same way, with its reason kept.
+// A release still goes out for a key that was pressed, so no key stays down.
 class TGuardedSink : public IKeySink {
 public:
     TGuardedSink(IKeySink* inner, IInviteHost& host) : Inner(inner), Host(host) {}
 
-    void SendKey(uint16_t virtualKey, bool down) override {
+    TKeyResult SendKey(uint16_t virtualKey, bool down) override {
         if (!down) {
-            if (Held.erase(virtualKey) > 0)
-                Inner->SendKey(virtualKey, false);
-            return;
+            if (Held.erase(virtualKey) == 0)
+                return TKeyResult::Sent();
+            return Noted(Inner->SendKey(virtualKey, false));
         }
         if (!Stopped && Host.CancelPending())
             Stopped = true;
@@ -45,18 +47,33 @@ public:
             FocusLost = true;
         }
         if (Stopped)
-            return;
-        Held.insert(virtualKey);
-        Inner->SendKey(virtualKey, true);
+            return TKeyResult::Failed("typing has stopped");
+        TKeyResult result = Noted(Inner->SendKey(virtualKey, true));
+        if (result)
+            Held.insert(virtualKey);
+        return result;
     }
     TWindowId FocusedWindow() override { return Inner ? Inner->FocusedWindow() : 0; }
     bool CanSendKey(uint16_t virtualKey) override { return Inner && Inner->CanSendKey(virtualKey); }
+    std::optional<std::string> TypingRefusal(TWindowId target) override {
+        return Inner ? Inner->TypingRefusal(target) : std::nullopt;
+    }
 
     TWindowId Target = 0;
     bool Stopped = false;
     bool FocusLost = false;
+    // Why the system did not take a key, when that is what stopped the run.
+    std::optional<std::string> KeyFailure;
 
 private:
+    TKeyResult Noted(TKeyResult result) {
+        if (!result && !Stopped) {
+            Stopped = true;
+            KeyFailure = result.Reason();
+        }
+        return result;
+    }
+
     IKeySink* Inner;
     IInviteHost& Host;
     std::set<uint16_t> Held;
@@ -68,9 +85,11 @@ public:
          TKeyboard& keys, TInviteProgress& progress)
         : Options(options), Host(host), Log(log), Guard(guard), Keys(keys), Progress(progress) {}
 
-    // Before each key group: a cancel, or a focus that left the run's window.
-    // Completed means go on.
+    // Before each key group: a key that did not go out, a cancel, or a focus
+    // that left the run's window. Completed means go on.
     TInviteEnd Check() {
+        if (Guard.KeyFailure)
+            return TInviteEnd::KeyFailed;
         if (Host.CheckCancel() || (Guard.Stopped && !Guard.FocusLost))
             return TInviteEnd::Cancelled;
         if (Guard.FocusLost || Guard.FocusedWindow() != Guard.Target)
@@ -80,33 +99,48 @@ public:
 
     // One name through the Person Chooser. It counts as handled, and is
     // logged, as soon as its pick keys have gone out: the avatar is picked in
-    // the viewer then, whatever happens to the walk back.
+    // the viewer then, whatever happens to the walk back. A key that fails
+    // stops the run at once: the name is not logged, since the viewer may
+    // not have picked it.
     TInviteEnd InviteOne(const std::string& name, size_t index) {
         Host.PutOnClipboard(name);
 
         TInviteEnd end = Check();
         if (end != TInviteEnd::Completed)
             return end;
-        Keys.SendModifierKeys(mkCtrl, true, 1);
-        Keys.TypeText("v", 2);
-        Keys.SendModifierKeys(mkCtrl, false, 1);
+        TKeyResult keys = Keys.SendModifierKeys(mkCtrl, true, 1);
+        if (keys)
+            keys = Keys.TypeText("v", 2).Keys;
+        // Ctrl comes up whatever became of the V.
+        const TKeyResult ctrlUp = Keys.SendModifierKeys(mkCtrl, false, 1);
+        if (!keys || !ctrlUp)
+            return Check();
 
         if ((end = Check()) != TInviteEnd::Completed)
             return end;
-        Keys.TapEnter();
+        if (!Keys.TapEnter())
+            return Check();
         Host.WaitSeconds(Options.SearchDelay);
 
         if ((end = Check()) != TInviteEnd::Completed)
             return end;
-        if (!Options.OldViewer)
-            Keys.TapTab();
-        Keys.TapEnter();
-        if (Guard.Stopped) // the pick did not go out whole
+        TKeyResult pick = Options.OldViewer ? TKeyResult::Sent() : Keys.TapTab();
+        if (pick)
+            pick = Keys.TapEnter();
+        if (!pick) // the pick did not go out whole
             return Check();
-        if (Log)
-            Log->AppendSentLog(name);
-        ++Progress.NamesHandled;
         Progress.ItemsDone = index + 1;
+        if (Log) {
+            try {
+                Log->AppendSentLog(name);
+            } catch (const std::exception& e) {
+                // Typed but not recorded: the caller keeps it for the user.
+                Progress.Unlogged.push_back(name);
+                Progress.LogError = e.what();
+                return TInviteEnd::LogFailed;
+            }
+        }
+        ++Progress.NamesHandled;
         Host.WaitSeconds(1);
 
         // Back to the search box: three steps, two in old viewers.
@@ -114,9 +148,12 @@ public:
         for (int i = 0; i < steps; ++i) {
             if ((end = Check()) != TInviteEnd::Completed)
                 return end;
-            Keys.SendModifierKeys(mkShift, true, 1);
-            Keys.TapTab();
-            Keys.SendModifierKeys(mkShift, false, 1);
+            keys = Keys.SendModifierKeys(mkShift, true, 1);
+            if (keys)
+                keys = Keys.TapTab();
+            const TKeyResult shiftUp = Keys.SendModifierKeys(mkShift, false, 1);
+            if (!keys || !shiftUp)
+                return Check();
         }
         return TInviteEnd::Completed;
     }
@@ -132,6 +169,9 @@ public:
             return std::string("Nothing was typed: Quillane's own window had the keyboard "
                                "focus.\n\n") +
                    AimHint;
+        // Keys the system would drop without a word must not be typed at all.
+        if (const std::optional<std::string> refusal = Guard.TypingRefusal(Guard.Target))
+            return *refusal;
         return std::string();
     }
 
@@ -142,6 +182,9 @@ private:
     TGuardedSink& Guard;
     TKeyboard& Keys; // types through Guard
     TInviteProgress& Progress;
+
+public:
+    std::string KeyFailure() const { return Guard.KeyFailure.value_or(std::string()); }
 };
 
 std::string LeftoverText(size_t left, const TInviteOptions& options) {
@@ -153,6 +196,33 @@ std::string LeftoverText(size_t left, const TInviteOptions& options) {
     return text + (left == 1 ? "; it is now in the names box: press \"Start Macro\" to type it."
                              : "; they are now in the names box: press \"Start Macro\" to type "
                                "them.");
+}
+
+// The first part of the message after a run that a failure stopped: what
+// happened, and what the log holds now.
+std::string StoppedText(TInviteEnd end, const std::string& keyFailure,
+                        const TInviteProgress& progress, bool logging, bool inNamesBox) {
+    const size_t handled = static_cast<size_t>(progress.NamesHandled);
+    std::string text;
+    if (end == TInviteEnd::KeyFailed) {
+        text = "Typing stopped: a key could not be sent to the viewer (" + keyFailure +
+               "). The name being typed then was not logged.\n\n";
+    } else {
+        text = "Typing stopped: a name could not be written to the names log.\n" +
+               progress.LogError + "\n\n";
+        text += progress.Unlogged.size() == 1 ? "This name was typed but is missing from the log:"
+                                              : "These names were typed but are missing from "
+                                                "the log:";
+        for (const std::string& name : progress.Unlogged)
+            text += "\n    " + name;
+        text += inNamesBox ? "\nIt is now at the top of the names box. Once the log can be "
+                             "written again, import it on the Import Names page, so a later "
+                             "load does not offer it again.\n\n"
+                           : "\nCopy it from here so it is not lost.\n\n";
+    }
+    text += Count(handled, "name") + (handled == 1 ? " was" : " were") +
+            (logging ? " typed and logged. " : " typed. ");
+    return text;
 }
 
 } // namespace
@@ -193,6 +263,15 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
     }
 
     const size_t left = items.size() - progress.ItemsDone;
+    if (end == TInviteEnd::KeyFailed || end == TInviteEnd::LogFailed) {
+        host.RestoreApplication();
+        host.ShowInformation(StoppedText(end, run.KeyFailure(), progress, log != nullptr,
+                                         options.LeftoverStaysInList) +
+                             LeftoverText(left, options));
+        if (options.AutoClose)
+            host.CloseMainWindow();
+        return end;
+    }
     if (end == TInviteEnd::FocusMoved) {
         host.RestoreApplication();
         host.ShowInformation("Typing stopped: another window took the keyboard focus.\n\n" +

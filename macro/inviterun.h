@@ -63,6 +63,8 @@ enum class TInviteEnd {
     Cancelled,  // the user restored or closed the window
     FocusMoved, // another window took the focus; the user was told
     NotStarted, // the focus was not on a window to type into; the user was told
+    KeyFailed,  // the system did not take a key; the user was told
+    LogFailed,  // a typed name could not be logged; the user was told
 };
 
 // How far a run got; kept up to date as it goes, so it holds even when the
@@ -73,6 +75,10 @@ struct TInviteProgress {
     size_t ItemsDone = 0;
     // Names whose pick keys went out (and were logged when logging is on).
     int NamesHandled = 0;
+    // Names whose pick keys went out but whose log line failed, and why:
+    // they are in ItemsDone, not in NamesHandled, and must not be lost.
+    std::vector<std::string> Unlogged;
+    std::string LogError;
 };
 
 // Runs the steps over `items`. `log` is null when names are not logged (or

@@ -2,8 +2,7 @@
 
 #include <chrono>
 #include <thread>
-
-#include "macro/keysink.h"
+#include <utility>
 
 namespace {
 
@@ -95,82 +94,100 @@ IEventPump& NoEventPump() {
     return none;
 }
 
-void TKeyboard::SendKeyEvent(uint16_t virtualKey, bool down) {
-    if (KeySink)
-        KeySink->SendKey(virtualKey, down);
+TKeyResult TKeyboard::SendKeyEvent(uint16_t virtualKey, bool down) {
+    return KeySink ? KeySink->SendKey(virtualKey, down) : TKeyResult::Sent();
 }
 
-void TKeyboard::SendModifierKeys(ModifierKeys keys, bool down, int16_t delay) {
+TKeyResult TKeyboard::SendModifierKeys(ModifierKeys keys, bool down, int16_t delay) {
     if (delay > 0)
         KeyDelay(delay);
+    TKeyResult first = TKeyResult::Sent();
     for (const TModifier& modifier : kModifierOrder) {
-        if (keys & modifier.Bit)
-            SendKeyEvent(modifier.VirtualKey, down);
+        if (!(keys & modifier.Bit))
+            continue;
+        TKeyResult result = SendKeyEvent(modifier.VirtualKey, down);
+        if (!result && first)
+            first = std::move(result);
+        // A press stops at the first failure; a release goes on, so nothing stays down.
+        if (!first && down)
+            break;
     }
+    return first;
 }
 
-void TKeyboard::TapKey(uint16_t virtualKey, bool withShift) {
-    if (withShift)
-        SendKeyEvent(vkShift, true);
-    SendKeyEvent(virtualKey, true);
-    SendKeyEvent(virtualKey, false);
-    if (withShift)
-        SendKeyEvent(vkShift, false);
+TKeyResult TKeyboard::TapKey(uint16_t virtualKey, bool withShift) {
+    if (withShift) {
+        TKeyResult shift = SendKeyEvent(vkShift, true);
+        if (!shift)
+            return shift;
+    }
+    TKeyResult result = SendKeyEvent(virtualKey, true);
+    if (result)
+        result = SendKeyEvent(virtualKey, false);
+    if (withShift) {
+        TKeyResult shift = SendKeyEvent(vkShift, false);
+        if (result)
+            result = std::move(shift);
+    }
+    return result;
 }
 
-void TKeyboard::RepeatKey(uint16_t virtualKey, bool withShift, int16_t count, int16_t delay) {
+TKeyResult TKeyboard::RepeatKey(uint16_t virtualKey, bool withShift, int16_t count, int16_t delay) {
     // A local counter: the whole 16-bit count is honoured, and a handler that
     // runs during a wait cannot disturb it.
     for (int i = 1; i <= count; ++i) {
         if (delay > 0)
             KeyDelay(delay);
-        TapKey(virtualKey, withShift);
+        TKeyResult result = TapKey(virtualKey, withShift);
+        if (!result)
+            return result;
     }
+    return TKeyResult::Sent();
 }
 
-void TKeyboard::PressEnter(int16_t count, int16_t delay) {
-    RepeatKey(vkReturn, false, count, delay);
+TKeyResult TKeyboard::PressEnter(int16_t count, int16_t delay) {
+    return RepeatKey(vkReturn, false, count, delay);
 }
-void TKeyboard::PressTab(int16_t count, int16_t delay) {
-    RepeatKey(vkTab, false, count, delay);
+TKeyResult TKeyboard::PressTab(int16_t count, int16_t delay) {
+    return RepeatKey(vkTab, false, count, delay);
 }
-void TKeyboard::PressBackspace(int16_t count, int16_t delay) {
-    RepeatKey(vkBack, false, count, delay);
+TKeyResult TKeyboard::PressBackspace(int16_t count, int16_t delay) {
+    return RepeatKey(vkBack, false, count, delay);
 }
-void TKeyboard::TapEnter() {
-    PressEnter(1, 5);
+TKeyResult TKeyboard::TapEnter() {
+    return PressEnter(1, 5);
 }
-void TKeyboard::TapTab() {
-    PressTab(1, 5);
+TKeyResult TKeyboard::TapTab() {
+    return PressTab(1, 5);
 }
 
-bool TKeyboard::TypeText(const std::string& text, int16_t delay) {
-    bool typed = true;
-    for (size_t i = 0; i < text.size(); ++i) {
+TTypedText TKeyboard::TypeText(const std::string& text, int16_t delay) {
+    TTypedText typed{TKeyResult::Sent(), true};
+    for (size_t i = 0; i < text.size() && typed.Keys; ++i) {
         const unsigned char code = static_cast<unsigned char>(text[i]);
         if (const TKeyTableEntry* key = KeyTable.Find(code)) {
             if (delay > 0)
                 KeyDelay(delay);
-            TapKey(key->VirtualKey, key->Shift);
+            typed.Keys = TapKey(key->VirtualKey, key->Shift);
             continue;
         }
         switch (code) {
         case '\t':
-            PressTab(1, delay);
+            typed.Keys = PressTab(1, delay);
             break;
         case '\r':
-            PressEnter(1, delay);
+            typed.Keys = PressEnter(1, delay);
             break;
         case '\n':
             // The CR before it already gave the Enter.
             if (i == 0 || text[i - 1] != '\r')
-                PressEnter(1, delay);
+                typed.Keys = PressEnter(1, delay);
             break;
         case '\b':
-            PressBackspace(1, delay);
+            typed.Keys = PressBackspace(1, delay);
             break;
         default:
-            typed = false;
+            typed.AllTypable = false;
         }
     }
     return typed;

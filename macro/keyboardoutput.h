@@ -12,9 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "macro/keysink.h"
 #include "macro/virtualkeys.h"
-
-class IKeySink;
 
 // A millisecond tick count and a way to sleep; the tests install a fake one
 // that advances when asked to sleep.
@@ -87,9 +86,20 @@ struct TKeyTable {
 };
 extern const TKeyTable KeyTable;
 
+// What TypeText did: the keys' result, and whether every character was one
+// it can type.
+struct [[nodiscard]] TTypedText {
+    TKeyResult Keys;
+    bool AllTypable;
+};
+
 // Where keys go, the clock and the event pump, none of them owned: they must
 // outlive the keyboard. A null sink drops every event. Delays count in units
 // of 10 ms; 0 or less means no wait.
+//
+// Every operation reports whether its keys went out. It stops at the first
+// key press that fails, but still releases the keys it pressed (Shift around a
+// capital), so no key is left down; the result is the first failure.
 class TKeyboard {
 public:
     TKeyboard(IKeySink* sink, IKeyClock& clock, IEventPump& pump)
@@ -100,26 +110,27 @@ public:
     IEventPump& Pump() const { return EventPump; }
 
     // One key event: down, or up when `down` is false.
-    void SendKeyEvent(uint16_t virtualKey, bool down);
+    TKeyResult SendKeyEvent(uint16_t virtualKey, bool down);
     // Waits `delay` once, then presses (or releases) every key of the set in the
     // order Alt, Ctrl, Shift, Application, Windows, Caps Lock, Num Lock, Print
-    // Screen. Releasing uses the same order.
-    void SendModifierKeys(ModifierKeys keys, bool down, int16_t delay);
+    // Screen. Releasing uses the same order, and releases every key even after
+    // one failed.
+    TKeyResult SendModifierKeys(ModifierKeys keys, bool down, int16_t delay);
     // Down and up, inside Shift when `withShift` is set.
-    void TapKey(uint16_t virtualKey, bool withShift);
+    TKeyResult TapKey(uint16_t virtualKey, bool withShift);
     // `count` taps (none when 0 or less), each after a wait of `delay`.
-    void RepeatKey(uint16_t virtualKey, bool withShift, int16_t count, int16_t delay);
-    void PressEnter(int16_t count, int16_t delay);
-    void PressTab(int16_t count, int16_t delay);
-    void PressBackspace(int16_t count, int16_t delay);
+    TKeyResult RepeatKey(uint16_t virtualKey, bool withShift, int16_t count, int16_t delay);
+    TKeyResult PressEnter(int16_t count, int16_t delay);
+    TKeyResult PressTab(int16_t count, int16_t delay);
+    TKeyResult PressBackspace(int16_t count, int16_t delay);
     // One Enter (or Tab) after 50 ms.
-    void TapEnter();
-    void TapTab();
+    TKeyResult TapEnter();
+    TKeyResult TapTab();
     // Types the text key by key, waiting `delay` before each key. Tab, CR, LF and
     // Backspace are typed as their keys; a CR LF pair gives one Enter. Any other
     // character outside 32 to 126 (including every byte of a UTF-8 sequence) is
-    // not typed and makes the result false; the rest is still typed.
-    bool TypeText(const std::string& text, int16_t delay);
+    // not typed and makes AllTypable false; the rest is still typed.
+    TTypedText TypeText(const std::string& text, int16_t delay);
     // Waits at least `units` x 10 ms in 10 ms sleeps, pumping events before each.
     void KeyDelay(int32_t units);
 

@@ -3,19 +3,47 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 // A top-level window as the system names it (an X11 window id, an HWND); 0 is none.
 using TWindowId = uint64_t;
 
+// Whether a key event went out. A failed one carries the system's reason, so
+// the user can be told why the viewer did not get it.
+class [[nodiscard]] TKeyResult {
+public:
+    static TKeyResult Sent() { return TKeyResult(); }
+    static TKeyResult Failed(std::string reason) { return TKeyResult(std::move(reason)); }
+    bool Ok() const { return !Failure; }
+    explicit operator bool() const { return Ok(); }
+    // Empty when the key went out.
+    const std::string& Reason() const {
+        static const std::string none;
+        return Failure ? *Failure : none;
+    }
+
+private:
+    TKeyResult() = default;
+    explicit TKeyResult(std::string reason) : Failure(std::move(reason)) {}
+    std::optional<std::string> Failure;
+};
+
 class IKeySink {
 public:
     virtual ~IKeySink() = default;
-    // One key event for a Windows virtual-key code: down, or up when `down` is false.
-    virtual void SendKey(uint16_t virtualKey, bool down) = 0;
+    // One key event for a Windows virtual-key code: down, or up when `down` is
+    // false. Fails when the system did not take the event.
+    virtual TKeyResult SendKey(uint16_t virtualKey, bool down) = 0;
     // The top-level window that has the keyboard focus now, where the keys
     // would land; 0 when no window has it or the system cannot tell.
     virtual TWindowId FocusedWindow() = 0;
     // Whether the active keyboard layout lets this sink produce the key, so a
     // run can refuse to start instead of dropping it.
     virtual bool CanSendKey(uint16_t virtualKey) = 0;
+    // Why keys sent to `target` would be dropped without an error (a window
+    // of higher rights than ours), as a message for the user; nothing when
+    // they can reach it.
+    virtual std::optional<std::string> TypingRefusal(TWindowId target) = 0;
 };

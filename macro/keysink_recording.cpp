@@ -1,7 +1,15 @@
 #include "macro/keysink_recording.h"
 
-void TRecordingKeySink::SendKey(uint16_t virtualKey, bool down) {
+TKeyResult TRecordingKeySink::SendKey(uint16_t virtualKey, bool down) {
+    if (FailScript) {
+        std::string reason = FailScript(virtualKey, down);
+        if (!reason.empty()) {
+            ++FailedEvents;
+            return TKeyResult::Failed(std::move(reason));
+        }
+    }
     Events.push_back({virtualKey, down, Clock.TickCountMs()});
+    return TKeyResult::Sent();
 }
 
 std::string TRecordingKeySink::Format(uint32_t originMs) const {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,15 +21,25 @@ struct TRecordedKeyEvent {
 class TRecordingKeySink : public IKeySink {
 public:
     explicit TRecordingKeySink(IKeyClock& clock) : Clock(clock) {}
-    void SendKey(uint16_t virtualKey, bool down) override;
+    TKeyResult SendKey(uint16_t virtualKey, bool down) override;
     // Scripted by tests: FocusScript, when set, answers instead of Focus.
     TWindowId FocusedWindow() override { return FocusScript ? FocusScript() : Focus; }
     bool CanSendKey(uint16_t virtualKey) override { return Unavailable.count(virtualKey) == 0; }
+    std::optional<std::string> TypingRefusal(TWindowId target) override {
+        RefusalAskedFor = target;
+        return Refusal;
+    }
 
     std::vector<TRecordedKeyEvent> Events;
     TWindowId Focus = 1;
     std::function<TWindowId()> FocusScript;
     std::set<uint16_t> Unavailable; // keys the "layout" cannot produce
+    // Scripted failure: when it gives a reason for an event, that event does
+    // not go out (it is not recorded) and SendKey fails with the reason.
+    std::function<std::string(uint16_t virtualKey, bool down)> FailScript;
+    int FailedEvents = 0;
+    std::optional<std::string> Refusal; // what TypingRefusal answers
+    TWindowId RefusalAskedFor = 0;
 
     // The events as text, times relative to `originMs`, e.g.
     // "10:Ctrl down, 30:V down, 30:V up, 40:Ctrl up".

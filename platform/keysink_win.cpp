@@ -1,13 +1,60 @@
 // Key events through SendInput: one keyboard record per call, never batched.
 #include <windows.h>
 
+#include <string>
+
 #include "platform/keysinks.h"
 
 namespace {
 
+// The system's text for an error code, without its closing ".\r\n".
+std::string SystemErrorText(DWORD error) {
+    char* text = nullptr;
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = n > 0 && text ? std::string(text, n) : std::string();
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == '.' || reason.back() == ' '))
+        reason.pop_back();
+    return reason.empty() ? "error " + std::to_string(error) : reason;
+}
+
+// The integrity level (a mandatory label's RID: 0x2000 medium, 0x3000 high)
+// of a process's token; false when it cannot be read.
+bool IntegrityLevelOf(HANDLE process, DWORD& level) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token))
+        return false;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    bool ok = false;
+    if (size > 0) {
+        std::string buffer(size, '\0');
+        if (GetTokenInformation(token, TokenIntegrityLevel, &buffer[0], size, &size)) {
+            const auto* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer.data());
+            PSID sid = label->Label.Sid;
+            const UCHAR count = *GetSidSubAuthorityCount(sid);
+            if (count > 0) {
+                level = *GetSidSubAuthority(sid, count - 1u);
+                ok = true;
+            }
+        }
+    }
+    CloseHandle(token);
+    return ok;
+}
+
+const char* const HigherRightsMessage =
+    "Nothing was typed: the window that has the keyboard focus belongs to a program that runs "
+    "with higher rights than Quillane (as administrator), and Windows drops the keys Quillane "
+    "would send to it. To type into it, start Quillane as administrator too, or the viewer "
+    "without.";
+
 class TWindowsKeySink : public IKeySink {
 public:
-    void SendKey(uint16_t virtualKey, bool down) override {
+    TKeyResult SendKey(uint16_t virtualKey, bool down) override {
         INPUT input = {};
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = virtualKey;
@@ -15,15 +62,49 @@ public:
         input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
         input.ki.time = 0;
         input.ki.dwExtraInfo = 0;
-        // Nothing useful can be done when input is blocked (for example by a
-        // window of higher integrity), so the result is not looked at.
-        SendInput(1, &input, sizeof(INPUT));
+        // The count of events the system took: anything but 1 means this
+        // key did not go out (input blocked by another program, a locked
+        // desktop).
+        if (SendInput(1, &input, sizeof(INPUT)) != 1)
+            return TKeyResult::Failed("Windows did not accept the key: " +
+                                      SystemErrorText(GetLastError()));
+        return TKeyResult::Sent();
     }
     TWindowId FocusedWindow() override {
         return static_cast<TWindowId>(reinterpret_cast<uintptr_t>(GetForegroundWindow()));
     }
     // SendInput takes any virtual key; the layout only decides what it types.
     bool CanSendKey(uint16_t) override { return true; }
+
+    // Windows drops, without an error, the keys a program sends to a window
+    // of a process whose integrity level is higher than its own (a viewer
+    // started as administrator): compare before typing.
+    std::optional<std::string> TypingRefusal(TWindowId target) override {
+        HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(target));
+        DWORD processId = 0;
+        if (!GetWindowThreadProcessId(window, &processId) || processId == 0)
+            return std::nullopt; // gone already: the focus check stops the run
+        DWORD ours = 0;
+        if (!IntegrityLevelOf(GetCurrentProcess(), ours))
+            return std::nullopt;
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+        if (!process) {
+            // Only a process above ours shuts us out of even this much.
+            return GetLastError() == ERROR_ACCESS_DENIED
+                       ? std::optional<std::string>(HigherRightsMessage)
+                       : std::nullopt;
+        }
+        DWORD theirs = 0;
+        const bool known = IntegrityLevelOf(process, theirs);
+        const DWORD error = known ? 0 : GetLastError();
+        CloseHandle(process);
+        if (!known)
+            return error == ERROR_ACCESS_DENIED ? std::optional<std::string>(HigherRightsMessage)
+                                                : std::nullopt;
+        if (theirs > ours)
+            return std::string(HigherRightsMessage);
+        return std::nullopt;
+    }
 };
 
 } // namespace

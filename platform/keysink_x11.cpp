@@ -22,6 +22,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "macro/virtualkeys.h"
@@ -161,7 +162,7 @@ public:
             // A key left down (a run that ended between Ctrl down and Ctrl
             // up) would stay down for the whole desktop.
             for (const auto& [virtualKey, code] : HeldKeys)
-                Send(code, false);
+                (void)Send(code, false); // nobody is left to tell
             // Give the spare keycodes back empty, unless somebody has changed
             // the map since (a new layout): then they are no longer ours.
             TakeMappingChanges();
@@ -175,26 +176,28 @@ public:
         XCloseDisplay(Dpy);
     }
 
-    void SendKey(uint16_t virtualKey, bool down) override {
+    TKeyResult SendKey(uint16_t virtualKey, bool down) override {
         // The key comes up where it went down, whatever changed in between.
         const auto held = HeldKeys.find(virtualKey);
         if (!down && held != HeldKeys.end()) {
             const KeyCode code = held->second;
             HeldKeys.erase(held);
-            Send(code, false);
-            return;
+            return Send(code, false);
         }
         const KeyCode code = KeycodeFor(virtualKey, true);
         if (code == 0) {
             ReportMissing(virtualKey);
-            return;
+            return TKeyResult::Failed("no key of the X keyboard map types it");
         }
-        if (down)
+        TKeyResult result = Send(code, down);
+        if (down && result)
             HeldKeys[virtualKey] = code;
-        Send(code, down);
+        return result;
     }
 
     bool CanSendKey(uint16_t virtualKey) override { return KeycodeFor(virtualKey, false) != 0; }
+    // X11 delivers synthetic keys to any client of the display.
+    std::optional<std::string> TypingRefusal(TWindowId) override { return std::nullopt; }
 
     TWindowId FocusedWindow() override {
         TXErrorTrap trap(Dpy);
@@ -251,12 +254,20 @@ private:
         return MapSpare(spare, meaning, group) ? spare : 0;
     }
 
-    void Send(KeyCode code, bool down) {
+    // The event and the server's answer to it: an error the server reports
+    // for this request arrives before the trap's XSync returns.
+    TKeyResult Send(KeyCode code, bool down) {
         TXErrorTrap trap(Dpy);
-        XTestFakeKeyEvent(Dpy, code, down ? True : False, CurrentTime);
-        if (const int error = trap.Sync())
-            std::fprintf(stderr, "Quillane: the X server rejected a key event (error %d).\n",
-                         error);
+        if (!XTestFakeKeyEvent(Dpy, code, down ? True : False, CurrentTime))
+            return TKeyResult::Failed("the X server's XTEST extension refused the key event");
+        if (const int error = trap.Sync()) {
+            char text[128] = "";
+            XGetErrorText(Dpy, error, text, sizeof text);
+            return TKeyResult::Failed(
+                "the X server rejected the key event: " + std::string(text[0] ? text : "error") +
+                " (error " + std::to_string(error) + ")");
+        }
+        return TKeyResult::Sent();
     }
 
     // Nobody else reads this connection's events. False when the server will

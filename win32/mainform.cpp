@@ -3,9 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "core/importsummary.h"
 #include "core/optionsmap.h"
-#include "core/sentlog.h"
 #include "core/sounds.h"
 #include "frontend/optionsdialog.h"
 #include "frontend/windowtexts.h"
@@ -26,7 +24,8 @@ TfrmMain::TfrmMain(TPlatform& platform, std::vector<std::string> arguments,
                    std::string executablePath, IMainPrompts* prompts)
     : TWin32Window(ui_TfrmMain::Form, nullptr, MainStyle, 0),
       Logic(platform, *this, prompts ? *prompts : Win32Prompts, std::move(executablePath)),
-      Platform(platform) {
+      Platform(platform), ImportPage(platform, *this, Logic.Prompts, Logic.Settings,
+                                     [this] { return Logic.GetLogFileName(); }) {
     Win32Prompts.Owner = Handle;
     Paste = std::make_unique<TfraPaste>(*this, platform, Logic.Busy);
     Sheet = std::make_unique<TfraSpreadsheet>(*this, platform, Logic.Prompts, Logic.Settings,
@@ -74,27 +73,36 @@ void TfrmMain::UpdatePageState() {
     Controls->SetBounds(ui_TfrmMain::pcPages, pages.X, pages.Y, pages.W, look.PageHeight);
     SetControlText((*this)[ui_TfrmMain::btnStart], ToWide(look.StartCaption));
     Controls->SetHint(ui_TfrmMain::btnStart, ToWide(look.StartHint));
-    // Text already on the clipboard when the Import Names page is entered is
-    // not captured.
-    if (CurrentPage() == TMainPage::Import)
-        LastClipboardText = Platform.Clipboard->GetText();
-    if (look.ClipboardPollMs > 0)
-        StartClipboardPoll();
-    else
-        StopClipboardPoll();
+    ImportPage.PageShown(CurrentPage() == TMainPage::Import);
     // The instructions below the page control show again where it shrank.
     InvalidateRect(Handle, nullptr, TRUE);
 }
 
-void TfrmMain::StartClipboardPoll() {
-    SetTimer(Handle, ClipboardTimer,
-             static_cast<UINT>(ClipboardPollMilliseconds(Logic.Settings.PollInterval)), nullptr);
-    ClipboardPolling = true;
+void TfrmMain::StartPollTimer(int periodMs) {
+    SetTimer(Handle, ClipboardTimer, static_cast<UINT>(periodMs), nullptr);
 }
 
-void TfrmMain::StopClipboardPoll() {
+void TfrmMain::StopPollTimer() {
     KillTimer(Handle, ClipboardTimer);
-    ClipboardPolling = false;
+}
+
+std::string TfrmMain::ClipText() {
+    return FromEditText(GetControlText((*Import)[ui_TfraImport::mmClip]));
+}
+
+void TfrmMain::AppendClipText(const std::string& text) {
+    AppendLines((*Import)[ui_TfraImport::mmClip], text);
+}
+
+void TfrmMain::ClearClipText() {
+    SetControlText((*Import)[ui_TfraImport::mmClip], L"");
+}
+
+void TfrmMain::ShowBusy(bool busy) {
+    if (busy)
+        CursorBeforeBusy = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    else
+        SetCursor(CursorBeforeBusy);
 }
 
 void TfrmMain::SetCaption(const std::string& text) {
@@ -160,63 +168,8 @@ void TfrmMain::btnOptionsClick() {
         return;
 
     // The clipboard poll follows its two settings at once when the Import
-    // Names page is open: switching it off stops capturing, switching it on
-    // starts from what the clipboard holds now, as entering the page does.
-    if (CurrentPage() == TMainPage::Import) {
-        if (!Logic.Settings.ImportAutoPaste) {
-            StopClipboardPoll();
-        } else {
-            if (!ClipboardPolling)
-                LastClipboardText = Platform.Clipboard->GetText();
-            StartClipboardPoll();
-        }
-    }
-}
-
-void TfrmMain::oTimerClipboardTimer() {
-    std::string text;
-    try {
-        text = Platform.Clipboard->GetText();
-    } catch (const std::exception& e) {
-        // The error box's own message loop keeps timers running: pause the
-        // poll while the box is open, so a clipboard that stays busy gives one
-        // box at a time instead of a new one every tick.
-        const bool polling = ClipboardPolling;
-        StopClipboardPoll();
-        Logic.Prompts.Error(e.what());
-        if (polling && CurrentPage() == TMainPage::Import)
-            StartClipboardPoll();
-        return;
-    }
-    if (text == LastClipboardText)
-        return;
-    LastClipboardText = text;
-    AppendLines((*Import)[ui_TfraImport::mmClip], text);
-    if (Logic.Settings.ImportPlaySound)
-        Logic.PlaySoundResource(
-            GetSoundResourceName(Logic.Settings.ImportSoundName, "alert_short"));
-}
-
-void TfrmMain::ImportNames() {
-    // The import always records into the log, whatever LogNames says.
-    TSentLog log;
-    const bool logUsable = log.OpenSentLog(Logic.GetLogFileName());
-    HWND clip = (*Import)[ui_TfraImport::mmClip];
-    const TImportItems items = CollectImportItems(FromEditText(GetControlText(clip)));
-    int added = 0;
-    {
-        HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-        for (const std::string& name : items.Names)
-            if (logUsable && log.AppendSentLog(name))
-                ++added;
-        SetCursor(old);
-    }
-    // Closing can reveal a failed write; that error goes to the error box
-    // instead of the summary.
-    log.CloseSentLog();
-
-    if (Logic.Prompts.Confirm(ImportSummary(added, items.Excluded)))
-        SetControlText(clip, L"");
+    // Names page is open.
+    ImportPage.PollSettingsChanged();
 }
 
 void TfrmMain::Restored() {
@@ -248,13 +201,13 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == CopyConfirmationTimer)
             Sheet->oTimerTimer();
         else if (wParam == ClipboardTimer)
-            oTimerClipboardTimer();
+            ImportPage.PollTimerTick();
         return 0;
     case WM_CLOSE:
         // During a run the window closes after the run's clean-up.
         if (!Logic.CloseQuery())
             return 0;
-        StopClipboardPoll();
+        ImportPage.PageShown(false);
         ShowWindow(Handle, SW_HIDE);
         PostQuitMessage(Logic.ExitCode);
         return 0;

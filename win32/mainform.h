@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/importpage.h"
 #include "frontend/mainlogic.h"
 #include "frontend/mainview.h"
 #include "win32/formruntime.h"
@@ -17,7 +18,7 @@
 
 struct TPlatform;
 
-class TfrmMain : public TWin32Window, public IMainView {
+class TfrmMain : public TWin32Window, public IMainView, private IImportView {
 public:
     // `arguments` are the command-line words after the program name;
     // `executablePath` locates the settings file and the sent-names log;
@@ -33,8 +34,6 @@ public:
     std::unique_ptr<TfraPaste> Paste;
     std::unique_ptr<TfraSpreadsheet> Sheet;
     TFormControls* Import = nullptr;
-
-    std::string LastClipboardText;
 
     // The page shown now: 0 names, 1 spreadsheet, 2 import.
     int ActivePage() const;
@@ -56,7 +55,7 @@ public:
     const std::vector<std::string>& BatchList() override { return Sheet->Batches; }
     int BatchIndex() override;
     bool BatchBoxEnabled() override;
-    void StartImport() override { ImportNames(); }
+    void StartImport() override { ImportPage.ImportNames(); }
     void SetRunControlsEnabled(bool enabled) override;
     void Minimize() override;
     void Restore() override;
@@ -68,17 +67,24 @@ public:
     void FormShow();
     void pcPagesChange() { UpdatePageState(); }
     void btnOptionsClick();
-    void oTimerClipboardTimer();
-    void ImportNames();
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void Restored();
-    void StartClipboardPoll();
-    void StopClipboardPoll();
+    // IImportView: the Import Names page's controls and poll timer.
+    std::string ClipText() override;
+    void AppendClipText(const std::string& text) override;
+    void ClearClipText() override;
+    void StartPollTimer(int periodMs) override;
+    void StopPollTimer() override;
+    void ShowBusy(bool busy) override;
     TPlatform& Platform;
     bool WasMinimized = false;
-    bool ClipboardPolling = false;
+    HCURSOR CursorBeforeBusy = nullptr;
+
+public:
+    // The Import Names page's behaviour.
+    TImportPage ImportPage;
 };

@@ -1,6 +1,6 @@
-// The Import Names page: the clipboard poll and the import into the log.
+// The Import Names page on the Qt window: its controls, timer and boxes as
+// TImportPage drives them (the behaviour itself: tests/frontend).
 #include <QPlainTextEdit>
-#include <unistd.h>
 
 #include "support/mainwindow_fixture.h"
 
@@ -57,27 +57,6 @@ TEST_F(ImportPageTest, ThePollCapturesEachChangeOnce) {
     for (const std::string& sound : Fakes.Sound->Played)
         EXPECT_EQ(sound, "alert_short");
     EXPECT_TRUE(Prompts.Log.empty());
-}
-
-TEST_F(ImportPageTest, TheCaptureSoundFollowsTheSettings) {
-    const struct {
-        const char* settings;
-        std::vector<std::string> played;
-    } cases[] = {
-        {"[Import]\r\nSound Name=Ding\r\n", {"ding"}},
-        {"[Import]\r\nSound Name=Ta Da\r\n", {"tada"}},
-        {"[Import]\r\nSound Name=Alert (long)\r\n", {"alert_long"}},
-        {"[Import]\r\nSound Name=ding\r\n", {"alert_short"}},
-        {"[Import]\r\nSound Name=Ding\r\nPlay Sound=no\r\n", {}},
-    };
-    for (const auto& c : cases) {
-        Fakes.Sound->Played.clear();
-        Fakes.Clipboard->Text.clear();
-        Open(c.settings);
-        Copy("Ava Sample");
-        EXPECT_EQ(Editor(), "Ava Sample") << c.settings;
-        EXPECT_EQ(Fakes.Sound->Played, c.played) << c.settings;
-    }
 }
 
 TEST_F(ImportPageTest, TextCopiedWhileAwayIsNotCaptured) {
@@ -162,50 +141,20 @@ TEST_F(ImportPageTest, ImportWritesAvatarNamesAndCountsTheRest) {
     EXPECT_EQ(Editor(), "");
 }
 
-TEST_F(ImportPageTest, ImportTrimsNamesAndSkipsEmptyItems) {
-    TfrmMain& w = Open();
-    Controls(w).mmClip->setPlainText(
-        "  Ava Sample  ,Ben  Example\t\n\n,, ,\nAva\tSample\nDee One,");
-    EXPECT_EQ(Import(), "3 names were added to the dispatchlog.txt file.\r\n"
-                        "1 were excluded (did not contain a space).\r\n\r\n"
-                        "Do you want to clear the text editor?");
-    EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nBen  Example\r\nDee One\r\n");
-}
-
-TEST_F(ImportPageTest, AnImportOfNothingStillCreatesTheLog) {
-    TfrmMain& w = Open();
-    Controls(w).mmClip->setPlainText("\n , ,\n\n,");
-    ASSERT_FALSE(std::filesystem::exists(LogPath()));
-    EXPECT_EQ(Import(), "0 names were added to the dispatchlog.txt file.\r\n\r\n"
-                        "Do you want to clear the text editor?");
-    EXPECT_TRUE(std::filesystem::exists(LogPath()));
-    EXPECT_EQ(ReadFile(LogPath()), "");
-}
-
-TEST_F(ImportPageTest, ALogThatCannotBeOpenedReportsNoneAdded) {
+// The behaviour with an unusable log is TImportPage's (tests/frontend); here
+// only that its error reaches the window's error box and the box keeps the names.
+TEST_F(ImportPageTest, ALogThatCannotBeOpenedIsAnErrorBoxAndTheNamesStay) {
     TfrmMain& w = Open();
     std::filesystem::create_directory(LogPath()); // a folder where the log should be
     Controls(w).mmClip->setPlainText("Ava Sample, Ben Example\nCid");
-    EXPECT_EQ(Import(), "0 names were added to the dispatchlog.txt file.\r\n"
-                        "1 were excluded (did not contain a space).\r\n\r\n"
-                        "Do you want to clear the text editor?");
-    EXPECT_EQ(Prompts.Log.size(), 1u) << "nothing else is shown";
-}
-
-// Run as an ordinary user by its own test entry (see CMakeLists.txt).
-class ImportPageUnprivileged : public ImportPageTest {};
-
-TEST_F(ImportPageUnprivileged, AReadOnlyLogFolderReportsNoneAdded) {
-    TfrmMain& w = Open();
-    std::filesystem::permissions(Dir.Path, std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_exec);
-    if (access(Dir.Folder().c_str(), W_OK) == 0)
-        GTEST_SKIP() << "this user may write into read-only folders (root); the unprivileged "
-                        "test entry runs this";
-    Controls(w).mmClip->setPlainText("Ava Sample");
-    EXPECT_EQ(Import(), "0 names were added to the dispatchlog.txt file.\r\n\r\n"
-                        "Do you want to clear the text editor?");
-    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    Prompts.ConfirmAnswers = {true};
+    w.Import->ImportNames();
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].kind, "error");
+    EXPECT_EQ(Prompts.Log[0].text, "Cannot open the names log \"" + LogPath() +
+                                       "\": Is a directory\n\n0 names were added to the log "
+                                       "before this. The names stay in the box.");
+    EXPECT_EQ(Editor(), "Ava Sample, Ben Example\nCid");
 }
 
 } // namespace

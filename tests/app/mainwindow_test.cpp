@@ -256,7 +256,7 @@ TEST_F(MainWindowTest, PageSwitchingResizesAndRelabelsTheStartButton) {
     EXPECT_EQ(Controls(w).pcPages->height(), 480);
     EXPECT_EQ(Controls(w).btnStart->text(), "Import");
     EXPECT_EQ(Controls(w).btnStart->toolTip(), "Add names to dispatchlog.txt file.");
-    EXPECT_EQ(w.Import->LastClipboardText, "already there");
+    EXPECT_EQ(w.Import->Page.LastClipboardText(), "already there");
     EXPECT_TRUE(w.Import->oTimerClipboard.isActive());
     EXPECT_EQ(w.Import->oTimerClipboard.interval(), 1000);
 

@@ -518,7 +518,8 @@ TEST_F(OptionsButtonTest, ThePollFollowsItsSettingsOnTheImportPage) {
     w.btnOptionsClick();
     EXPECT_TRUE(w.Import->oTimerClipboard.isActive());
     EXPECT_EQ(w.Import->oTimerClipboard.interval(), 3000);
-    EXPECT_EQ(w.Import->LastClipboardText, "copied while off") << "not captured on switching on";
+    EXPECT_EQ(w.Import->Page.LastClipboardText(), "copied while off")
+        << "not captured on switching on";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // close during a run, the update check.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -318,6 +319,58 @@ TEST_F(MainLogicTest, UntypedNamesGoBackToPageOneAndSetTheExitStatus) {
         EXPECT_TRUE(window.ControlsEnabled);
     }
 }
+
+// A name typed but not logged goes back to the top of the names box with
+// the untyped rest, so Start or an import can still record it; an autoclose
+// run then closes with a status of its own.
+TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatus) {
+    std::error_code error;
+    std::filesystem::create_symlink("/dev/full", LogPath(), error);
+    if (error)
+        GTEST_SKIP() << "no /dev/full here";
+    for (const bool autoClose : {false, true}) {
+        SCOPED_TRACE(autoClose);
+        Window.Events.clear();
+        Logic.AutoClose = autoClose;
+        Window.Names = "Ava Sample\nBen Second\nCid Third";
+        Logic.btnStartClick();
+        EXPECT_EQ(Window.Names, "Ava Sample\nBen Second\nCid Third");
+        EXPECT_EQ(Enters(), autoClose ? 4u : 2u) << "no name after the failed one";
+        EXPECT_EQ(Logic.ExitCode, autoClose ? 4 : 0);
+        EXPECT_TRUE(Window.Has("inform Typing stopped: a name could not be written"));
+        EXPECT_EQ(Window.Has("close"), autoClose);
+        EXPECT_TRUE(Window.ControlsEnabled);
+    }
+}
+
+#ifndef _WIN32
+// The program of a build tree carries the files an older version left there
+// to the user's folders before reading the settings, and says where they went.
+TEST(MainLogicBuildTree, FilesLeftInTheBuildFolderAreCarriedOverAndTheUserIsTold) {
+    TTempDir build, home;
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.Path.string().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    WriteFile(build.File("CMakeCache.txt"), "");
+    WriteFile(build.File("quillane.ini"), "[Macro]\r\nSearch Delay=7\r\n[Main]\r\nUpdates=no\r\n");
+    WriteFile(build.File("dispatchlog.txt"), "Ava Sample\r\n");
+
+    TFakeServices fakes;
+    TRecordingWindow window;
+    TMainLogic logic(fakes.Platform, window, window, build.File("quillane"));
+    logic.FormCreate({});
+    EXPECT_EQ(logic.Settings.SearchDelay, 7) << "the settings read are the carried ones";
+    EXPECT_EQ(logic.GetLogFileName(), home.File(".local/share/quillane/dispatchlog.txt"));
+    EXPECT_EQ(ReadFile(logic.GetLogFileName()), "Ava Sample\r\n");
+    logic.FormShow();
+    EXPECT_TRUE(window.Has("inform Quillane no longer keeps its settings and log in its build "
+                           "folder"));
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+}
+#endif
 
 TEST_F(MainLogicTest, AutocloseAfterACompleteRunClosesWithStatusZero) {
     Logic.AutoClose = true;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end on a real X server: build/quillane types names into a receiver
 # window that stands in for the viewer's Person Chooser.
-#   e2e_invite.sh BUILD_DIR CASE     CASE: current | old | cancel | focus | close
+#   e2e_invite.sh BUILD_DIR CASE     CASE: current | old | cancel | focus | close | logfull
 # (the cases and their checks: tests/support/e2e-invite-common.sh, shared with
 # the Windows run under Wine).
 # Needs DISPLAY (scripts/test starts Xvfb with openbox); exits 77 (skipped) without.
@@ -42,7 +42,12 @@ if [ "$CASE" = focus ]; then
     xdotool windowactivate --sync "$RECEIVER_WIN"
 fi
 
-"$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt" &
+if [ "$CASE" = logfull ]; then
+    write_prefilled_log
+    (ulimit -f 2 && exec "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt") &
+else
+    "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt" &
+fi
 QUILLANE=$!
 PIDS+=($QUILLANE)
 e2e_check

@@ -114,7 +114,7 @@ TEST(InviteRun, OldViewerPicksWithEnterAndWalksBackTwice) {
 TEST(InviteRun, TypesAndLogsOnlyAvatarNamesInOrderDuplicatesIncluded) {
     TTempDir dir;
     TSentLog log;
-    ASSERT_TRUE(log.OpenSentLog(dir.File("dispatchlog.txt")));
+    ASSERT_NO_THROW(log.OpenSentLog(dir.File("dispatchlog.txt")));
     TFakeHost host;
     TInviteOptions options;
     options.PlaySound = false;
@@ -221,7 +221,7 @@ TEST(InviteRun, PlaysTheChosenSoundOrLongAlertForAnUnknownName) {
 TEST(InviteRun, ACancelDuringTheSearchWaitStopsBeforeThePickKeys) {
     TTempDir dir;
     TSentLog log;
-    ASSERT_TRUE(log.OpenSentLog(dir.File("dispatchlog.txt")));
+    ASSERT_NO_THROW(log.OpenSentLog(dir.File("dispatchlog.txt")));
     TFakeHost host;
     host.CancelAt(3000); // inside the 4-second search wait of the first name
     TInviteOptions options;
@@ -276,7 +276,7 @@ TEST(InviteRun, StopsBeforeTheNextKeyWhenTheFocusMovesOrTheUserCancels) {
         SCOPED_TRACE(c.what);
         TTempDir dir;
         TSentLog log;
-        ASSERT_TRUE(log.OpenSentLog(dir.File("dispatchlog.txt")));
+        ASSERT_NO_THROW(log.OpenSentLog(dir.File("dispatchlog.txt")));
         TFakeHost host;
         if (c.focus)
             host.Keys.FocusScript = [&host, &c] { return host.Clock.NowMs < c.atMs ? 1 : 2; };
@@ -403,7 +403,7 @@ TEST(InviteRun, ACancelWithNoItemsStillEndsWithSoundAndMessage) {
 TEST(InviteRun, AClipboardFailureEndsTheRunAndKeepsWhatWasLogged) {
     TTempDir dir;
     TSentLog log;
-    ASSERT_TRUE(log.OpenSentLog(dir.File("dispatchlog.txt")));
+    ASSERT_NO_THROW(log.OpenSentLog(dir.File("dispatchlog.txt")));
     TFakeHost host;
     host.Pump.OnProcess = [&host] {
         if (host.Clipboard.size() == 1 && host.Clock.NowMs >= 7400)
@@ -420,6 +420,148 @@ TEST(InviteRun, AClipboardFailureEndsTheRunAndKeepsWhatWasLogged) {
     EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "Ava Sample\r\n");
     EXPECT_EQ(host.Actions, Names{"0 minimize"});
     EXPECT_EQ(host.Progress.ItemsDone, 1u) << "known even though the run ended with an error";
+}
+
+// A key the system did not take stops the run there: no later key goes down
+// (only what is held comes up), the name it belonged to is not logged, and
+// the user learns why and how far the run got.
+TEST(InviteRun, AKeyThatDidNotGoOutStopsTheRunAndIsNotLogged) {
+    const struct {
+        const char* Name;
+        uint16_t Key;
+        bool Down;
+        int Occurrence; // the how-many-th such event fails (1 is the first)
+        const char* Logged;
+        size_t ItemsDone;
+        const char* EventsAfter; // what went out after the failure
+    } cases[] = {
+        {"the first Ctrl", vkControl, true, 1, "", 0, ""},
+        {"the second name's V: Ctrl comes up", 'V', true, 2, "Ava Sample\r\n", 1, "Ctrl up"},
+        {"the second name's search Enter", vkReturn, true, 3, "Ava Sample\r\n", 1, ""},
+        {"the first name's pick Tab, released", vkTab, false, 1, "", 0, ""},
+        {"the first name's pick Enter", vkReturn, true, 2, "", 0, ""},
+        {"the first name's walk back: Shift comes up", vkTab, true, 3, "Ava Sample\r\n", 1,
+         "Shift up"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TSentLog log;
+        log.OpenSentLog(dir.File("dispatchlog.txt"));
+        TFakeHost host;
+        int seen = 0;
+        size_t eventsBefore = 0;
+        host.Keys.FailScript = [&](uint16_t virtualKey, bool down) -> std::string {
+            if (virtualKey != c.Key || down != c.Down || ++seen != c.Occurrence)
+                return "";
+            eventsBefore = host.Keys.Events.size();
+            return "input is blocked";
+        };
+        TInviteOptions options;
+        options.SearchDelay = 1;
+        EXPECT_EQ(Invite({"Ava Sample", "Ben Example"}, options, host, &log),
+                  TInviteEnd::KeyFailed);
+        log.CloseSentLog();
+
+        EXPECT_EQ(host.Keys.FailedEvents, 1);
+        std::string after;
+        for (size_t i = eventsBefore; i < host.Keys.Events.size(); ++i)
+            after += VirtualKeyName(host.Keys.Events[i].VirtualKey) +
+                     (host.Keys.Events[i].Down ? " down" : " up");
+        EXPECT_EQ(after, c.EventsAfter);
+        if (c.Down) // a release that failed leaves its key down as far as we know
+            ExpectNoKeyLeftDown(host.Keys);
+        EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), c.Logged);
+        EXPECT_EQ(host.Progress.ItemsDone, c.ItemsDone);
+        ASSERT_EQ(host.Actions.size(), 3u) << "no sound";
+        EXPECT_EQ(host.Actions[1].substr(host.Actions[1].find(' ')), " restore");
+        const std::string handled = c.ItemsDone == 1 ? "1 name was" : "0 names were";
+        const std::string left =
+            c.ItemsDone == 1 ? "1 item was not typed; it is" : "2 items were not typed; they are";
+        EXPECT_EQ(host.Actions[2].substr(host.Actions[2].find(' ') + 1),
+                  "inform Typing stopped: a key could not be sent to the viewer (input is "
+                  "blocked). The name being typed then was not logged.\n\n" +
+                      handled + " typed and logged. " + left +
+                      " now in the names box: press "
+                      "\"Start Macro\" to type " +
+                      (c.ItemsDone == 1 ? "it." : "them."));
+    }
+}
+
+// A name whose keys went out but whose line did not reach the log stops the
+// run before anything else is typed; it is named to the user with the reason
+// and handed back to the caller, so it is not lost.
+TEST(InviteRun, ANameThatCannotBeLoggedStopsTheRunAndIsReported) {
+    TSentLog log;
+    try {
+        log.OpenSentLog("/dev/full"); // takes the open, refuses every write
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    const struct {
+        bool PageOne;
+        bool AutoClose;
+        const char* Keep;   // what the message says of the name
+        const char* Rest;   // and of the items after it
+        const char* Ending; // the action after the message
+    } cases[] = {
+        {true, false,
+         "It is now at the top of the names box. Once the log can be written again, import it "
+         "on the Import Names page, so a later load does not offer it again.",
+         "1 item was not typed; it is now in the names box: press \"Start Macro\" to type it.", ""},
+        {false, false, "Copy it from here so it is not lost.", "1 item was not typed.", ""},
+        {true, true,
+         "It is now at the top of the names box. Once the log can be written again, import it "
+         "on the Import Names page, so a later load does not offer it again.",
+         "1 item was not typed; it is now in the names box: press \"Start Macro\" to type it.",
+         "close"},
+    };
+    for (const auto& c : cases) {
+        TFakeHost host;
+        TInviteOptions options;
+        options.SearchDelay = 0;
+        options.LeftoverStaysInList = c.PageOne;
+        options.AutoClose = c.AutoClose;
+        EXPECT_EQ(Invite({"Ava Sample", "Ben Example"}, options, host, &log),
+                  TInviteEnd::LogFailed);
+        // The pick went out, then nothing more: no walk back, no next name.
+        EXPECT_EQ(host.KeysText(), "2011:Ctrl down, 2031:V down, 2031:V up, 2041:Ctrl up, "
+                                   "2091:Enter down, 2091:Enter up, "
+                                   "2141:Tab down, 2141:Tab up, 2191:Enter down, 2191:Enter up");
+        EXPECT_EQ(host.Progress.ItemsDone, 1u);
+        EXPECT_EQ(host.Progress.NamesHandled, 0);
+        EXPECT_EQ(host.Progress.Unlogged, Names{"Ava Sample"});
+        std::vector<std::string> actions;
+        for (const std::string& a : host.Actions)
+            actions.push_back(a.substr(a.find(' ') + 1));
+        Names expected{"minimize", "restore",
+                       std::string("inform Typing stopped: a name could not be written to the "
+                                   "names log.\nCannot write to the names log \"/dev/full\": No "
+                                   "space left on device\n\nThis name was typed but is missing "
+                                   "from the log:\n    Ava Sample\n") +
+                           c.Keep + "\n\n0 names were typed and logged. " + c.Rest};
+        if (*c.Ending)
+            expected.push_back(c.Ending);
+        EXPECT_EQ(actions, expected);
+    }
+}
+
+// Keys the system would drop without an error (a viewer of higher rights on
+// Windows) are not typed at all; the sink is asked about the run's window.
+TEST(InviteRun, ATargetTheSinkRefusesGetsNoKeys) {
+    TFakeHost host;
+    host.Keys.Focus = 5;
+    host.Keys.Refusal.emplace(
+        "Nothing was typed: start Quillane as administrator too, or the viewer "
+        "without.");
+    TInviteOptions options;
+    EXPECT_EQ(Invite({"Ava Sample"}, options, host, nullptr), TInviteEnd::NotStarted);
+    EXPECT_EQ(host.Keys.RefusalAskedFor, 5u);
+    EXPECT_EQ(host.KeysText(), "");
+    EXPECT_EQ(host.Progress.ItemsDone, 0u);
+    EXPECT_EQ(host.Actions, (Names{"0 minimize", "2001 restore",
+                                   "2001 inform Nothing was typed: start Quillane as "
+                                   "administrator too, or the viewer without."}));
 }
 
 TEST(WaitSeconds, WaitsInTenthsAndNeverLessThanAsked) {

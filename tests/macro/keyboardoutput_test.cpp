@@ -32,92 +32,83 @@ struct TSequenceCase {
     bool Result;
 };
 
-bool Do(std::function<void()> action) {
-    action();
-    return true;
-}
-
 TEST_F(KeyboardOutput, SequencesSendTheirKeysAfterTheirWaits) {
     const TSequenceCase cases[] = {
-        {"TypeText v, delay 2", [this] { return Keys.TypeText("v", 2); }, "20:V down, 20:V up", 20,
-         true},
-        {"TypeText A: inside Shift", [this] { return Keys.TypeText("A", 0); },
+        {"TypeText v, delay 2", [this] { return Keys.TypeText("v", 2).AllTypable; },
+         "20:V down, 20:V up", 20, true},
+        {"TypeText A: inside Shift", [this] { return Keys.TypeText("A", 0).AllTypable; },
          "0:Shift down, 0:A down, 0:A up, 0:Shift up", 0, true},
-        {"TypeText a CR LF b: one Enter", [this] { return Keys.TypeText("a\r\nb", 0); },
+        {"TypeText a CR LF b: one Enter", [this] { return Keys.TypeText("a\r\nb", 0).AllTypable; },
          "0:A down, 0:A up, 0:Enter down, 0:Enter up, 0:B down, 0:B up", 0, true},
         {"TypeText a CR LF b, delay 1: the LF neither types nor waits",
-         [this] { return Keys.TypeText("a\r\nb", 1); },
+         [this] { return Keys.TypeText("a\r\nb", 1).AllTypable; },
          "10:A down, 10:A up, 20:Enter down, 20:Enter up, 30:B down, 30:B up", 30, true},
         {"TypeText code 233: skipped without a wait, neighbours typed",
-         [this] { return Keys.TypeText("x\xE9y", 1); }, "10:X down, 10:X up, 20:Y down, 20:Y up",
-         20, false},
-        {"TypeText a Tab b, delay 1", [this] { return Keys.TypeText("a\tb", 1); },
+         [this] { return Keys.TypeText("x\xE9y", 1).AllTypable; },
+         "10:X down, 10:X up, 20:Y down, 20:Y up", 20, false},
+        {"TypeText a Tab b, delay 1", [this] { return Keys.TypeText("a\tb", 1).AllTypable; },
          "10:A down, 10:A up, 20:Tab down, 20:Tab up, 30:B down, 30:B up", 30, true},
-        {"TypeText Backspace, delay 2", [this] { return Keys.TypeText("\b", 2); },
+        {"TypeText Backspace, delay 2", [this] { return Keys.TypeText("\b", 2).AllTypable; },
          "20:Backspace down, 20:Backspace up", 20, true},
         {"SendModifierKeys Ctrl+Shift down",
-         [this] { return Do([this] { Keys.SendModifierKeys(5, true, 0); }); },
-         "0:Ctrl down, 0:Shift down", 0, true},
+         [this] { return Keys.SendModifierKeys(5, true, 0).Ok(); }, "0:Ctrl down, 0:Shift down", 0,
+         true},
         {"SendModifierKeys Ctrl+Shift up: same order",
-         [this] { return Do([this] { Keys.SendModifierKeys(5, false, 0); }); },
-         "0:Ctrl up, 0:Shift up", 0, true},
+         [this] { return Keys.SendModifierKeys(5, false, 0).Ok(); }, "0:Ctrl up, 0:Shift up", 0,
+         true},
         {"SendModifierKeys all down after one wait",
-         [this] { return Do([this] { Keys.SendModifierKeys(0xFF, true, 3); }); },
+         [this] { return Keys.SendModifierKeys(0xFF, true, 3).Ok(); },
          "30:Alt down, 30:Ctrl down, 30:Shift down, 30:Apps down, 30:Win down, "
          "30:CapsLock down, 30:NumLock down, 30:PrintScreen down",
          30, true},
         {"SendModifierKeys all up: not reversed",
-         [this] { return Do([this] { Keys.SendModifierKeys(0xFF, false, 0); }); },
+         [this] { return Keys.SendModifierKeys(0xFF, false, 0).Ok(); },
          "0:Alt up, 0:Ctrl up, 0:Shift up, 0:Apps up, 0:Win up, 0:CapsLock up, 0:NumLock up, "
          "0:PrintScreen up",
          0, true},
         {"SendModifierKeys empty set still waits",
-         [this] { return Do([this] { Keys.SendModifierKeys(0, true, 2); }); }, "", 20, true},
+         [this] { return Keys.SendModifierKeys(0, true, 2).Ok(); }, "", 20, true},
         {"SendModifierKeys negative delay: no wait",
-         [this] { return Do([this] { Keys.SendModifierKeys(mkAlt, true, -1); }); }, "0:Alt down", 0,
+         [this] { return Keys.SendModifierKeys(mkAlt, true, -1).Ok(); }, "0:Alt down", 0, true},
+        {"TapEnter", [this] { return Keys.TapEnter().Ok(); }, "50:Enter down, 50:Enter up", 50,
          true},
-        {"TapEnter", [this] { return Do([this] { Keys.TapEnter(); }); },
-         "50:Enter down, 50:Enter up", 50, true},
-        {"TapTab", [this] { return Do([this] { Keys.TapTab(); }); }, "50:Tab down, 50:Tab up", 50,
-         true},
+        {"TapTab", [this] { return Keys.TapTab().Ok(); }, "50:Tab down, 50:Tab up", 50, true},
         {"RepeatKey count 0: nothing, no wait",
-         [this] { return Do([this] { Keys.RepeatKey('X', false, 0, 5); }); }, "", 0, true},
-        {"RepeatKey negative count",
-         [this] { return Do([this] { Keys.RepeatKey('X', true, -3, 5); }); }, "", 0, true},
+         [this] { return Keys.RepeatKey('X', false, 0, 5).Ok(); }, "", 0, true},
+        {"RepeatKey negative count", [this] { return Keys.RepeatKey('X', true, -3, 5).Ok(); }, "",
+         0, true},
         {"RepeatKey with Shift waits before each tap",
-         [this] { return Do([this] { Keys.RepeatKey('X', true, 3, 2); }); },
+         [this] { return Keys.RepeatKey('X', true, 3, 2).Ok(); },
          "20:Shift down, 20:X down, 20:X up, 20:Shift up, "
          "40:Shift down, 40:X down, 40:X up, 40:Shift up, "
          "60:Shift down, 60:X down, 60:X up, 60:Shift up",
          60, true},
         {"RepeatKey negative delay: no waits",
-         [this] { return Do([this] { Keys.RepeatKey(vkOem1, false, 2, -4); }); },
+         [this] { return Keys.RepeatKey(vkOem1, false, 2, -4).Ok(); },
          "0:; down, 0:; up, 0:; down, 0:; up", 0, true},
-        {"PressBackspace", [this] { return Do([this] { Keys.PressBackspace(2, 1); }); },
+        {"PressBackspace", [this] { return Keys.PressBackspace(2, 1).Ok(); },
          "10:Backspace down, 10:Backspace up, 20:Backspace down, 20:Backspace up", 20, true},
-        {"PressEnter", [this] { return Do([this] { Keys.PressEnter(2, 0); }); },
+        {"PressEnter", [this] { return Keys.PressEnter(2, 0).Ok(); },
          "0:Enter down, 0:Enter up, 0:Enter down, 0:Enter up", 0, true},
-        {"PressTab", [this] { return Do([this] { Keys.PressTab(1, 3); }); },
-         "30:Tab down, 30:Tab up", 30, true},
-        {"SendKeyEvent", [this] { return Do([this] { Keys.SendKeyEvent(vkReturn, true); }); },
-         "0:Enter down", 0, true},
-        {"TapKey with Shift", [this] { return Do([this] { Keys.TapKey('Q', true); }); },
+        {"PressTab", [this] { return Keys.PressTab(1, 3).Ok(); }, "30:Tab down, 30:Tab up", 30,
+         true},
+        {"SendKeyEvent", [this] { return Keys.SendKeyEvent(vkReturn, true).Ok(); }, "0:Enter down",
+         0, true},
+        {"TapKey with Shift", [this] { return Keys.TapKey('Q', true).Ok(); },
          "0:Shift down, 0:Q down, 0:Q up, 0:Shift up", 0, true},
         // The invite run's paste and its walk back to the search box.
         {"Ctrl+V as the run sends it",
          [this] {
-             Keys.SendModifierKeys(mkCtrl, true, 1);
-             const bool typed = Keys.TypeText("v", 2);
-             Keys.SendModifierKeys(mkCtrl, false, 1);
-             return typed;
+             const bool down = Keys.SendModifierKeys(mkCtrl, true, 1).Ok();
+             const bool typed = Keys.TypeText("v", 2).AllTypable;
+             return Keys.SendModifierKeys(mkCtrl, false, 1).Ok() && down && typed;
          },
          "10:Ctrl down, 30:V down, 30:V up, 40:Ctrl up", 40, true},
         {"Shift+Tab as the run sends it",
          [this] {
-             Keys.SendModifierKeys(mkShift, true, 1);
-             Keys.TapTab();
-             Keys.SendModifierKeys(mkShift, false, 1);
-             return true;
+             const bool down = Keys.SendModifierKeys(mkShift, true, 1).Ok();
+             const bool tab = Keys.TapTab().Ok();
+             return Keys.SendModifierKeys(mkShift, false, 1).Ok() && down && tab;
          },
          "10:Shift down, 60:Tab down, 60:Tab up, 70:Shift up", 70, true},
     };
@@ -164,13 +155,53 @@ TEST_F(KeyboardOutput, TypeTextControlCharactersAndUntypableCodes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Text));
         Sink.Events.clear();
-        EXPECT_EQ(Keys.TypeText(c.Text, 0), c.Result);
+        EXPECT_EQ(Keys.TypeText(c.Text, 0).AllTypable, c.Result);
+        EXPECT_EQ(Events(), c.Events);
+    }
+}
+
+// A key the system does not take stops the operation before its next press;
+// the keys it pressed still come up, and the first failure is its result.
+TEST_F(KeyboardOutput, AFailedKeyStopsFurtherPressesButNotReleases) {
+    const struct {
+        const char* Name;
+        uint16_t FailingKey;
+        bool FailingDown;
+        std::function<TKeyResult()> Run;
+        const char* Events; // what went out
+    } cases[] = {
+        {"a capital's key: Shift still comes up", 'Q', true,
+         [this] { return Keys.TapKey('Q', true); }, "0:Shift down, 0:Shift up"},
+        {"Shift itself: nothing else is pressed", vkShift, true,
+         [this] { return Keys.TapKey('Q', true); }, ""},
+        {"a key's release: Shift still comes up", 'Q', false,
+         [this] { return Keys.TapKey('Q', true); }, "0:Shift down, 0:Q down, 0:Shift up"},
+        {"text: no later character", 'B', true, [this] { return Keys.TypeText("abc", 0).Keys; },
+         "0:A down, 0:A up"},
+        {"repeated taps: no later tap", vkTab, false, [this] { return Keys.PressTab(3, 0); },
+         "0:Tab down"},
+        {"pressing modifiers: none after the failed one", vkControl, true,
+         [this] { return Keys.SendModifierKeys(mkCtrl | mkShift, true, 0); }, ""},
+        {"releasing modifiers: every one still comes up", vkControl, false,
+         [this] { return Keys.SendModifierKeys(mkAlt | mkCtrl | mkShift, false, 0); },
+         "0:Alt up, 0:Shift up"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sink.Events.clear();
+        Clock.NowMs = kStartMs;
+        Sink.FailScript = [&c](uint16_t virtualKey, bool down) {
+            return virtualKey == c.FailingKey && down == c.FailingDown ? "input blocked" : "";
+        };
+        const TKeyResult result = c.Run();
+        EXPECT_FALSE(result.Ok());
+        EXPECT_EQ(result.Reason(), "input blocked");
         EXPECT_EQ(Events(), c.Events);
     }
 }
 
 TEST_F(KeyboardOutput, RepeatKeyHonoursCountsAbove127) {
-    Keys.RepeatKey(vkTab, false, 300, 0);
+    EXPECT_TRUE(Keys.RepeatKey(vkTab, false, 300, 0));
     EXPECT_EQ(Sink.Events.size(), 600u);
 }
 
@@ -313,7 +344,7 @@ TEST(KeyboardOutputDefaults, ANullSinkDropsKeysAndTheNoPumpDoesNothing) {
     TKeyboard keys(nullptr, SystemKeyClock(), NoEventPump());
     EXPECT_EQ(keys.Sink(), nullptr);
     // Keys with nowhere to go are dropped, not a crash.
-    EXPECT_TRUE(keys.TypeText("ok\r\n", 0));
+    EXPECT_TRUE(keys.TypeText("ok\r\n", 0).AllTypable);
     keys.KeyDelay(1);
 }
 

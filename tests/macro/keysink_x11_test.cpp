@@ -25,6 +25,11 @@
 
 namespace {
 
+// Every key of the text went out, and every character was one it can type.
+bool Typed(const TTypedText& typed) {
+    return typed.Keys.Ok() && typed.AllTypable;
+}
+
 using Clock = std::chrono::steady_clock;
 
 struct TReceivedKey {
@@ -265,8 +270,8 @@ TEST_F(X11KeySink, TypedTextArrivesWithTheRightKeysymsAndShiftState) {
     EXPECT_EQ(error, "");
     TKeyboard keyboard(sink.get(), SystemKeyClock(), NoEventPump());
 
-    EXPECT_TRUE(keyboard.TypeText("Ab1!", 0));
-    keyboard.TapEnter();
+    EXPECT_TRUE(Typed(keyboard.TypeText("Ab1!", 0)));
+    EXPECT_TRUE(keyboard.TapEnter());
 
     int releases = 0;
     const std::vector<TReceivedKey> keys = ReceiveUntilReturn(releases);
@@ -305,7 +310,7 @@ TEST_F(X11KeySink, EveryPrintableCharacterTypesItselfOnUnitedStatesAndGermanMaps
         std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
         ASSERT_NE(sink, nullptr) << error;
         TKeyboard keyboard(sink.get(), SystemKeyClock(), NoEventPump());
-        EXPECT_TRUE(keyboard.TypeText(printable + "\r", 0));
+        EXPECT_TRUE(Typed(keyboard.TypeText(printable + "\r", 0)));
 
         int releases = 0;
         std::string received;
@@ -326,8 +331,8 @@ TEST_F(X11KeySink, KeysStillDownAreReleasedWhenTheSinkGoes) {
     std::string error;
     std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
     ASSERT_NE(sink, nullptr) << error;
-    sink->SendKey(vkControl, true);
-    sink->SendKey(vkShift, true);
+    EXPECT_TRUE(sink->SendKey(vkControl, true));
+    EXPECT_TRUE(sink->SendKey(vkShift, true));
     XSync(Dpy, False);
     EXPECT_TRUE(AnyKeyDown());
 
@@ -461,15 +466,15 @@ TEST_F(X11KeySink, KeysArriveAsTheSameKeysymsWithARussianGroupLocked) {
     for (uint16_t virtualKey : {vkControl, vkShift, uint16_t('V'), vkReturn, vkTab})
         EXPECT_TRUE(sink->CanSendKey(virtualKey)) << virtualKey;
 
-    keyboard.SendModifierKeys(mkCtrl, true, 0);
-    EXPECT_TRUE(keyboard.TypeText("v", 0));
-    keyboard.SendModifierKeys(mkCtrl, false, 0);
-    keyboard.TapTab();
-    keyboard.SendModifierKeys(mkShift, true, 0);
-    keyboard.TapTab();
-    keyboard.SendModifierKeys(mkShift, false, 0);
-    EXPECT_TRUE(keyboard.TypeText("A#1!", 0));
-    keyboard.TapEnter();
+    EXPECT_TRUE(keyboard.SendModifierKeys(mkCtrl, true, 0));
+    EXPECT_TRUE(Typed(keyboard.TypeText("v", 0)));
+    EXPECT_TRUE(keyboard.SendModifierKeys(mkCtrl, false, 0));
+    EXPECT_TRUE(keyboard.TapTab());
+    EXPECT_TRUE(keyboard.SendModifierKeys(mkShift, true, 0));
+    EXPECT_TRUE(keyboard.TapTab());
+    EXPECT_TRUE(keyboard.SendModifierKeys(mkShift, false, 0));
+    EXPECT_TRUE(Typed(keyboard.TypeText("A#1!", 0)));
+    EXPECT_TRUE(keyboard.TapEnter());
 
     int releases = 0;
     const std::vector<TReceivedKey> keys = ReceiveUntilReturn(releases);
@@ -515,8 +520,8 @@ TEST_F(X11KeySink, AKeyHeldOnASpareKeycodeIsReleasedAndTheKeycodeEmptiedWhenTheS
     std::string error;
     std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
     ASSERT_NE(sink, nullptr) << error;
-    sink->SendKey(vkControl, true);
-    sink->SendKey('V', true);
+    EXPECT_TRUE(sink->SendKey(vkControl, true));
+    EXPECT_TRUE(sink->SendKey('V', true));
     XSync(Dpy, False);
     EXPECT_TRUE(AnyKeyDown());
     EXPECT_NE(CoreKeyboardMap(Dpy), before);
@@ -540,10 +545,10 @@ TEST_F(X11KeySink, FollowsAKeyboardMapReplacedWhileItLives) {
     for (const char* layouts : {"us", "ru", "us"}) {
         SCOPED_TRACE(layouts);
         ASSERT_TRUE(layout.Use(layouts, 0));
-        keyboard.SendModifierKeys(mkCtrl, true, 0);
-        keyboard.TypeText("v", 0);
-        keyboard.SendModifierKeys(mkCtrl, false, 0);
-        keyboard.TapEnter();
+        EXPECT_TRUE(keyboard.SendModifierKeys(mkCtrl, true, 0));
+        EXPECT_TRUE(Typed(keyboard.TypeText("v", 0)));
+        EXPECT_TRUE(keyboard.SendModifierKeys(mkCtrl, false, 0));
+        EXPECT_TRUE(keyboard.TapEnter());
         int releases = 0;
         const std::vector<TReceivedKey> keys = ReceiveUntilReturn(releases);
         ASSERT_EQ(keys.size(), 3u);
@@ -561,6 +566,9 @@ TEST_F(X11KeySink, CanSendKeyIsFalseOnlyWhenNoKeyAndNoSpareKeycodeIsLeft) {
     std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
     ASSERT_NE(sink, nullptr) << error;
     EXPECT_FALSE(sink->CanSendKey(7)) << "a virtual key that stands for no key";
+    const TKeyResult noKey = sink->SendKey(7, true);
+    EXPECT_FALSE(noKey.Ok()) << "a key that cannot be typed is not reported as sent";
+    EXPECT_NE(noKey.Reason(), "");
 
     // Give every keycode without symbols one, so no spare is left.
     int minCode = 0, maxCode = 0, width = 0;

@@ -71,6 +71,19 @@ TEST(ProgramOptionsTest, PathsOfAPortableCopy) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("quillane.ini"))) << "--paths writes nothing";
 }
 
+// The program of the build tree (as scripts/run starts it) keeps its files
+// in the user's folders, where deleting build/ cannot take them.
+TEST(ProgramOptionsTest, PathsOfTheBuildTreesProgramAreTheUsersFolders) {
+    TTempDir home;
+    ASSERT_TRUE(
+        std::filesystem::exists(std::filesystem::path(QUILLANE).parent_path() / "CMakeCache.txt"));
+    const TRun r = RunCommand(home, std::string(QUILLANE) + " --paths",
+                              "-u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" + home.Path.string());
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "settings: " + home.File(".config/quillane/quillane.ini") +
+                         "\nlog: " + home.File(".local/share/quillane/dispatchlog.txt") + "\n");
+}
+
 TEST(ProgramOptionsTest, BothProgramsUseTheUsersFoldersAlike) {
     // Both programs in a folder the user cannot write to decide alike: they
     // read the same settings and the same log in the user's folders.

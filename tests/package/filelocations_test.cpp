@@ -43,11 +43,16 @@ TEST(FileLocationsTest, TheRule) {
     windows.AppData = "C:\\Users\\Ava\\AppData\\Roaming";
     TLocationFacts windowsNoAppData = windows;
     windowsNoAppData.AppData = "";
+    TLocationFacts buildTree = facts(true, false);
+    buildTree.BuildTree = true;
 
     const TCase cases[] = {
         {"a writable copy keeps both beside it", facts(true, false), "/opt/q/quillane.ini",
          "/opt/q/dispatchlog.txt", true},
         {"a read-only folder: the XDG defaults", facts(false, false),
+         "/home/ava/.config/quillane/quillane.ini",
+         "/home/ava/.local/share/quillane/dispatchlog.txt", false},
+        {"a build tree, writable as it is, keeps nothing beside it", buildTree,
          "/home/ava/.config/quillane/quillane.ini",
          "/home/ava/.local/share/quillane/dispatchlog.txt", false},
         {"an install folder even when writable (root)", facts(true, true),
@@ -132,6 +137,79 @@ TEST(FileLocationsTest, DecidesFromTheFolderAndTheEnvironment) {
     files = DecideFileLocations("/usr/bin/quillane");
     EXPECT_EQ(files.SettingsFile, home.File("c/quillane/quillane.ini"));
     EXPECT_EQ(files.LogFile, home.File("d/quillane/dispatchlog.txt"));
+}
+
+// A build folder is known by CMake's cache in it, whatever its name.
+TEST(FileLocationsTest, ABuildTreeIsKnownByItsCMakeCache) {
+    TTempDir dir, home;
+    TEnvironment env;
+    env.Set("HOME", home.Path.string());
+    env.Unset("XDG_CONFIG_HOME");
+    env.Unset("XDG_DATA_HOME");
+    EXPECT_FALSE(IsBuildTreeFolder(dir.Folder()));
+    fs::create_directory(dir.File("CMakeCache.txt")); // a folder of that name is not the cache
+    EXPECT_FALSE(IsBuildTreeFolder(dir.Folder()));
+    fs::remove(dir.File("CMakeCache.txt"));
+    WriteFile(dir.File("CMakeCache.txt"), "# This is the CMakeCache file.\n");
+    EXPECT_TRUE(IsBuildTreeFolder(dir.Folder()));
+    const TFileLocations files = DecideFileLocations(dir.File("quillane"));
+    EXPECT_FALSE(files.BesideProgram);
+    EXPECT_EQ(files.SettingsFile, home.File(".config/quillane/quillane.ini"));
+    EXPECT_EQ(files.LogFile, home.File(".local/share/quillane/dispatchlog.txt"));
+}
+
+// Files an older version kept in a build folder move once to the user's
+// folders; what is there already is never overwritten, and no name is lost.
+TEST(FileLocationsTest, FilesOfABuildTreeAreCarriedOverOnce) {
+    const struct {
+        const char* What;
+        const char* UserIni; // nullptr: none yet
+        const char* UserLog;
+        const char* IniAfter;
+        const char* LogAfter;
+    } cases[] = {
+        {"nothing there yet", nullptr, nullptr, "[Main]\r\nOld=1\r\n", "Ava Sample\r\nBen Two"},
+        {"files there already", "[Main]\r\nNew=1\r\n", "Cid Three\r\n", "[Main]\r\nNew=1\r\n",
+         "Cid Three\r\nAva Sample\r\nBen Two\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempDir build, home;
+        WriteFile(build.File("CMakeCache.txt"), "");
+        WriteFile(build.File("quillane.ini"), "[Main]\r\nOld=1\r\n");
+        WriteFile(build.File("dispatchlog.txt"), "Ava Sample\r\nBen Two");
+        TFileLocations to;
+        to.SettingsFile = home.File("c/quillane/quillane.ini");
+        to.LogFile = home.File("d/quillane/dispatchlog.txt");
+        if (c.UserIni) {
+            fs::create_directories(home.File("c/quillane"));
+            fs::create_directories(home.File("d/quillane"));
+            WriteFile(to.SettingsFile, c.UserIni);
+            WriteFile(to.LogFile, c.UserLog);
+        }
+        const std::string program = build.File("quillane");
+        EXPECT_EQ(CarryOverFromBuildTree(program, to),
+                  "Quillane no longer keeps its settings and log in its build folder, where "
+                  "deleting the build would delete them too. They are now kept here:\n\n" +
+                      to.SettingsFile + "\n" + to.LogFile +
+                      "\n\nThe old files in the build folder were renamed to end in "
+                      "\".carried-over\".");
+        EXPECT_EQ(ReadFile(to.SettingsFile), c.IniAfter);
+        EXPECT_EQ(ReadFile(to.LogFile), c.LogAfter);
+        EXPECT_FALSE(fs::exists(build.File("dispatchlog.txt")));
+        EXPECT_EQ(ReadFile(build.File("dispatchlog.txt.carried-over")), "Ava Sample\r\nBen Two");
+        EXPECT_EQ(CarryOverFromBuildTree(program, to), "") << "once";
+        EXPECT_EQ(ReadFile(to.LogFile), c.LogAfter);
+    }
+    // Not a build tree, or the files stay beside the program: nothing moves.
+    TTempDir portable, home;
+    WriteFile(portable.File("dispatchlog.txt"), "Ava Sample\r\n");
+    TFileLocations to;
+    to.LogFile = home.File("dispatchlog.txt");
+    to.SettingsFile = home.File("quillane.ini");
+    EXPECT_EQ(CarryOverFromBuildTree(portable.File("quillane"), to), "");
+    EXPECT_TRUE(fs::exists(portable.File("dispatchlog.txt")));
+    EXPECT_FALSE(fs::exists(to.LogFile));
 }
 
 TEST(FileLocationsTest, AFolderTheUserCannotWriteToMeansTheUsersFolders) {

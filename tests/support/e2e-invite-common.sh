@@ -10,6 +10,8 @@
 #     focus: another window is activated during a run: no window gets another key
 #     close: the minimized main window is closed through the window manager
 #            during a run
+#     logfull: the log reaches a file-size limit with the second name (the
+#              caller starts the program under "ulimit -f"; Linux only)
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -50,7 +52,7 @@ e2e_start() {
         /usr/share/alsa/alsa.conf "$WORK/sound.raw" > "$WORK/asound.conf"
     if [ "$CASE" = cancel ] || [ "$CASE" = close ]; then
         NAMES='Ava Sample, Ben Example'
-    elif [ "$CASE" = focus ]; then
+    elif [ "$CASE" = focus ] || [ "$CASE" = logfull ]; then
         NAMES='Ava Sample, Ben Example, Cid Third'
     else
         NAMES=$'Ava Sample, Single\nBen Example'
@@ -65,6 +67,7 @@ main_window() {
 e2e_check() {
     case "$CASE" in
     focus) check_focus ;;
+    logfull) check_logfull ;;
     close) check_close ;;
     cancel) check_cancel ;;
     *) check_completed ;;
@@ -87,6 +90,37 @@ check_focus() {
     printf 'Ava Sample\r\n' | cmp -s - "$WORK/dispatchlog.txt" || fail "the log holds more than the picked name"
     kill -0 "$QUILLANE" 2>/dev/null || fail "the program should stay to tell the user"
     [ ! -s "$WORK/sound.raw" ] || fail "a stopped run played a sound"
+}
+
+# Whole lines of older names, 2036 bytes: "Ava Sample" then fills the log to
+# a limit of 2048 bytes exactly, and "Ben Example" no longer fits.
+LOG_PREFILL_BYTES=2036
+write_prefilled_log() {
+    { for _ in $(seq 203); do printf 'Old Name\r\n'; done; printf 'Ab C\r\n'; } > "$WORK/dispatchlog.txt"
+}
+check_logfull() {
+    wait_for 40 grep -q '^Picked: Ben Example' "$CHOOSER_LOG" 2>/dev/null ||
+        fail "the second name was not picked"
+    sleep 3 # the walk back and the next name would have come by now
+    sed -n '/^Picked: Ben Example/,$p' "$CHOOSER_LOG" | grep -q -v '^Picked: Ben Example' &&
+        fail "keys were sent after the failed log line"
+    grep -q 'Cid Third' "$CHOOSER_LOG" && fail "the run went on to the next name"
+    { head -c "$LOG_PREFILL_BYTES" "$WORK/dispatchlog.txt"; printf 'Ava Sample\r\n'; } |
+        cmp -s - "$WORK/dispatchlog.txt" || fail "the log does not end with Ava Sample's whole line"
+    [ "$(stat -c %s "$WORK/dispatchlog.txt")" = 2048 ] || fail "a cut-off line stayed in the log"
+    kill -0 "$QUILLANE" 2>/dev/null || fail "the program should stay to tell the user"
+    [ ! -s "$WORK/sound.raw" ] || fail "a stopped run played a sound"
+    # The box over the restored window tells the user; OK closes it, then the
+    # autoclose run closes the program with its own status and the same on
+    # standard error.
+    local status=0
+    xdotool key --clearmodifiers Return
+    wait_for 10 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not close after OK"
+    wait "$QUILLANE" || status=$?
+    [ "$status" = 4 ] || fail "exit status $status, not 4"
+    grep -q 'typed but missing from the log: "Ben Example"' "$WORK/stderr.txt" ||
+        fail "the unlogged name was not reported"
+    grep -q 'File too large' "$WORK/stderr.txt" || fail "the reason was not given"
 }
 
 check_close() {

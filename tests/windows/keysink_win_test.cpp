@@ -47,14 +47,17 @@ TEST(WindowsKeySink, KeysReachTheForegroundWindow) {
     EXPECT_EQ(sink->FocusedWindow(), reinterpret_cast<uintptr_t>(window));
     EXPECT_TRUE(sink->CanSendKey('V'));
     Received.clear();
-    sink->SendKey(VK_SHIFT, true);
-    sink->SendKey('A', true);
-    sink->SendKey('A', false);
-    sink->SendKey(VK_SHIFT, false);
+    // SendInput's count says each went out.
+    EXPECT_TRUE(sink->SendKey(VK_SHIFT, true));
+    EXPECT_TRUE(sink->SendKey('A', true));
+    EXPECT_TRUE(sink->SendKey('A', false));
+    EXPECT_TRUE(sink->SendKey(VK_SHIFT, false));
     Pump(500);
     const std::vector<std::pair<UINT, WPARAM>> expected = {
         {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYUP, VK_SHIFT}};
     EXPECT_EQ(Received, expected);
+    // A window of our own process has our rights: nothing stands in the way.
+    EXPECT_EQ(sink->TypingRefusal(reinterpret_cast<uintptr_t>(window)), std::nullopt);
     DestroyWindow(window);
 }
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/importsummary.h"
 #include "core/runnames.h"
 #include "core/webaddresses.h"
 #include "support/platformfakes.h"
@@ -282,7 +281,7 @@ TEST_F(MainWindow, UserPageChangeUpdatesThePageState) {
     SendMessageW(main.Handle, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
     EXPECT_EQ(main.CurrentPage(), TMainPage::Import);
     // Text already on the clipboard when the page is entered is not captured.
-    EXPECT_EQ(main.LastClipboardText, "Already there");
+    EXPECT_EQ(main.ImportPage.LastClipboardText(), "Already there");
     EXPECT_TRUE(HasStyle(main[ui_TfrmMain::tsImport], WS_VISIBLE));
     EXPECT_FALSE(HasStyle(main[ui_TfrmMain::tsTarnwick], WS_VISIBLE));
     EXPECT_EQ(GetControlText(main[ui_TfrmMain::btnStart]), L"Import");
@@ -550,8 +549,12 @@ TEST_F(MainWindow, ImportRecordsTheNamesInTheLogAndClearsOnYes) {
         SetControlText(clip, L"Ann Lee, Bob\r\nCid Day");
         Prompts.Log.clear();
         Prompts.Answer = clear;
-        main.ImportNames();
-        EXPECT_EQ(Prompts.Log, std::vector<std::string>{"confirm: " + ImportSummary(2, 1)});
+        main.StartImport(); // the Start button on this page
+        EXPECT_EQ(Prompts.Log,
+                  std::vector<std::string>{"confirm: 2 names were added to the dispatchlog.txt "
+                                           "file.\r\n1 were excluded (did not contain a "
+                                           "space).\r\n\r\nDo you want to clear the text "
+                                           "editor?"});
         EXPECT_EQ(GetControlText(clip), clear ? L"" : L"Ann Lee, Bob\r\nCid Day");
     }
     EXPECT_EQ(ReadFile(main.Logic.GetLogFileName()),
