@@ -159,6 +159,21 @@ void TfrmMain::Minimize() {
     ShowWindow(Handle, SW_MINIMIZE);
 }
 
+void TfrmMain::ShowRunStatus(const std::string& text) {
+    if (!RunStatus && text.empty())
+        return;
+    if (!RunStatus) {
+        RunStatus =
+            CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | SS_CENTER | SS_NOPREFIX,
+                            16, 283, 643, 252, Handle, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(RunStatus, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(SharedFont({nullptr, 16, true, false})), TRUE);
+    }
+    SetWindowTextW(RunStatus, ToWide("\n\n" + text).c_str());
+    SetWindowPos(RunStatus, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(RunStatus, text.empty() ? SW_HIDE : SW_SHOWNA);
+}
+
 void TfrmMain::Restore() {
     ShowWindow(Handle, SW_RESTORE);
     SetForegroundWindow(Handle);

@@ -58,6 +58,8 @@ public:
     void StartImport() override { ImportNames(); }
     void SetRunControlsEnabled(bool enabled) override;
     void Minimize() override;
+    bool Iconic() override { return IsIconic(Handle) != FALSE; }
+    void ShowRunStatus(const std::string& text) override;
     void Restore() override;
     void Close() override;
     TWindowId OwnWindow() override;
@@ -91,4 +93,7 @@ private:
     TPlatform& Platform;
     bool WasMinimized = false;
     bool ClipboardPolling = false;
+    // What a run waits for, over the step 4 to 6 instructions; made when
+    // first needed.
+    HWND RunStatus = nullptr;
 };
