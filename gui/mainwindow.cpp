@@ -52,7 +52,7 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
 
     RunStatus = new QLabel(this);
     RunStatus->setObjectName("lblRunStatus");
-    RunStatus->setGeometry(16, 283, 643, 252);
+    RunStatus->setGeometry(0, 278, 672, 266);
     RunStatus->setWordWrap(true);
     RunStatus->setAlignment(Qt::AlignCenter);
     RunStatus->setMargin(24);

@@ -165,7 +165,7 @@ void TfrmMain::ShowRunStatus(const std::string& text) {
     if (!RunStatus) {
         RunStatus =
             CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | SS_CENTER | SS_NOPREFIX,
-                            16, 283, 643, 252, Handle, nullptr, GetModuleHandleW(nullptr), nullptr);
+                            0, 278, 672, 266, Handle, nullptr, GetModuleHandleW(nullptr), nullptr);
         SendMessageW(RunStatus, WM_SETFONT,
                      reinterpret_cast<WPARAM>(SharedFont({nullptr, 16, true, false})), TRUE);
     }
