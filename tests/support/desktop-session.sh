@@ -120,8 +120,8 @@ kwin)
 esac
 alive || fail "it exited at once"
 
-# shellcheck disable=SC1090
 set -a
+# shellcheck disable=SC1090
 . "$ENV_FILE"
 set +a
 [ -n "$XAUTHORITY" ] || unset XAUTHORITY
