@@ -41,7 +41,9 @@ public:
     bool CancelPending() override { return Logic.CancelRequested; }
     void WaitSeconds(int seconds) override { Logic.WaitSeconds(seconds); }
     void MinimizeApplication() override { Logic.View.Minimize(); }
+    bool ApplicationIconic() override { return Logic.WindowIconic(); }
     void RestoreApplication() override { Logic.View.Restore(); }
+    void ShowRunStatus(const std::string& text) override { Logic.View.ShowRunStatus(text); }
     void ShowInformation(const std::string& text) override { Logic.Prompts.Inform(text); }
     // The window closes after the clean-up, which ends the program.
     void CloseMainWindow() override { Logic.CloseAfterRun = true; }
@@ -183,8 +185,14 @@ bool TMainLogic::CloseQuery() {
 }
 
 void TMainLogic::HandleAppRestore() {
-    if (Busy)
+    if (Busy && WasIconic && !View.Iconic())
         CancelRequested = true;
+}
+
+bool TMainLogic::WindowIconic() {
+    const bool iconic = View.Iconic();
+    WasIconic = WasIconic || iconic;
+    return iconic;
 }
 
 void TMainLogic::Image1Click() {

@@ -65,8 +65,13 @@ public:
     // False while a run goes on: the run stops before its next key and the
     // window closes after it. The front end asks this before every close.
     bool CloseQuery();
-    // The minimized program was restored: cancels a run that is going on.
+    // The minimized program was restored: cancels a run that is going on,
+    // once the window manager had really minimized it during the run (a
+    // desktop that ignores the minimize answers with a "restore" at once).
     void HandleAppRestore();
+    // The window manager shows the window minimized now; remembered for
+    // HandleAppRestore.
+    bool WindowIconic();
     void btnStartClick();
     void Image1Click();
     void OpenWebsite();
@@ -99,4 +104,6 @@ public:
 
 private:
     std::string ExecutablePath;
+    // The window was iconic at some time during the run.
+    bool WasIconic = false;
 };

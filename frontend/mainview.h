@@ -41,6 +41,12 @@ public:
     virtual void SetRunControlsEnabled(bool enabled) = 0;
 
     virtual void Minimize() = 0;
+    // Whether the window manager shows the window minimized (iconic) now, as
+    // it reports it, not as the toolkit assumes after asking.
+    virtual bool Iconic() = 0;
+    // A notice over the window saying what a run waits for; the empty text
+    // takes it away.
+    virtual void ShowRunStatus(const std::string& text) = 0;
     // Shown normally, raised and made the active window.
     virtual void Restore() = 0;
     // Asks the window to close; the front end asks TMainLogic::CloseQuery first.

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "frontend/windowtexts.h"
+#include "gui/clickfilter.h"
 #include "ui_agreement.h"
 
 TfrmAgreement::TfrmAgreement(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmAgreement) {
@@ -33,10 +34,10 @@ void TfrmAgreement::showEvent(QShowEvent* event) {
 void TfrmAgreement::reject() {}
 
 void TfrmAgreement::keyPressEvent(QKeyEvent* event) {
+    // No default button: Enter while reading the terms must not agree.
+    if (EnterPressesFocusedButton(*this, *event))
+        return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // No default button: Enter while reading the terms must not agree.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->click();
         event->accept();
         return;
     }

@@ -1,7 +1,9 @@
 #include "gui/clickfilter.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -27,4 +29,15 @@ private:
 
 void OnLeftClick(QWidget* widget, std::function<void()> onClick) {
     widget->installEventFilter(new TClickFilter(widget, std::move(onClick)));
+}
+
+bool EnterPressesFocusedButton(QWidget& dialog, QKeyEvent& event) {
+    if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+        return false;
+    auto* button = qobject_cast<QPushButton*>(dialog.focusWidget());
+    if (!button || !button->isEnabled())
+        return false;
+    button->click();
+    event.accept();
+    return true;
 }

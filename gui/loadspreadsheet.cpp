@@ -1,6 +1,7 @@
 #include "gui/loadspreadsheet.h"
 #include "macro/keyboardoutput.h"
 
+#include <QKeyEvent>
 #include <string>
 
 #include "gui/agreement.h"
@@ -46,6 +47,11 @@ void TfrmLoadSpreadsheet::SetPlaySoundWhenLoaded(bool value) {
 
 int TfrmLoadSpreadsheet::btnCloseModalResult() const {
     return Logic.CloseResult() == TLoadResult::Ok ? mrOk : mrCancel;
+}
+
+void TfrmLoadSpreadsheet::keyPressEvent(QKeyEvent* event) {
+    if (!EnterPressesFocusedButton(*this, *event))
+        QDialog::keyPressEvent(event);
 }
 
 void TfrmLoadSpreadsheet::showEvent(QShowEvent* event) {

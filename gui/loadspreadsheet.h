@@ -89,6 +89,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter presses the focused button, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
     // No close box: Escape and the window manager's close do nothing; only
     // the button ends the dialog, so a running load is never left behind.
     void reject() override {}

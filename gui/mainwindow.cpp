@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
@@ -14,6 +15,7 @@
 #include "gui/prompts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "platform/windowstate.h"
 #include "ui_mainwindow.h"
 
 TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::string> arguments,
@@ -47,6 +49,17 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     connect(ui->btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(ui->btnOptions, &QPushButton::clicked, this, [this] { btnOptionsClick(); });
     OnLeftClick(ui->Image1, [this] { Image1Click(); });
+
+    RunStatus = new QLabel(this);
+    RunStatus->setObjectName("lblRunStatus");
+    RunStatus->setGeometry(0, 278, 672, 266);
+    RunStatus->setWordWrap(true);
+    RunStatus->setAlignment(Qt::AlignCenter);
+    RunStatus->setMargin(24);
+    RunStatus->setFrameStyle(QFrame::Box | QFrame::Plain);
+    RunStatus->setStyleSheet("QLabel { background: #ffffe1; color: black; font-size: 16px; "
+                             "font-weight: bold; }");
+    RunStatus->hide();
 
     Logic.FormCreate(arguments);
 
@@ -94,8 +107,10 @@ void TfrmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    // Only a change from minimized to shown counts as a restore, not the
-    // run's own minimize.
+    // Only a change from minimized to shown can be a restore, not the run's
+    // own minimize. A window manager that ignores the minimize answers it with
+    // such a change at once: the logic asks whether the window really was
+    // minimized.
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
         HandleAppRestore();
@@ -162,6 +177,18 @@ void TfrmMain::Restore() {
     showNormal();
     raise();
     activateWindow();
+}
+
+bool TfrmMain::Iconic() {
+    // Qt's own state says minimized as soon as it asked; the window manager's
+    // properties say whether it did. Off X11 (tests) Qt's state is all there is.
+    return X11WindowIconic(static_cast<TWindowId>(winId())).value_or(isMinimized());
+}
+
+void TfrmMain::ShowRunStatus(const std::string& text) {
+    RunStatus->setText(ToQ(text));
+    RunStatus->setVisible(!text.empty());
+    RunStatus->raise();
 }
 
 bool TfrmMain::ShowAgreement() {

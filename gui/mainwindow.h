@@ -23,6 +23,7 @@ class TfrmAgreement;
 class TfraPaste;
 class TfraSpreadsheet;
 class TfraImport;
+class QLabel;
 struct TPlatform;
 
 class TfrmMain : public QWidget, public IMainView {
@@ -109,6 +110,8 @@ public:
     void StartImport() override;
     void SetRunControlsEnabled(bool enabled) override;
     void Minimize() override { showMinimized(); }
+    bool Iconic() override;
+    void ShowRunStatus(const std::string& text) override;
     void Restore() override;
     void Close() override { close(); }
     TWindowId OwnWindow() override { return static_cast<TWindowId>(winId()); }
@@ -121,5 +124,8 @@ protected:
 
 private:
     Ui::TfrmMain* ui;
+    // What a run waits for, over the step 4 to 6 instructions; hidden
+    // otherwise.
+    QLabel* RunStatus = nullptr;
     bool Shown = false;
 };

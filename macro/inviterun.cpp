@@ -16,6 +16,11 @@ const char* const NoNamesMessage =
 namespace {
 
 constexpr uint32_t WaitStepMs = 100;
+// The wait after the minimize, for the user's hand to leave the mouse.
+constexpr uint32_t FirstWaitMs = 2000;
+// A window manager answers a minimize within moments: a window that is not
+// iconic by then stays on screen, and the keyboard with it.
+constexpr uint32_t IconicGraceMs = 1000;
 
 std::string Count(size_t n, const std::string& noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
@@ -158,6 +163,62 @@ public:
         return TInviteEnd::Completed;
     }
 
+    // Waits for the user to click into the viewer: the focus on a window
+    // other than ours, then the usual two seconds with it elsewhere. The
+    // window that got it is the target. Any other end types nothing; the
+    // user is told why unless they cancelled.
+    TInviteEnd Handover(bool minimized) {
+        const TWindowId own = Host.OwnWindow();
+        const std::string why = minimized ? "Quillane still has the keyboard. "
+                                          : "This desktop does not minimize Quillane. ";
+        const auto waiting = [&why](int secondsLeft) {
+            return why +
+                   "Click into the search box of the viewer's Person Chooser: typing starts 2 "
+                   "seconds after that. Waiting " +
+                   Count(static_cast<size_t>(secondsLeft), "more second") + ".";
+        };
+        TWindowId focus = 0;
+        int shownLeft = HandoverSeconds;
+        Host.ShowRunStatus(waiting(shownLeft));
+        const bool handed =
+            WaitUntil(HandoverSeconds * 1000, Keys.Clock(), Keys.Pump(), [&](uint64_t ms) {
+                if (Host.CancelPending())
+                    return true;
+                focus = Guard.FocusedWindow();
+                if (focus != 0 && focus != own)
+                    return true;
+                const int left = HandoverSeconds - static_cast<int>(ms / 1000);
+                if (left > 0 && left != shownLeft)
+                    Host.ShowRunStatus(waiting(shownLeft = left));
+                return false;
+            });
+        if (Host.CancelPending())
+            return Stop("");
+        if (!handed)
+            return Stop("Nothing was typed: nobody clicked into the viewer within " +
+                        Count(HandoverSeconds, "second") +
+                        ".\n\nPress \"Start Macro\" again, then click into the search box of "
+                        "the viewer's Person Chooser.");
+
+        Host.ShowRunStatus("The viewer has the keyboard: typing starts in 2 seconds. Click into "
+                           "Quillane to stop.");
+        bool back = false;
+        WaitUntil(FirstWaitMs, Keys.Clock(), Keys.Pump(), [&](uint64_t) {
+            back = Guard.FocusedWindow() == own;
+            return back || Host.CancelPending();
+        });
+        if (Host.CancelPending())
+            return Stop("");
+        if (back)
+            return Stop("Nothing was typed: the keyboard focus came back to Quillane before "
+                        "typing started.");
+        Host.ShowRunStatus("");
+        // A window that took the focus from it since then stops the run at
+        // its first key.
+        Guard.Target = focus;
+        return TInviteEnd::Completed;
+    }
+
     // The window the keys are meant for: the one with the focus when the
     // first key is about to go out. Empty when it is no window or our own.
     std::string TakeTarget() {
@@ -176,6 +237,17 @@ public:
     }
 
 private:
+    // A handover that ended without typing: the notice goes, the message
+    // (if any) comes up over the window.
+    TInviteEnd Stop(const std::string& message) {
+        Host.ShowRunStatus("");
+        if (!message.empty()) {
+            Host.RestoreApplication();
+            Host.ShowInformation(message);
+        }
+        return TInviteEnd::Cancelled;
+    }
+
     const TInviteOptions& Options;
     IInviteHost& Host;
     TSentLog* Log;
@@ -237,7 +309,12 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
     TRun run(options, host, log, guard, guarded, progress);
 
     host.MinimizeApplication();
-    host.WaitSeconds(2);
+    // Cut short once it is plain that the window manager ignored the minimize.
+    bool minimized = false;
+    WaitUntil(FirstWaitMs, keyboard.Clock(), keyboard.Pump(), [&](uint64_t ms) {
+        minimized = minimized || host.ApplicationIconic();
+        return host.CancelPending() || (!minimized && ms >= IconicGraceMs);
+    });
 
     bool namesTyped = false;
     const size_t count = std::min(items.size(), static_cast<size_t>(MaxNamesPerRun));
@@ -252,7 +329,13 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
         }
         if (!namesTyped) {
             namesTyped = true;
-            const std::string refusal = run.TakeTarget();
+            // The keyboard stayed with us: the user hands it over by clicking.
+            if (!minimized || guard.FocusedWindow() == host.OwnWindow()) {
+                end = run.Handover(minimized);
+                if (end != TInviteEnd::Completed)
+                    return end;
+            }
+            const std::string refusal = guard.Target ? std::string() : run.TakeTarget();
             if (!refusal.empty()) {
                 host.RestoreApplication();
                 host.ShowInformation(refusal);
@@ -320,18 +403,25 @@ std::optional<std::string> MissingKeysMessage(IKeySink* sink) {
 void WaitSecondsWith(int seconds, IKeyClock& clock, IEventPump& pump, const bool& cancelRequested) {
     if (seconds <= 0)
         return;
+    WaitUntil(static_cast<uint32_t>(seconds) * 1000, clock, pump,
+              [&cancelRequested](uint64_t) { return cancelRequested; });
+}
+
+bool WaitUntil(uint32_t ms, IKeyClock& clock, IEventPump& pump,
+               const std::function<bool(uint64_t)>& done) {
     // The start tick may have begun up to a millisecond before the real
     // start, so every target is one tick later: the wait is never shorter
     // than asked.
     TElapsedTime elapsed(clock);
-    const long long steps = static_cast<long long>(seconds) * 10;
-    for (long long step = 1; step <= steps; ++step) {
-        const uint64_t targetMs = static_cast<uint64_t>(step) * WaitStepMs + 1;
+    const uint64_t steps = ms / WaitStepMs;
+    for (uint64_t step = 1; step <= steps; ++step) {
+        const uint64_t targetMs = step * WaitStepMs + 1;
         const uint64_t elapsedMs = elapsed.Ms();
         if (elapsedMs < targetMs)
             clock.SleepMs(static_cast<uint32_t>(targetMs - elapsedMs));
         pump.ProcessPendingEvents();
-        if (cancelRequested)
-            return;
+        if (done(step * WaitStepMs))
+            return true;
     }
+    return false;
 }

@@ -1,4 +1,6 @@
-// The invite run's steps: minimize, wait, then for each avatar name paste it
+// The invite run's steps: minimize, wait (or, on a desktop that does not
+// minimize, wait for the user to hand the keyboard to the viewer), then for
+// each avatar name paste it
 // into the viewer's search box, search, pick the avatar and walk the focus
 // back; then the completion sound and the close or the message. The window's
 // side (collecting names, disabling controls, the log's open and close) stays
@@ -10,6 +12,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +28,10 @@ class TSentLog;
 // A run looks at most at this many items, avatar names or not.
 constexpr int MaxNamesPerRun = 100;
 
+// How long a run waits for the user to click into the viewer when the
+// desktop did not minimize the program.
+constexpr int HandoverSeconds = 30;
+
 // What the run needs of the program around it.
 class IInviteHost {
 public:
@@ -36,7 +44,13 @@ public:
     // Waits while processing messages; returns early on a cancel request.
     virtual void WaitSeconds(int seconds) = 0;
     virtual void MinimizeApplication() = 0;
+    // Whether the window manager shows the program's window minimized
+    // (iconic) now. Tiling desktops ignore the minimize and never say so.
+    virtual bool ApplicationIconic() = 0;
     virtual void RestoreApplication() = 0;
+    // A notice in the program's own window saying what the run waits for;
+    // the empty text takes it away.
+    virtual void ShowRunStatus(const std::string& text) = 0;
     virtual void ShowInformation(const std::string& text) = 0;
     virtual void CloseMainWindow() = 0;
     // Replaces the clipboard's content; throws "Cannot open clipboard".
@@ -60,7 +74,7 @@ struct TInviteOptions {
 
 enum class TInviteEnd {
     Completed,  // every item up to the limit was looked at
-    Cancelled,  // the user restored or closed the window
+    Cancelled,  // the user restored or closed the window, or did not hand over the keyboard
     FocusMoved, // another window took the focus; the user was told
     NotStarted, // the focus was not on a window to type into; the user was told
     KeyFailed,  // the system did not take a key; the user was told
@@ -95,5 +109,10 @@ std::optional<std::string> MissingKeysMessage(IKeySink* sink);
 // returning early once `cancelRequested` is set. Steps are measured from the
 // start, so the sleeps' lateness does not add up over a long wait.
 void WaitSecondsWith(int seconds, IKeyClock& clock, IEventPump& pump, const bool& cancelRequested);
+
+// Waits up to `ms` (whole 100 ms steps) the same way, asking `done` after
+// each step with the milliseconds waited so far; true as soon as it says so.
+bool WaitUntil(uint32_t ms, IKeyClock& clock, IEventPump& pump,
+               const std::function<bool(uint64_t elapsedMs)>& done);
 
 extern const char* const NoNamesMessage;

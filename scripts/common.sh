@@ -1,7 +1,6 @@
-# Shared by scripts/run and scripts/test: install what is missing, build into build/.
+# Shared by the scripts: install what is missing, configure and build.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD="$ROOT/build"
 
 # ensure_packages LIST...: installs the missing packages of the lists in scripts/.
 ensure_packages() {
@@ -21,9 +20,10 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build ON|OFF: configures build/ with the tests and benchmarks on or off
-# (both scripts share the folder, so each states what it wants), then builds.
+# build FOLDER ON|OFF: configures FOLDER with the tests and benchmarks on or
+# off, then builds. scripts/run and scripts/test build into folders of their
+# own, so neither undoes the other's configuration.
 build() {
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLANE_TESTS="$1" >/dev/null
-    cmake --build "$BUILD" -j"$(nproc)"
+    cmake -S "$ROOT" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLANE_TESTS="$2" >/dev/null
+    cmake --build "$1" -j"$(nproc)"
 }

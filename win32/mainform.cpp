@@ -140,6 +140,21 @@ void TfrmMain::Minimize() {
     ShowWindow(Handle, SW_MINIMIZE);
 }
 
+void TfrmMain::ShowRunStatus(const std::string& text) {
+    if (!RunStatus && text.empty())
+        return;
+    if (!RunStatus) {
+        RunStatus =
+            CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | SS_CENTER | SS_NOPREFIX, 0,
+                            278, 672, 266, Handle, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(RunStatus, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(SharedFont({nullptr, 16, true, false})), TRUE);
+    }
+    SetWindowTextW(RunStatus, ToWide("\n\n" + text).c_str());
+    SetWindowPos(RunStatus, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(RunStatus, text.empty() ? SW_HIDE : SW_SHOWNA);
+}
+
 void TfrmMain::Restore() {
     ShowWindow(Handle, SW_RESTORE);
     SetForegroundWindow(Handle);
@@ -192,9 +207,10 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SIZE:
         // Only a change from minimized to shown counts, not the run's own minimize.
-        if (wParam == SIZE_MINIMIZED)
+        if (wParam == SIZE_MINIMIZED) {
             WasMinimized = true;
-        else if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
+            Logic.WindowIconic(); // remembered: a restore may follow
+        } else if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
             Restored();
         break;
     case WM_TIMER:

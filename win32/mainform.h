@@ -58,6 +58,8 @@ public:
     void StartImport() override { ImportPage.ImportNames(); }
     void SetRunControlsEnabled(bool enabled) override;
     void Minimize() override;
+    bool Iconic() override { return IsIconic(Handle) != FALSE; }
+    void ShowRunStatus(const std::string& text) override;
     void Restore() override;
     void Close() override;
     TWindowId OwnWindow() override;
@@ -83,6 +85,9 @@ private:
     TPlatform& Platform;
     bool WasMinimized = false;
     HCURSOR CursorBeforeBusy = nullptr;
+    // What a run waits for, over the step 4 to 6 instructions; made when
+    // first needed.
+    HWND RunStatus = nullptr;
 
 public:
     // The Import Names page's behaviour.

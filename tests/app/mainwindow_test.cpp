@@ -325,6 +325,10 @@ TEST_F(MainWindowTest, TabOrderRunsThroughThePagesToTheButtons) {
 TEST_F(MainWindowTest, RestoringCancelsOnlyWhileBusy) {
     WriteQuietSettings();
     TfrmMain& w = Create();
+    w.show();
+    w.setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(w.Logic.WindowIconic()); // as the run's wait asks
+    w.setWindowState(Qt::WindowNoState);
     w.HandleAppRestore();
     EXPECT_FALSE(w.CancelRequested);
     w.Busy = true;
@@ -337,7 +341,13 @@ TEST_F(MainWindowTest, RestoringTheMinimizedWindowIsTheRestoreEvent) {
     TfrmMain& w = Create();
     w.show();
     w.Busy = true;
+    // Before the window was seen minimized, the toolkit's own "restore" (a
+    // window manager that ignores the minimize) is none.
     w.setWindowState(Qt::WindowMinimized);
+    w.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(w.CancelRequested);
+    w.setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(w.Logic.WindowIconic());
     EXPECT_FALSE(w.CancelRequested) << "minimizing is not a restore";
     w.setWindowState(Qt::WindowNoState);
     EXPECT_TRUE(w.CancelRequested);

@@ -32,6 +32,9 @@ public:
     bool AcceptAgreement = false;
     bool ConfirmAnswer = true;
     TMainLogic* Logic = nullptr; // for Close(), which asks CloseQuery first
+    // A tiling desktop ignores the minimize: the window is never iconic.
+    bool Minimizes = true;
+    bool IconicNow = false;
 
     TMainPage CurrentPage() override { return Page; }
     void SetCurrentPage(TMainPage page) override {
@@ -51,8 +54,18 @@ public:
         ControlsEnabled = enabled;
         Events.push_back(enabled ? "controls on" : "controls off");
     }
-    void Minimize() override { Events.push_back("minimize"); }
-    void Restore() override { Events.push_back("restore"); }
+    void Minimize() override {
+        Events.push_back("minimize");
+        IconicNow = Minimizes;
+    }
+    bool Iconic() override { return IconicNow; }
+    void ShowRunStatus(const std::string& text) override {
+        Events.push_back("status " + text.substr(0, 20));
+    }
+    void Restore() override {
+        Events.push_back("restore");
+        IconicNow = false;
+    }
     void Close() override {
         Events.push_back(!Logic || Logic->CloseQuery() ? "close" : "close refused");
     }
@@ -307,8 +320,10 @@ TEST_F(MainLogicTest, UntypedNamesGoBackToPageOneAndSetTheExitStatus) {
             enters = 0;
             for (const auto& e : fakes.Keys->Events)
                 enters += e.VirtualKey == vkReturn && e.Down;
-            if (enters >= 2 && c.restore)
+            if (enters >= 2 && c.restore) {
+                window.IconicNow = false; // the window manager shows it again
                 logic.HandleAppRestore();
+            }
         };
         logic.btnStartClick();
         EXPECT_EQ(window.Names, "Ben Second\nCid Third");
@@ -371,6 +386,68 @@ TEST(MainLogicBuildTree, FilesLeftInTheBuildFolderAreCarriedOverAndTheUserIsTold
         setenv("HOME", savedHome.c_str(), 1);
 }
 #endif
+
+// A desktop that ignores the minimize answers it with a "restore" (the
+// toolkit had marked the window minimized): that is no cancel. The run waits
+// for the user to click into the viewer instead.
+TEST_F(MainLogicTest, OnADesktopThatDoesNotMinimizeTheUserHandsOverTheKeyboard) {
+    constexpr TWindowId Own = 7;
+    struct Case {
+        const char* name;
+        uint32_t viewerFromMs; // 0: nobody clicks
+        uint32_t backFromMs;   // 0: the focus stays with the viewer
+        bool typed;
+        const char* message; // start of the message, "" for none
+    };
+    const Case cases[] = {
+        {"the user clicks into the viewer", 5000, 0, true, ""},
+        {"the focus comes back", 5000, 6000, false,
+         "inform Nothing was typed: the keyboard focus came back"},
+        {"nobody clicks", 0, 0, false, "inform Nothing was typed: nobody clicked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        TFakeServices fakes;
+        TRecordingWindow window;
+        TMainLogic logic(fakes.Platform, window, window, dir.File("quillane"));
+        window.Logic = &logic;
+        window.Minimizes = false;
+        logic.FormCreate({"autoclose"});
+        logic.Settings.SearchDelay = 1;
+        logic.Settings.MacroPlaySound = false;
+        window.Names = "Ava Sample, Single\nBen Second";
+        fakes.Keys->FocusScript = [&] {
+            const uint32_t now = fakes.Clock->NowMs;
+            if (c.viewerFromMs && now >= c.viewerFromMs && !(c.backFromMs && now >= c.backFromMs))
+                return ViewerWindow;
+            return Own;
+        };
+        // The toolkit's restore event comes right after the minimize request.
+        fakes.Clock->OnSleep = [&] {
+            if (fakes.Clock->NowMs == 101)
+                logic.HandleAppRestore();
+        };
+        logic.btnStartClick();
+        EXPECT_FALSE(logic.CancelRequested && c.typed);
+        EXPECT_EQ(fakes.Clipboard->Written.size(), c.typed ? 2u : 0u);
+        EXPECT_EQ(Texts(window.Events.begin(), window.Events.begin() + 3),
+                  (Texts{"controls off", "minimize", "status This desktop does no"}));
+        if (c.typed) {
+            EXPECT_EQ(window.Events.back(), "close");
+            EXPECT_EQ(logic.ExitCode, 0);
+            EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "Ava Sample\r\nBen Second\r\n");
+        } else {
+            EXPECT_TRUE(window.Has(c.message));
+            EXPECT_FALSE(window.Has("close")) << "the user reads why";
+            EXPECT_EQ(logic.ExitCode, 3);
+            EXPECT_TRUE(fakes.Keys->Events.empty());
+            EXPECT_EQ(window.Names, "Ava Sample\nSingle\nBen Second") << "the names stay";
+            EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "");
+        }
+        EXPECT_TRUE(window.ControlsEnabled);
+    }
+}
 
 TEST_F(MainLogicTest, AutocloseAfterACompleteRunClosesWithStatusZero) {
     Logic.AutoClose = true;

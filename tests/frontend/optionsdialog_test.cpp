@@ -283,6 +283,8 @@ protected:
     void StartImport() override {}
     void SetRunControlsEnabled(bool) override {}
     void Minimize() override {}
+    bool Iconic() override { return false; }
+    void ShowRunStatus(const std::string&) override {}
     void Restore() override {}
     void Close() override {}
     TWindowId OwnWindow() override { return 0; }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # End to end on a real X server: build/quillane types names into a receiver
 # window that stands in for the viewer's Person Chooser.
-#   e2e_invite.sh BUILD_DIR CASE     CASE: current | old | cancel | focus | close | logfull
+#   e2e_invite.sh BUILD_DIR CASE     CASE: current | old | cancel | focus | close | logfull |
+#                                             nohandover
 # (the cases and their checks: tests/support/e2e-invite-common.sh, shared with
 # the Windows run under Wine).
-# Needs DISPLAY (scripts/test starts Xvfb with openbox); exits 77 (skipped) without.
+# Needs DISPLAY (scripts/test starts Xvfb with openbox, desktop-session.sh
+# the other desktops); exits 77 (skipped) without.
 set -euo pipefail
 BUILD=$1
 CASE=$2
@@ -23,7 +25,8 @@ RECEIVER_MODE=()
 PIDS+=($!)
 wait_for 10 grep -q '^Ready' "$CHOOSER_LOG" || fail "receiver did not start"
 RECEIVER_WIN=$(xdotool search --all --sync --onlyvisible --pid "${PIDS[0]}" --name '^Receiver$' | head -1)
-xdotool windowactivate --sync "$RECEIVER_WIN"
+CHOOSER_WIN=$RECEIVER_WIN
+focus_window "$RECEIVER_WIN"
 
 # In the foreground of its own job (-quiet), so the pid is this xclip's,
 # not the newest one on the machine; ready once the clipboard holds the text.
@@ -39,7 +42,7 @@ if [ "$CASE" = focus ]; then
     PIDS+=($OTHER)
     wait_for 10 grep -q '^Ready' "$OTHER_LOG" || fail "second receiver did not start"
     OTHER_WIN=$(xdotool search --all --sync --onlyvisible --pid "$OTHER" --name '^Receiver$' | head -1)
-    xdotool windowactivate --sync "$RECEIVER_WIN"
+    focus_window "$RECEIVER_WIN"
 fi
 
 if [ "$CASE" = logfull ]; then

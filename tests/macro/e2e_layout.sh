@@ -40,6 +40,8 @@ x11.XCloseDisplay(display)
 EOF
 }
 
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e-desktop.sh"
+
 query() { setxkbmap -query | sed -n "s/^$1: *//p"; }
 RULES=$(query rules); MODEL=$(query model); LAYOUT=$(query layout)
 VARIANT=$(query variant); OPTIONS=$(query options)
@@ -78,7 +80,7 @@ printf '[Main]\r\nUpdates=no\r\n[Macro]\r\nSearch Delay=1\r\nPlay Sound=no\r\nOl
 PIDS+=($!)
 wait_for 10 grep -q '^Ready' "$WORK/receiver.log" || fail "receiver did not start"
 RECEIVER_WIN=$(xdotool search --all --sync --onlyvisible --pid "${PIDS[0]}" --name '^Receiver$' | head -1)
-xdotool windowactivate --sync "$RECEIVER_WIN"
+focus_window "$RECEIVER_WIN"
 
 # In the foreground of its own job (-quiet), so the pid is this xclip's,
 # not the newest one on the machine; ready once the clipboard holds the text.
@@ -90,6 +92,13 @@ wait_for 10 bash -c '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]' 
 "$WORK/quillane" autorun autoclose &
 QUILLANE=$!
 PIDS+=($QUILLANE)
+if [ "$TILING" = 1 ]; then
+    # Not minimized: the user clicks into the receiver once the program waits.
+    wait_for 20 bash -c '[ -n "$(xdotool search --all --pid "$1" --name "^Quillane 2\.1")" ]' _ "$QUILLANE" ||
+        fail "no main window"
+    sleep 3
+    focus_window "$RECEIVER_WIN"
+fi
 wait_for 60 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "quillane did not close by itself"
 wait "$QUILLANE" || fail "quillane exited with an error"
 

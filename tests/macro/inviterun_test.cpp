@@ -25,6 +25,12 @@ public:
     bool ClipboardFails = false;
     TWindowId OwnId = 99;
     TInviteProgress Progress;
+    // A tiling desktop ignores the minimize: the window never becomes iconic.
+    bool Minimizes = true;
+    bool Iconic = false;
+    // Every notice shown, the countdown's steps included; Actions holds only
+    // the first of each kind.
+    std::vector<std::string> Status;
 
     // Cancels once the clock reaches `ms` (as a restore during a wait would).
     void CancelAt(uint32_t ms) {
@@ -43,8 +49,20 @@ public:
     void WaitSeconds(int seconds) override {
         WaitSecondsWith(seconds, Clock, Pump, CancelRequested);
     }
-    void MinimizeApplication() override { Act("minimize"); }
-    void RestoreApplication() override { Act("restore"); }
+    void MinimizeApplication() override {
+        Act("minimize");
+        Iconic = Minimizes;
+    }
+    bool ApplicationIconic() override { return Iconic; }
+    void RestoreApplication() override {
+        Act("restore");
+        Iconic = false;
+    }
+    void ShowRunStatus(const std::string& text) override {
+        if (text.empty() || Status.empty() || text.substr(0, 30) != Status.back().substr(0, 30))
+            Act("status " + text);
+        Status.push_back(text);
+    }
     void ShowInformation(const std::string& text) override { Act("inform " + text); }
     void CloseMainWindow() override { Act("close"); }
     void PutOnClipboard(const std::string& text) override {
@@ -338,22 +356,146 @@ TEST(InviteRun, NoKeyIsPressedAfterACancelOrAFocusMoveWhateverItsTime) {
     }
 }
 
-TEST(InviteRun, NothingIsTypedWhenTheFocusIsOnNoWindowOrOnOurOwn) {
-    const std::pair<TWindowId, std::string> cases[] = {
-        {0, "Nothing was typed: no window had the keyboard focus."},
-        {99, "Nothing was typed: Quillane's own window had the keyboard focus."}};
-    for (const auto& [focus, start] : cases) {
+TEST(InviteRun, NothingIsTypedWhenTheFocusIsOnNoWindow) {
+    TFakeHost host;
+    host.Keys.Focus = 0;
+    TInviteOptions options;
+    options.AutoClose = true;
+    EXPECT_EQ(Invite({"Ava", "Ava Sample"}, options, host, nullptr), TInviteEnd::NotStarted);
+    EXPECT_EQ(host.KeysText(), "");
+    EXPECT_TRUE(host.Clipboard.empty());
+    ASSERT_EQ(host.Actions.size(), 3u);
+    EXPECT_EQ(host.Actions[1], "2001 restore");
+    EXPECT_EQ(host.Actions[2].rfind("2001 inform Nothing was typed: no window had the keyboard "
+                                    "focus.",
+                                    0),
+              0u)
+        << host.Actions[2];
+    EXPECT_EQ(host.Progress.ItemsDone, 1u) << "only the skipped word";
+}
+
+// Where the window stays on screen (a desktop that ignores the minimize, or
+// one that left the focus with us), the run waits for the user to click into
+// the viewer, counting down in the window. Focus: our window is 99, the
+// viewer 5, another window 6; the focus is ours until the first time given,
+// then each window in turn.
+TEST(InviteRun, WithoutAMinimizeTheUserHandsTheKeyboardOverByClicking) {
+    const std::string tiling = "status This desktop does not minimize Quillane. Click into the "
+                               "search box of the viewer's Person Chooser: typing starts 2 "
+                               "seconds after that. Waiting 30 more seconds.";
+    const std::string starting = "status The viewer has the keyboard: typing starts in 2 "
+                                 "seconds. Click into Quillane to stop.";
+    const struct {
+        const char* what;
+        bool minimizes;
+        std::vector<std::pair<uint32_t, TWindowId>> focus; // from this time on
+        uint32_t cancelAtMs;                               // 0: none
+        TInviteEnd end;
+        Names actions;
+        bool typed;
+    } cases[] = {
+        {"click into the viewer: typing starts 2 s later",
+         false,
+         {{6000, 5}},
+         0,
+         TInviteEnd::Completed,
+         {"0 minimize", "1001 " + tiling, "6002 " + starting, "8003 status ", "12807 close"},
+         true},
+        {"a minimize that left the focus with us",
+         true,
+         {{6000, 5}},
+         0,
+         TInviteEnd::Completed,
+         {"0 minimize",
+          "2001 status Quillane still has the keyboard. Click into the search box of the "
+          "viewer's Person Chooser: typing starts 2 seconds after that. Waiting 30 more seconds.",
+          "6002 " + starting, "8003 status ", "12807 close"},
+         true},
+        {"back to Quillane during the 2 s",
+         false,
+         {{6000, 5}, {7000, 99}},
+         0,
+         TInviteEnd::Cancelled,
+         {"0 minimize", "1001 " + tiling, "6002 " + starting, "7003 status ", "7003 restore",
+          "7003 inform Nothing was typed: the keyboard focus came back to Quillane before "
+          "typing started."},
+         false},
+        {"nobody clicks",
+         false,
+         {},
+         0,
+         TInviteEnd::Cancelled,
+         {"0 minimize", "1001 " + tiling, "31002 status ", "31002 restore",
+          "31002 inform Nothing was typed: nobody clicked into the viewer within 30 seconds."
+          "\n\nPress \"Start Macro\" again, then click into the search box of the viewer's "
+          "Person Chooser."},
+         false},
+        {"a close during the countdown",
+         false,
+         {},
+         5000,
+         TInviteEnd::Cancelled,
+         {"0 minimize", "1001 " + tiling, "5002 status "},
+         false},
+        {"a close during the 2 s",
+         false,
+         {{6000, 5}},
+         7000,
+         TInviteEnd::Cancelled,
+         {"0 minimize", "1001 " + tiling, "6002 " + starting, "7003 status "},
+         false},
+        {"a third window takes the focus during the 2 s",
+         false,
+         {{6000, 5}, {7000, 6}},
+         0,
+         TInviteEnd::FocusMoved,
+         {"0 minimize", "1001 " + tiling, "6002 " + starting, "8003 status ", "8003 restore",
+          "8003 inform Typing stopped: another window took the keyboard focus.\n\n0 names were "
+          "typed and picked. 2 items were not typed; they are now in the names box: press "
+          "\"Start Macro\" to type them."},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         TFakeHost host;
-        host.Keys.Focus = focus;
+        host.Minimizes = c.minimizes;
+        host.Keys.FocusScript = [&host, &c] {
+            TWindowId focus = host.OwnId;
+            for (const auto& [fromMs, window] : c.focus)
+                if (host.Clock.NowMs >= fromMs)
+                    focus = window;
+            return focus;
+        };
+        if (c.cancelAtMs)
+            host.CancelAt(c.cancelAtMs);
         TInviteOptions options;
+        options.PlaySound = false;
         options.AutoClose = true;
-        EXPECT_EQ(Invite({"Ava", "Ava Sample"}, options, host, nullptr), TInviteEnd::NotStarted);
-        EXPECT_EQ(host.KeysText(), "");
-        EXPECT_TRUE(host.Clipboard.empty());
-        ASSERT_EQ(host.Actions.size(), 3u);
-        EXPECT_EQ(host.Actions[1], "2001 restore");
-        EXPECT_EQ(host.Actions[2].rfind("2001 inform " + start, 0), 0u) << host.Actions[2];
-        EXPECT_EQ(host.Progress.ItemsDone, 1u) << "only the skipped word";
+        options.SearchDelay = 1;
+        EXPECT_EQ(Invite({"Ava Sample", "Ben Example"}, options, host, nullptr), c.end);
+        EXPECT_EQ(host.Actions, c.actions);
+        if (c.end != TInviteEnd::FocusMoved) { // that run filled the clipboard, then stopped
+            EXPECT_EQ(host.Clipboard.size(), c.typed ? 2u : 0u);
+        }
+        EXPECT_EQ(host.KeysText().empty(), !c.typed);
+        EXPECT_EQ(host.Progress.ItemsDone, c.typed ? 2u : 0u) << "the names stay";
+        ASSERT_FALSE(host.Status.empty());
+        EXPECT_EQ(host.Status.back(), "") << "the notice goes at the end";
+    }
+}
+
+TEST(InviteRun, TheHandoverCountsDownEverySecond) {
+    TFakeHost host;
+    host.Minimizes = false;
+    host.Keys.Focus = host.OwnId;
+    TInviteOptions options;
+    Invite({"Ava Sample"}, options, host, nullptr);
+    ASSERT_EQ(host.Status.size(), 31u); // 30 down to 1, then the notice goes
+    for (int i = 0; i < 30; ++i) {
+        const std::string left =
+            std::to_string(30 - i) + (i == 29 ? " more second." : " more seconds.");
+        const std::string& text = host.Status[static_cast<size_t>(i)];
+        EXPECT_EQ(text.substr(text.size() - left.size()), left) << i;
     }
 }
 

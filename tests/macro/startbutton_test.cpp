@@ -3,6 +3,7 @@
 #include "support/mainwindow_fixture.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <unistd.h>
 
 #include "macro/inviterun.h"
@@ -222,17 +223,30 @@ TEST_F(StartButtonTest, AFocusMoveStopsTheRunAndPageOneKeepsWhatWasNotTyped) {
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nCid Third\r\nDee Fourth\r\n");
 }
 
+// The focus stays with us: the window says what it waits for, counting
+// down, and types nothing when nobody clicks into the viewer.
 TEST_F(StartButtonTest, NothingIsTypedIntoOurOwnWindow) {
     TfrmMain& w = Create();
     w.show();
     Controls(w).mmSource->setPlainText("Ava, Ava Sample");
     Keys.Focus = static_cast<TWindowId>(w.winId());
+    const auto* notice = w.findChild<QLabel*>("lblRunStatus");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    std::string shownAt10s;
+    Clock.OnSleep = [&] {
+        if (Clock.NowMs >= 10000 && shownAt10s.empty() && notice->isVisible())
+            shownAt10s = notice->text().toStdString();
+    };
     Controls(w).btnStart->click();
+    EXPECT_NE(shownAt10s.find("Click into the search box"), std::string::npos) << shownAt10s;
+    EXPECT_NE(shownAt10s.find("Waiting 23 more seconds."), std::string::npos) << shownAt10s;
+    EXPECT_FALSE(notice->isVisible());
     EXPECT_TRUE(Keys.Events.empty());
     EXPECT_TRUE(Fakes.Clipboard->Written.empty());
-    EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava, Ava Sample");
+    EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava Sample");
     ASSERT_EQ(Prompts.Log.size(), 1u);
-    EXPECT_NE(Prompts.Log[0].text.find("Quillane's own window"), std::string::npos);
+    EXPECT_NE(Prompts.Log[0].text.find("nobody clicked into the viewer"), std::string::npos);
 }
 
 TEST_F(StartButtonTest, AKeyTheLayoutCannotMakeStopsTheRunBeforeAnything) {

@@ -169,7 +169,7 @@ wait "$QUILLANE" 2>/dev/null || true
 # A run types only into the window that has the keyboard when it starts: the
 # stand-in chooser of the end-to-end tests takes it.
 sed -i 's/^Search Delay=.*/Search Delay=1/; s/^Updates=.*/Updates=no/' "$INI"
-RECEIVER="${1:-$ROOT/build}/quillane_receiver"
+RECEIVER="${1:-$ROOT/build-test}/quillane_receiver"
 [ -x "$RECEIVER" ] || fail "no $RECEIVER (build the tests first)"
 "$RECEIVER" "$WORK/receiver.log" &
 PIDS+=($!)

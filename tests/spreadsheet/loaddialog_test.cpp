@@ -153,6 +153,17 @@ TEST_F(LoadDialogTest, ACompletedLoadWaitsForCloseAndEndsWithOk) {
     EXPECT_TRUE(Prompts.Log.empty());
 }
 
+TEST_F(LoadDialogTest, EnterPressesTheFocusedButton) {
+    auto d = Make(Fixture("transactions.xls"));
+    const int result = Exec(*d, [&] {
+        if (LoadControls(*d).btnClose->text() != "&Close")
+            return;
+        LoadControls(*d).btnClose->setFocus();
+        QTest::keyClick(LoadControls(*d).btnClose, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, mrOk);
+}
+
 TEST_F(LoadDialogTest, WithBothOptionsTheSoundPlaysToItsEndThenTheDialogCloses) {
     auto d = Make(Fixture("forty-five.xls"));
     d->LogFile = Dir.File("no log");

@@ -1,17 +1,26 @@
 # What the Linux and the Windows end-to-end runs share (sourced, not run):
 # the scratch folder, the settings and sound set-up, the names of each case,
 # and every check made once the program has started. The caller sets CASE,
-# then calls e2e_start; after starting the stand-in chooser (log $CHOOSER_LOG),
-# for "focus" a second one ($OTHER_LOG, window $OTHER_WIN) and the program
-# ($QUILLANE, output in $WORK/stderr.txt), it calls e2e_check.
-#   CASE: current | old | cancel | focus | close
+# then calls e2e_start; after starting the stand-in chooser (log $CHOOSER_LOG,
+# window $CHOOSER_WIN), for "focus" a second one ($OTHER_LOG, window
+# $OTHER_WIN) and the program ($QUILLANE, output in $WORK/stderr.txt), it
+# calls e2e_check.
+#   CASE: current | old | cancel | focus | close | nohandover
 #     cancel: the minimized program is restored through the window manager
-#             during a run: the run stops, no further keys
+#             during a run: the run stops, no further keys; on a tiling
+#             desktop the user clicks back into the program before typing
+#             starts: nothing is typed
 #     focus: another window is activated during a run: no window gets another key
 #     close: the minimized main window is closed through the window manager
 #            during a run
 #     logfull: the log reaches a file-size limit with the second name (the
 #              caller starts the program under "ulimit -f"; Linux only)
+#     nohandover (tiling desktops): nobody clicks into the chooser: nothing
+#            is typed, the program stays and says why
+# On a tiling desktop (QUILLANE_DESKTOP i3 or sway, see desktop-session.sh)
+# the program is not minimized: the test plays the user, who clicks into the
+# chooser after Start. With QUILLANE_SCREENSHOTS set to a folder, the screen
+# is saved there while the program waits for that click.
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -36,6 +45,22 @@ wait_for() {
     return 1
 }
 
+. "$(dirname "${BASH_SOURCE[0]}")/e2e-desktop.sh"
+
+screenshot() {
+    [ -n "${QUILLANE_SCREENSHOTS:-}" ] || return 0
+    import -window root "$QUILLANE_SCREENSHOTS/$DESKTOP-$CASE-$1.png" 2>/dev/null || true
+}
+# On a tiling desktop: waits until the program shows that it waits for the
+# user, then clicks into the chooser as the user would.
+hand_over() {
+    [ "$TILING" = 1 ] || return 0
+    wait_for 20 has_main_window || fail "no main window"
+    sleep 3 # the run's start, the second a desktop has to minimize, the notice
+    screenshot waiting
+    focus_window "$CHOOSER_WIN"
+}
+
 # Writes the settings beside the program (in $WORK) and an ALSA set-up that
 # sends sounds to a file, so the checks can tell whether one was played;
 # sets NAMES, the text the clipboard holds for the run, as copied from the
@@ -50,7 +75,7 @@ e2e_start() {
         "$delay" "$old" > "$WORK/quillane.ini"
     printf '<%s>\npcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' \
         /usr/share/alsa/alsa.conf "$WORK/sound.raw" > "$WORK/asound.conf"
-    if [ "$CASE" = cancel ] || [ "$CASE" = close ]; then
+    if [ "$CASE" = cancel ] || [ "$CASE" = close ] || [ "$CASE" = nohandover ]; then
         NAMES='Ava Sample, Ben Example'
     elif [ "$CASE" = focus ] || [ "$CASE" = logfull ]; then
         NAMES='Ava Sample, Ben Example, Cid Third'
@@ -63,14 +88,21 @@ e2e_start() {
 main_window() {
     xdotool search --all --pid "$QUILLANE" --name '^Quillane 2\.1' | head -1
 }
+has_main_window() { [ -n "$(main_window 2>/dev/null)" ]; }
 
 e2e_check() {
     case "$CASE" in
-    focus) check_focus ;;
-    logfull) check_logfull ;;
-    close) check_close ;;
-    cancel) check_cancel ;;
-    *) check_completed ;;
+    nohandover) check_nohandover ;;
+    cancel) if [ "$TILING" = 1 ]; then check_taken_back; else check_cancel; fi ;;
+    *)
+        hand_over
+        case "$CASE" in
+        focus) check_focus ;;
+        logfull) check_logfull ;;
+        close) check_close ;;
+        *) check_completed ;;
+        esac
+        ;;
     esac
     echo "PASS: $CASE"
 }
@@ -79,7 +111,7 @@ check_focus() {
     # The user clicks into another window during the second name's search.
     wait_for 30 grep -q '^Search: Ben Example' "$CHOOSER_LOG" || fail "no second search"
     sleep 1
-    xdotool windowactivate --sync "$OTHER_WIN"
+    focus_window "$OTHER_WIN"
     local seen
     seen=$(wc -l < "$CHOOSER_LOG")
     sleep 5 # past the search delay: the pick keys must not come, anywhere
@@ -131,7 +163,7 @@ check_close() {
     local window status=0
     window=$(main_window)
     [ -n "$window" ] || fail "no main window"
-    wmctrl -i -c "$window"
+    close_window "$window"
     wait_for 5 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not exit after the close"
     wait "$QUILLANE" || status=$?
     sleep 5 # past the end of the search delay
@@ -158,6 +190,51 @@ check_cancel() {
     grep -q 'Ben Example' "$CHOOSER_LOG" && fail "the run went on to the next name"
     [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
     [ ! -s "$WORK/sound.raw" ] || fail "a cancelled run played a sound"
+}
+
+# Nothing reached the chooser, nothing was logged or played, the program
+# stays and told the user why (the box, and for "autoclose" the count).
+# message_box: the program's information box, once it is shown.
+message_box() { xdotool search --all --onlyvisible --pid "$QUILLANE" --name '^Information$' 2>/dev/null | head -1; }
+has_message_box() { [ -n "$(message_box)" ]; }
+check_nothing_typed() {
+    local box
+    box=$(message_box)
+    [ -n "$box" ] || fail "no message box says why"
+    screenshot told
+    kill -0 "$QUILLANE" 2>/dev/null || fail "the program should stay to tell the user"
+    grep -q -v '^Ready$' "$CHOOSER_LOG" && fail "keys reached the chooser"
+    [ ! -s "$WORK/dispatchlog.txt" ] || fail "a name was logged"
+    [ ! -s "$WORK/sound.raw" ] || fail "a run that typed nothing played a sound"
+    # The user reads the box and presses Enter: the run's end is reported.
+    focus_window "$box"
+    xdotool key Return
+    wait_for 5 grep -q '2 of 2 items were not typed' "$WORK/stderr.txt" ||
+        fail "the untyped names were not reported"
+    kill -0 "$QUILLANE" 2>/dev/null || fail "a run that typed nothing closed the program"
+}
+
+check_taken_back() {
+    # The user clicks into the chooser, then back into the program before
+    # the two seconds are over.
+    hand_over
+    sleep 1
+    local window
+    window=$(main_window)
+    [ -n "$window" ] || fail "no main window"
+    focus_window "$window"
+    wait_for 10 has_message_box || fail "the run did not end"
+    sleep 3 # past the time the typing would have started
+    check_nothing_typed
+}
+
+check_nohandover() {
+    wait_for 20 has_main_window || fail "no main window"
+    sleep 3
+    screenshot waiting
+    # The 30 seconds' wait, and a little more.
+    wait_for 40 has_message_box || fail "the wait did not end"
+    check_nothing_typed
 }
 
 check_completed() {

@@ -1,0 +1,16 @@
+// What the window manager says of a top-level window, asked of the display
+// server itself: a toolkit marks a window minimized as soon as it asks for
+// it, even where the window manager ignores the request.
+#pragma once
+
+#include <optional>
+
+#include "macro/keysink.h"
+
+#if !defined(_WIN32)
+// Whether the window manager shows the X11 client window `window` minimized:
+// its WM_STATE is Iconic, or its _NET_WM_STATE holds _NET_WM_STATE_HIDDEN.
+// Nothing when the program's windows are not on an X server (another Qt
+// platform), so the caller falls back to the toolkit's own state.
+std::optional<bool> X11WindowIconic(TWindowId window);
+#endif
