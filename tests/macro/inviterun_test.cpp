@@ -307,6 +307,19 @@ TEST(InviteRun, StopsBeforeTheNextKeyWhenTheFocusMovesOrTheUserCancels) {
 // Whenever the request comes, no key is pressed after it, and every key
 // pressed before it is released.
 TEST(InviteRun, NoKeyIsPressedAfterACancelOrAFocusMoveWhateverItsTime) {
+    // A request made before the undisturbed run's last key press must be seen,
+    // or the check below would look at no key at all.
+    uint32_t lastPressMs = 0;
+    {
+        TFakeHost host;
+        TInviteOptions options;
+        options.PlaySound = false;
+        Invite({"Ava Sample", "Ben Example"}, options, host, nullptr);
+        for (const TRecordedKeyEvent& e : host.Keys.Events)
+            if (e.Down)
+                lastPressMs = e.TimeMs;
+        ASSERT_GT(lastPressMs, 10000u);
+    }
     // From just after the focus is taken (2001) to past the end of the run.
     for (uint32_t atMs = 2002; atMs < 16000; atMs += 7) {
         for (const bool focus : {false, true}) {
@@ -331,6 +344,10 @@ TEST(InviteRun, NoKeyIsPressedAfterACancelOrAFocusMoveWhateverItsTime) {
             TInviteOptions options;
             options.PlaySound = false;
             Invite({"Ava Sample", "Ben Example"}, options, host, nullptr);
+            if (atMs <= lastPressMs) {
+                ASSERT_NE(before, SIZE_MAX)
+                    << (focus ? "the focus was never asked for at " : "no cancel at ") << atMs;
+            }
             for (size_t i = before; i < host.Keys.Events.size(); ++i)
                 ASSERT_FALSE(host.Keys.Events[i].Down) << (focus ? "focus " : "cancel ") << atMs;
             ExpectNoKeyLeftDown(host.Keys);
