@@ -98,6 +98,12 @@ bool IsWebAddress(const std::string& url) {
            (address.Scheme == "http" || address.Scheme == "https");
 }
 
+bool IsHttpsAddress(const std::string& url) {
+    TAddress address;
+    std::string problem;
+    return ParseAddress(url, address, problem) && address.Scheme == "https";
+}
+
 std::string UpdateServerProblem(const std::string& baseUrl) {
     if (baseUrl.find_first_of("?#") != std::string::npos)
         return "The update address " + baseUrl + " must not hold a query or fragment";

@@ -55,21 +55,28 @@ TEST(HttpAddress, OnlyWebAddressesAreOpened) {
     const struct {
         const char* url;
         bool web;
+        bool https;
     } cases[] = {
-        {"https://www.example.org/download", true},
-        {"http://www.example.org/quillane.zip", true},
-        {"HTTP://example.org", true},
-        {"file:///C:/Windows/system32/calc.exe", false},
-        {"javascript:alert(1)", false},
-        {"mailto:someone@example.org", false},
-        {"C:\\Downloads\\setup.exe", false},
-        {"ftp://example.org/setup.exe", false},
-        {"www.example.org", false},
-        {"https://", false},
-        {"", false},
+        {"https://www.example.org/download", true, true},
+        {"HTTPS://www.example.org:8443/d?x=1#y", true, true},
+        {"http://www.example.org/quillane.zip", true, false},
+        {"HTTP://example.org", true, false},
+        {"file:///C:/Windows/system32/calc.exe", false, false},
+        {"javascript:alert(1)", false, false},
+        {"mailto:someone@example.org", false, false},
+        {"C:\\Downloads\\setup.exe", false, false},
+        {"ftp://example.org/setup.exe", false, false},
+        {"www.example.org", false, false},
+        {"https://", false, false},
+        {"https://user@www.example.org/", false, false},
+        {"https://www.example.org/a b", false, false},
+        {"https://www.example.org/\x1b[0m", false, false},
+        {"", false, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(IsWebAddress(c.url), c.web) << '"' << c.url << '"';
+        EXPECT_EQ(IsHttpsAddress(c.url), c.https) << '"' << c.url << '"';
+    }
 }
 
 TEST(HttpAddress, UpdateQueryOnTheServerAddress) {
