@@ -162,6 +162,11 @@ std::string FollowRedirects(
             return std::move(hop.Body);
         if (redirects >= options.MaxRedirects)
             throw std::runtime_error("Too many redirects from " + url);
-        current = ResolveLocation(current, hop.Location);
+        const std::string next = ResolveLocation(current, hop.Location);
+        // What came over TLS never sends the request on in the clear.
+        if (IsHttpsAddress(current) && !IsHttpsAddress(next) && IsWebAddress(next))
+            throw std::runtime_error("Refused to follow a redirect: " + next +
+                                     " is plain http, reached from https");
+        current = next;
     }
 }

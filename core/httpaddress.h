@@ -50,7 +50,8 @@ struct THttpHop {
 std::runtime_error HttpTimedOut(const std::string& url, long timeoutMilliseconds);
 
 // The redirect rules every HTTP backend follows: each address, the first and
-// every redirect target, passes HttpAddressProblem; at most
+// every redirect target, passes HttpAddressProblem; a redirect from https
+// never leads to plain http (not even on this computer); at most
 // `options.MaxRedirects` redirects; one time limit for the whole chain.
 // `fetch` makes one request to an address, to end by `deadline`, and throws
 // on failure. Returns the final body.

@@ -170,4 +170,46 @@ TEST(HttpRedirects, EveryHopIsCheckedAndOneTimeLimitCoversTheChain) {
     EXPECT_TRUE(server.Asked.empty()) << "no time left: nothing is asked";
 }
 
+TEST(HttpRedirects, NeverStepDownFromHttpsToPlainHttp) {
+    // Plain http to this computer is allowed as a first address, for tests;
+    // reached by a redirect from https it would hand a local service the
+    // request, or an eavesdropper the reply.
+    TScriptedServer server;
+    server.Replies = {
+        {"https://a.example.org/local", {"", "http://127.0.0.1:8080/admin"}},
+        {"https://a.example.org/upper", {"", "HTTP://localhost/x"}},
+        {"https://a.example.org/same", {"", "//127.0.0.1:8443/y"}},
+        {"http://127.0.0.1:8080/up", {"", "https://127.0.0.1:8443/y"}},
+        {"http://127.0.0.1:8080/plain", {"", "/admin"}},
+        {"http://127.0.0.1:8080/admin", {"local", ""}},
+        {"https://127.0.0.1:8443/y", {"secure", ""}},
+    };
+    const struct {
+        const char* url;
+        const char* outcome; // the body, or how the error starts
+        size_t asked;
+    } cases[] = {
+        {"https://a.example.org/local",
+         "!Refused to follow a redirect: http://127.0.0.1:8080/admin is plain http, reached "
+         "from https",
+         1},
+        {"https://a.example.org/upper",
+         "!Refused to follow a redirect: HTTP://localhost/x is plain http, reached from https", 1},
+        {"https://a.example.org/same", "secure", 2},
+        {"http://127.0.0.1:8080/up", "secure", 2},
+        {"http://127.0.0.1:8080/plain", "local", 2},
+    };
+    for (const auto& c : cases) {
+        server.Asked.clear();
+        std::string outcome;
+        try {
+            outcome = server.Get(c.url);
+        } catch (const std::runtime_error& e) {
+            outcome = std::string("!") + e.what();
+        }
+        EXPECT_EQ(outcome.rfind(c.outcome, 0), 0u) << c.url << ": " << outcome;
+        EXPECT_EQ(server.Asked.size(), c.asked) << c.url;
+    }
+}
+
 } // namespace
