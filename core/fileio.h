@@ -1,6 +1,7 @@
 // The few file operations whose safe form differs between POSIX and Windows.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,3 +16,14 @@ void ReplaceFileContents(const std::string& path, const std::string& bytes);
 // Pushes what was written to `file` through to the disk (after fflush), so a
 // power cut keeps it. False when the system reports a failure.
 bool FlushFileToDisk(std::FILE* file);
+
+// Opens `path` for reading when it is a regular file (links are followed): a
+// device, a pipe or a folder is refused, and the open never waits for a
+// pipe's writer. On failure returns null with `reason` set to the system's
+// text ("Permission denied") and `missing` when the path does not exist.
+// `size` receives the file's size in bytes as the open found it.
+std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& reason,
+                          bool& missing);
+
+// The reason OpenFileToRead gives for a device, a pipe or a socket.
+inline constexpr const char* NotAFileReason = "Not a file but a device or a pipe";
