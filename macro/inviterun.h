@@ -73,6 +73,9 @@ struct TInviteProgress {
     size_t ItemsDone = 0;
     // Names whose pick keys went out (and were logged when logging is on).
     int NamesHandled = 0;
+    // Items among the done ones that held a control character: left out, and
+    // named in the run's message, since no avatar name holds one.
+    size_t ItemsLeftOut = 0;
 };
 
 // Runs the steps over `items`. `log` is null when names are not logged (or
