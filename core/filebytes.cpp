@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
+
+#include "core/fileio.h"
 
 namespace {
 
@@ -13,40 +14,46 @@ struct TFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+[[noreturn]] void Fail(const char* what, const std::string& path, const std::string& reason,
+                       bool missing = false) {
+    throw EFileError(std::string(what) + " file \"" + path + "\". " + reason, reason, missing);
+}
+
 } // namespace
 
+std::string SizeText(uint64_t bytes) {
+    const uint64_t mib = uint64_t{1} << 20;
+    if (bytes >= mib && bytes % mib == 0)
+        return std::to_string(bytes / mib) + " MiB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
 std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
-    errno = 0;
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        const int error = errno;
-        throw EFileError("Cannot open file \"" + path + "\". " + std::strerror(error),
-                         std::strerror(error), error == ENOENT);
-    }
-    std::string data;
-    // One read of the whole file when its size is known; chunks after it.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    size_t got;
-    if (!ec && size <= maxBytes && size < (uint64_t{1} << 31)) {
-        data.resize(static_cast<size_t>(size));
-        size_t filled = 0;
-        while (filled < data.size() &&
-               (got = std::fread(&data[filled], 1, data.size() - filled, file.get())) > 0)
-            filled += got;
-        data.resize(filled);
-    }
+    uint64_t size = 0;
+    std::string reason;
+    bool missing = false;
+    std::unique_ptr<std::FILE, TFileCloser> file(OpenFileToRead(path, size, reason, missing));
+    if (!file)
+        Fail("Cannot open", path, reason, missing);
+    const std::string tooLarge = "File is larger than " + SizeText(maxBytes);
+    if (size > maxBytes)
+        Fail("Cannot read", path, tooLarge);
+    // One read of the whole file; a file that grew since is read on in
+    // chunks, up to the limit.
+    std::string data(static_cast<size_t>(size), '\0');
+    size_t filled = 0, got;
+    while (filled < data.size() &&
+           (got = std::fread(&data[filled], 1, data.size() - filled, file.get())) > 0)
+        filled += got;
+    data.resize(filled);
     char buffer[65536];
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
+    while (!std::ferror(file.get()) &&
+           (got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
+        if (got > maxBytes - data.size())
+            Fail("Cannot read", path, tooLarge);
         data.append(buffer, got);
-        if (data.size() > maxBytes)
-            throw EFileError("File is too large", "File is too large", false);
     }
-    // A folder in the file's place opens but fails here ("Is a directory").
-    if (std::ferror(file.get())) {
-        const int error = errno;
-        throw EFileError("Cannot read file \"" + path + "\". " + std::strerror(error),
-                         std::strerror(error), false);
-    }
+    if (std::ferror(file.get()))
+        Fail("Cannot read", path, std::strerror(errno));
     return data;
 }

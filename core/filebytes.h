@@ -22,6 +22,10 @@ private:
 };
 
 // The file's bytes. Throws EFileError "Cannot open file "PATH". REASON" when
-// it cannot be opened, "Cannot read file "PATH". REASON" when reading fails,
-// and "File is too large" past `maxBytes`.
-std::string ReadWholeFile(const std::string& path, uint64_t maxBytes = UINT64_MAX);
+// it cannot be opened or is no regular file (a device or a pipe), and
+// "Cannot read file "PATH". REASON" when reading fails or the file is larger
+// than `maxBytes`: the size is checked before anything is read.
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes);
+
+// "1 MiB", "64 MiB", or "N bytes" when not a whole number of MiB.
+std::string SizeText(uint64_t bytes);

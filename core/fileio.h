@@ -23,3 +23,14 @@ int64_t OpenFileLength(std::FILE* file);
 // Cuts the open file back to `length` bytes, undoing a write that failed part
 // way. False when the system refuses.
 bool CutFileBack(std::FILE* file, int64_t length);
+
+// Opens `path` for reading when it is a regular file (links are followed): a
+// device, a pipe or a folder is refused, and the open never waits for a
+// pipe's writer. On failure returns null with `reason` set to the system's
+// text ("Permission denied") and `missing` when the path does not exist.
+// `size` receives the file's size in bytes as the open found it.
+std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& reason,
+                          bool& missing);
+
+// The reason OpenFileToRead gives for a device, a pipe or a socket.
+inline constexpr const char* NotAFileReason = "Not a file but a device or a pipe";

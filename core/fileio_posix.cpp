@@ -49,7 +49,13 @@ void ReplaceFileContents(const std::string& path, const std::string& bytes) {
     if (exists && ::access(path.c_str(), W_OK) != 0)
         Fail(path, errno);
     const std::string temp = path + ".tmp~";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The new file is made afresh, never opened through whatever has the name
+    // already: a crash's leftover or a link planted to another file is
+    // removed first (a folder there is refused), and a name taken again in
+    // between makes the create fail instead of being followed.
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+        Fail(path, errno);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         Fail(path, errno);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
@@ -71,6 +77,34 @@ void ReplaceFileContents(const std::string& path, const std::string& bytes) {
         Fail(path, error);
     }
     SyncFolderOf(path);
+}
+
+std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& reason,
+                          bool& missing) {
+    // Non-blocking, so a FIFO opens at once instead of waiting for a writer;
+    // it is refused just below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    int error = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : 0;
+    if (!error && S_ISDIR(st.st_mode))
+        error = EISDIR;
+    if (error || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        reason = error ? std::strerror(error) : NotAFileReason;
+        missing = error == ENOENT;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        missing = false;
+        ::close(fd);
+        return nullptr;
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    return file;
 }
 
 bool FlushFileToDisk(std::FILE* file) {

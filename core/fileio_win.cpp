@@ -5,6 +5,8 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -56,8 +58,13 @@ void ReplaceFileContents(const std::string& path, const std::string& bytes) {
     if (existed && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         Fail(path, ERROR_ACCESS_DENIED);
     const std::wstring temp = target + L".tmp~";
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Made afresh, never opened through what has the name already: a
+    // leftover or a planted link is deleted first (the link, not its target),
+    // and CREATE_NEW fails if the name is taken again in between.
+    if (!DeleteFileW(temp.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        Fail(path, GetLastError());
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         Fail(path, GetLastError());
     bool ok = WriteAll(file, bytes) && FlushFileBuffers(file);
@@ -81,6 +88,30 @@ void ReplaceFileContents(const std::string& path, const std::string& bytes) {
         DeleteFileW(temp.c_str());
         Fail(path, error);
     }
+}
+
+std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& reason,
+                          bool& missing) {
+    missing = false;
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        const int error = errno;
+        reason = std::strerror(error);
+        missing = error == ENOENT;
+        return nullptr;
+    }
+    // A device name (NUL, CON, COM1) or a pipe opens like a file.
+    const intptr_t raw = _get_osfhandle(_fileno(file));
+    LARGE_INTEGER length{};
+    if (raw == -1 || GetFileType(reinterpret_cast<HANDLE>(raw)) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(reinterpret_cast<HANDLE>(raw), &length)) {
+        std::fclose(file);
+        reason = NotAFileReason;
+        return nullptr;
+    }
+    size = static_cast<uint64_t>(length.QuadPart);
+    return file;
 }
 
 bool FlushFileToDisk(std::FILE* file) {

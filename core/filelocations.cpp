@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/filebytes.h"
+#include "core/inifile.h"
 #include "core/fileio.h"
 #include "core/names.h"
 #include "core/runnames.h"
@@ -284,10 +285,10 @@ std::string CarryOverFromBuildTree(const std::string& programPath, const TFileLo
 
     if (hasSettings && !FileExists(to.SettingsFile)) {
         CreateFolderFor(to.SettingsFile);
-        ReplaceFileContents(to.SettingsFile, ReadWholeFile(old.SettingsFile));
+        ReplaceFileContents(to.SettingsFile, ReadWholeFile(old.SettingsFile, MaxIniFileBytes));
     }
     if (hasLog) {
-        const std::string names = ReadWholeFile(old.LogFile);
+        const std::string names = ReadWholeFile(old.LogFile, MaxSentLogBytes);
         CreateFolderFor(to.LogFile);
         if (!FileExists(to.LogFile)) {
             ReplaceFileContents(to.LogFile, names);

@@ -98,6 +98,12 @@ bool IsWebAddress(const std::string& url) {
            (address.Scheme == "http" || address.Scheme == "https");
 }
 
+bool IsHttpsAddress(const std::string& url) {
+    TAddress address;
+    std::string problem;
+    return ParseAddress(url, address, problem) && address.Scheme == "https";
+}
+
 std::string UpdateServerProblem(const std::string& baseUrl) {
     if (baseUrl.find_first_of("?#") != std::string::npos)
         return "The update address " + baseUrl + " must not hold a query or fragment";
@@ -156,6 +162,11 @@ std::string FollowRedirects(
             return std::move(hop.Body);
         if (redirects >= options.MaxRedirects)
             throw std::runtime_error("Too many redirects from " + url);
-        current = ResolveLocation(current, hop.Location);
+        const std::string next = ResolveLocation(current, hop.Location);
+        // What came over TLS never sends the request on in the clear.
+        if (IsHttpsAddress(current) && !IsHttpsAddress(next) && IsWebAddress(next))
+            throw std::runtime_error("Refused to follow a redirect: " + next +
+                                     " is plain http, reached from https");
+        current = next;
     }
 }

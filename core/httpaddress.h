@@ -16,9 +16,15 @@
 // see a different host in the same text.
 std::string HttpAddressProblem(const std::string& url);
 
-// True for an http:// or https:// address with a host: the only kind of
-// address an update offer may hand to the browser.
+// True for an http:// or https:// address with a host, strictly parsed (see
+// HttpAddressProblem): the only kind of address the URL openers hand to the
+// browser, whatever asks them.
 bool IsWebAddress(const std::string& url);
+
+// True for an https:// address with a host, strictly parsed: the only kind of
+// download page an update offer may name, so nobody on the way can swap the
+// page or the installer it links to.
+bool IsHttpsAddress(const std::string& url);
 
 // Why `baseUrl` cannot serve as the update server's address, or the empty
 // text when it can: an allowed address (see HttpAddressProblem) without a
@@ -44,7 +50,8 @@ struct THttpHop {
 std::runtime_error HttpTimedOut(const std::string& url, long timeoutMilliseconds);
 
 // The redirect rules every HTTP backend follows: each address, the first and
-// every redirect target, passes HttpAddressProblem; at most
+// every redirect target, passes HttpAddressProblem; a redirect from https
+// never leads to plain http (not even on this computer); at most
 // `options.MaxRedirects` redirects; one time limit for the whole chain.
 // `fetch` makes one request to an address, to end by `deadline`, and throws
 // on failure. Returns the final body.

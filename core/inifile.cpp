@@ -105,7 +105,7 @@ bool ParseIniInteger(const std::string& text, int& value) {
 TIniFile::TIniFile(std::string path) : Path(std::move(path)) {
     std::string data;
     try {
-        data = ReadWholeFile(Path);
+        data = ReadWholeFile(Path, MaxIniFileBytes);
     } catch (const EFileError& e) {
         // A missing file reads as empty; so does an unreadable one, whose
         // reason is kept for the caller to report.

@@ -9,9 +9,14 @@
 // failure leaves the file as it was.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A settings file is a few hundred bytes; a larger one is not read (see
+// TIniFile::ReadError), so it cannot take the memory or the time of the start.
+inline constexpr uint64_t MaxIniFileBytes = uint64_t{1} << 20;
 
 class TIniFile {
 public:

@@ -36,6 +36,14 @@ void SplitNames(std::vector<std::string>& list, const std::string& text,
     }
 }
 
+bool HasControlCharacter(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            return true;
+    return false;
+}
+
 bool IsAvatarName(const std::string& item) {
-    return Trim(item).find(' ') != std::string::npos;
+    const std::string name = Trim(item);
+    return name.find(' ') != std::string::npos && !HasControlCharacter(name);
 }

@@ -13,5 +13,10 @@ std::string Trim(const std::string& text);
 void SplitNames(std::vector<std::string>& list, const std::string& text,
                 const std::string& separator);
 
-// True when the item, trimmed, still holds a space: first and last name.
+// True when the text holds a control character (below 32, or 127).
+bool HasControlCharacter(const std::string& text);
+
+// True when the item, trimmed, still holds a space (first and last name) and
+// no control character: a CR, TAB, ESC or NUL inside would be pasted as it is,
+// split the name's line in the log, or cut it short on a clipboard.
 bool IsAvatarName(const std::string& item);

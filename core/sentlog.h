@@ -8,6 +8,10 @@
 // "dispatchlog.txt" in the given folder (which ends with a separator or is empty).
 std::string SentLogPathIn(const std::string& folderWithSeparator);
 
+// A log read for the duplicate check may be at most this large: millions of
+// names, and far from what would swap the machine.
+inline constexpr uint64_t MaxSentLogBytes = uint64_t{256} << 20;
+
 // One writer's use of the log: open once, append per name, close on every way out.
 // Each line goes to the file as it is written, so a crash or kill during a long
 // run loses no name already handled.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/httpaddress.h"
 #include "core/names.h"
 
 TUpdateOffer ParseUpdateReply(const std::string& body) {
@@ -9,7 +10,8 @@ TUpdateOffer ParseUpdateReply(const std::string& body) {
     SplitNames(fields, body, "|");
     TUpdateOffer offer;
     // Fewer fields or another first word: an error page or an up-to-date answer.
-    if (fields.size() < 5 || fields[0] != "UPDATE")
+    // The page the user is sent to must come over TLS as the reply did.
+    if (fields.size() < 5 || fields[0] != "UPDATE" || !IsHttpsAddress(fields[2]))
         return offer;
     offer.Offered = true;
     offer.Version = fields[1];

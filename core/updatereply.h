@@ -1,5 +1,6 @@
 // What the update server's reply offers: "UPDATE|version|download address|
-// (unused)|message", fields cut at "|" and trimmed.
+// (unused)|message", fields cut at "|" and trimmed. A download address that
+// is not an https address (see IsHttpsAddress) makes no offer.
 #pragma once
 
 #include <string>

@@ -342,12 +342,10 @@ void TMainLogic::QueryUpdateServer() {
         throw std::runtime_error(std::string("Update check failed: ") + e.what());
     }
 
+    // Only an https page is offered (ParseUpdateReply); the opener checks
+    // the address once more itself.
     const TUpdateOffer offer = ParseUpdateReply(body);
-    if (!offer.Offered || !Prompts.Confirm(offer.Question))
-        return;
-    // Only a web page goes to the browser; any other address the reply may
-    // carry (a file, a program) is dropped without a word.
-    if (IsWebAddress(offer.DownloadUrl))
+    if (offer.Offered && Prompts.Confirm(offer.Question))
         Platform.UrlOpener->Open(offer.DownloadUrl);
 }
 

@@ -259,6 +259,17 @@ public:
     std::string KeyFailure() const { return Guard.KeyFailure.value_or(std::string()); }
 };
 
+// Empty when no item was left out for a control character.
+std::string LeftOutText(size_t leftOut) {
+    if (leftOut == 0)
+        return {};
+    return leftOut == 1 ? "1 item was left out: it holds a control character (such as a tab or a "
+                          "line break), which no avatar name does."
+                        : Count(leftOut, "item") +
+                              " were left out: they hold control characters (such as tabs or "
+                              "line breaks), which no avatar name does.";
+}
+
 std::string LeftoverText(size_t left, const TInviteOptions& options) {
     if (left == 0)
         return "No item is left to type.";
@@ -324,6 +335,7 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
             return TInviteEnd::Cancelled;
         const std::string name = Trim(items[i]);
         if (!IsAvatarName(name)) {
+            progress.ItemsLeftOut += HasControlCharacter(name);
             progress.ItemsDone = i + 1;
             continue;
         }
@@ -360,7 +372,9 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
         host.ShowInformation("Typing stopped: another window took the keyboard focus.\n\n" +
                              Count(static_cast<size_t>(progress.NamesHandled), "name") +
                              (progress.NamesHandled == 1 ? " was" : " were") +
-                             " typed and picked. " + LeftoverText(left, options));
+                             " typed and picked. " + LeftoverText(left, options) +
+                             (progress.ItemsLeftOut ? "\n\n" : "") +
+                             LeftOutText(progress.ItemsLeftOut));
         return end;
     }
     if (end != TInviteEnd::Completed)
@@ -379,6 +393,8 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
         message += "A run types at most " + std::to_string(MaxNamesPerRun) + " items. " +
                    LeftoverText(left, options);
     }
+    if (progress.ItemsLeftOut > 0)
+        message += (message.empty() ? "" : "\n\n") + LeftOutText(progress.ItemsLeftOut);
     if (!message.empty()) {
         host.RestoreApplication();
         host.ShowInformation(message);

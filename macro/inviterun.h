@@ -93,6 +93,9 @@ struct TInviteProgress {
     // they are in ItemsDone, not in NamesHandled, and must not be lost.
     std::vector<std::string> Unlogged;
     std::string LogError;
+    // Items among the done ones that held a control character: left out, and
+    // named in the run's message, since no avatar name holds one.
+    size_t ItemsLeftOut = 0;
 };
 
 // Runs the steps over `items`. `log` is null when names are not logged (or

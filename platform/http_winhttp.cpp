@@ -106,9 +106,15 @@ public:
                                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)));
         if (!*Session)
             throw std::runtime_error("Cannot start the HTTP client: " + ErrorText(GetLastError()));
-        DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-        WinHttpSetOption(Session->Get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols,
-                         sizeof protocols);
+        // TLS 1.2 and 1.3, nothing older. A system without TLS 1.3 refuses
+        // the pair: then 1.2 alone.
+        DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+        if (!WinHttpSetOption(Session->Get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols,
+                              sizeof protocols)) {
+            protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+            WinHttpSetOption(Session->Get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols,
+                             sizeof protocols);
+        }
     }
 
     std::string Get(const std::string& url, const std::vector<std::string>& headers) override {

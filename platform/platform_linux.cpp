@@ -6,9 +6,7 @@
 #include "macro/keyboardoutput.h"
 #include "platform/eventpump_qt.h"
 #include "platform/keysinks.h"
-
-std::unique_ptr<IClipboard> CreateQtClipboard();
-std::unique_ptr<IUrlOpener> CreateQtUrlOpener();
+#include "platform/platform_qt.h"
 
 TPlatform CreatePlatform() {
     TPlatform platform;

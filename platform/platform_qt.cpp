@@ -6,7 +6,8 @@
 #include <QUrl>
 #include <stdexcept>
 
-#include "platform/platform.h"
+#include "core/httpaddress.h"
+#include "platform/platform_qt.h"
 #include "platform/text.h"
 
 namespace {
@@ -28,7 +29,14 @@ private:
 class TQtUrlOpener : public IUrlOpener {
 public:
     void Open(const std::string& url) override {
-        QDesktopServices::openUrl(QUrl::fromUserInput(ToQ(url)));
+        // Whoever asks, only a web address goes to the desktop: a path or
+        // another scheme could open a file or start a program. Nothing is
+        // guessed (QUrl::fromUserInput would turn a path into a file address).
+        if (!IsWebAddress(url))
+            return;
+        const QUrl address(ToQ(url), QUrl::StrictMode);
+        if (address.isValid())
+            QDesktopServices::openUrl(address);
     }
 };
 

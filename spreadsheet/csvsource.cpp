@@ -23,10 +23,15 @@ const char16_t kWindows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// A transactions export is far smaller; the parse takes several times the
+// file's size in memory, so a larger file (or anything else picked by
+// mistake) is refused before it is read.
+constexpr uint64_t kMaxCsvFileBytes = uint64_t{64} << 20;
+
 // The file's bytes; failures are this source's errors.
 std::string ReadCsvFile(const std::string& path) {
     try {
-        return ReadWholeFile(path, kMaxFileBytes);
+        return ReadWholeFile(path, kMaxCsvFileBytes);
     } catch (const std::runtime_error& e) {
         throw ECsvError(e.what());
     }

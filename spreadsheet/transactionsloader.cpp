@@ -12,6 +12,7 @@
 
 #include "core/filebytes.h"
 #include "core/names.h"
+#include "core/sentlog.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ int TKnownNames::LoadFromFile(const std::string& path) {
         return 0;
     // The log's bytes become the start of the text buffer, so its names are
     // found where they are, without a copy each.
-    std::string data = ReadWholeFile(path);
+    std::string data = ReadWholeFile(path, MaxSentLogBytes);
     if (Texts.size() + data.size() > UINT32_MAX)
         throw std::runtime_error("The sent-names log is too large");
     const size_t base = Texts.size();

@@ -7,11 +7,9 @@
 #include <cstring>
 #include <limits>
 
-// QUILLANE_READ_FILES forces the plain-read path, to test it here.
-#if (defined(__unix__) || defined(__APPLE__)) && !defined(QUILLANE_READ_FILES)
-#define QUILLANE_MAP_FILES 1
+#if defined(__unix__) || defined(__APPLE__)
+#define QUILLANE_POSIX_FILES 1
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -31,77 +29,57 @@ std::string FileOpenErrorText(const std::string& fileName, int errorNumber) {
     return "Cannot open file \"" + fileName + "\". " + std::strerror(errorNumber);
 }
 
-#ifdef QUILLANE_MAP_FILES
+#ifdef QUILLANE_POSIX_FILES
 
+// The file is read into memory, never mapped: a mapped file that another
+// program cuts short while it is open (a download still going, a copy on a
+// network share) would kill the process at the next lookup (SIGBUS).
 TFileImage::TFileImage(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO does not wait for a writer; it is refused below.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         CannotOpen(fileName, errno);
-    struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || !S_ISREG(info.st_mode)) {
-        const int reason = errno ? errno : EIO;
-        const bool directory = S_ISDIR(info.st_mode);
+    struct stat info {};
+    const int statError = fstat(fd, &info) != 0 ? errno : 0;
+    if (statError || !S_ISREG(info.st_mode)) {
+        const int reason = statError;
         ::close(fd);
-        CannotOpen(fileName, directory ? EISDIR : reason);
+        if (S_ISDIR(info.st_mode))
+            CannotOpen(fileName, EISDIR);
+        if (!reason)
+            throw EXLSError("Cannot open file \"" + fileName +
+                            "\". Not a file but a device or a pipe");
+        CannotOpen(fileName, reason);
     }
     if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
         ::close(fd);
         throw EXLSError("File is too large");
     }
-    SizeBytes = static_cast<size_t>(info.st_size);
-    if (UsesHugePages(SizeBytes)) {
-        // A mapping costs a page-table entry per 4 KB page, which is slow
-        // where page tables are virtualised (10 MB: about 5 ms); reading
-        // into a few huge pages costs about half of that.
-        Copy.resize(SizeBytes);
-        size_t done = 0;
-        while (done < SizeBytes) {
-            const ssize_t n = ::read(fd, Copy.data() + done, SizeBytes - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                const int reason = errno;
-                ::close(fd);
-                CannotOpen(fileName, reason);
-            }
-            if (n == 0)
-                break; // the file shrank meanwhile: what it holds now
-            done += static_cast<size_t>(n);
-        }
-        ::close(fd);
-        Bytes = Copy.data();
-        SizeBytes = done;
-        return;
-    }
-    if (SizeBytes > 0) {
-#ifdef MAP_POPULATE
-        // Every page is read anyway; mapping them all at once saves a fault
-        // per page.
-        const int flags = MAP_PRIVATE | MAP_POPULATE;
-#else
-        const int flags = MAP_PRIVATE;
-#endif
-        void* map = mmap(nullptr, SizeBytes, PROT_READ, flags, fd, 0);
-        if (map == MAP_FAILED) {
+    Copy.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < Copy.size()) {
+        const ssize_t n = ::read(fd, Copy.data() + done, Copy.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
             const int reason = errno;
             ::close(fd);
             CannotOpen(fileName, reason);
         }
-        Bytes = static_cast<const uint8_t*>(map);
-        Mapped = true;
+        if (n == 0)
+            break; // the file shrank meanwhile: what it holds now
+        done += static_cast<size_t>(n);
     }
-    // The mapping keeps the file's pages; the descriptor is not needed.
     ::close(fd);
+    Bytes = Copy.data();
+    SizeBytes = done;
 }
 
-TFileImage::~TFileImage() {
-    if (Mapped)
-        munmap(const_cast<uint8_t*>(Bytes), SizeBytes);
-}
+TFileImage::~TFileImage() = default;
 
 #else
 
-// Plain reading, for systems without a mapping implementation here.
+// Windows: the C library reads the file.
 TFileImage::TFileImage(const std::string& fileName) {
     errno = 0;
     std::FILE* handle = std::fopen(fileName.c_str(), "rb");

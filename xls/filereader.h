@@ -1,5 +1,4 @@
-// A whole file's bytes, read-only: mapped where the system can map files, read
-// into memory elsewhere and for files large enough for huge pages. The
+// A whole file's bytes, read into memory (huge pages for a large file). The
 // workbook reader and the compound-file reader work on these bytes; nothing
 // is copied from them.
 #pragma once
@@ -12,8 +11,8 @@
 
 class TFileImage {
 public:
-    // Opens the file and maps or reads it; throws EXLSError with the system's
-    // reason ("Cannot open file ...").
+    // Opens the file and reads it; throws EXLSError with the system's reason
+    // ("Cannot open file ..."). Only a regular file is read.
     explicit TFileImage(const std::string& fileName);
     ~TFileImage();
     TFileImage(const TFileImage&) = delete;
@@ -25,8 +24,7 @@ public:
 private:
     const uint8_t* Bytes = nullptr;
     size_t SizeBytes = 0;
-    bool Mapped = false;
-    TLargeVector<uint8_t> Copy; // the plain-read fallback
+    TLargeVector<uint8_t> Copy;
 };
 
 // "Cannot open file "NAME". REASON", the text used for every file that cannot

@@ -102,6 +102,27 @@ TEST(CurlHttpClient, RedirectsAreFollowedOnlyToAllowedAddresses) {
     EXPECT_NE(ErrorOf(*http, loop.BaseUrl() + "/").find("Too many redirects"), std::string::npos);
 }
 
+TEST(CurlHttpClient, ARedirectFromHttpsNeverGoesToPlainHttp) {
+    THttpOptions options;
+    options.CaFile = TTestCertificate::Get().CertFile();
+    auto http = CreateCurlHttpClient(options);
+    TTestServer plain(Answer(200, "in the clear"));
+    TServerReply down = Redirect(302, plain.BaseUrl() + "/local");
+    down.Tls = true;
+    TTestServer secureHop(down);
+    EXPECT_EQ(ErrorOf(*http, secureHop.BaseUrl() + "/"),
+              "Refused to follow a redirect: " + plain.BaseUrl() +
+                  "/local is plain http, reached from https");
+    EXPECT_EQ(plain.RequestLog(), "") << "nothing reached the plain server";
+
+    // From https to https it goes on.
+    TTestServer secure(TlsAnswer("arrived"));
+    TServerReply across = Redirect(302, secure.BaseUrl() + "/final");
+    across.Tls = true;
+    TTestServer acrossHop(across);
+    EXPECT_EQ(http->Get(acrossHop.BaseUrl() + "/", Headers), "arrived");
+}
+
 TEST(CurlHttpClient, AnOverlongReplyIsRefused) {
     TTestServer server(Answer(200, std::string(5000, 'x')));
     THttpOptions options;

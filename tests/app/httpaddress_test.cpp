@@ -55,21 +55,28 @@ TEST(HttpAddress, OnlyWebAddressesAreOpened) {
     const struct {
         const char* url;
         bool web;
+        bool https;
     } cases[] = {
-        {"https://www.example.org/download", true},
-        {"http://www.example.org/quillane.zip", true},
-        {"HTTP://example.org", true},
-        {"file:///C:/Windows/system32/calc.exe", false},
-        {"javascript:alert(1)", false},
-        {"mailto:someone@example.org", false},
-        {"C:\\Downloads\\setup.exe", false},
-        {"ftp://example.org/setup.exe", false},
-        {"www.example.org", false},
-        {"https://", false},
-        {"", false},
+        {"https://www.example.org/download", true, true},
+        {"HTTPS://www.example.org:8443/d?x=1#y", true, true},
+        {"http://www.example.org/quillane.zip", true, false},
+        {"HTTP://example.org", true, false},
+        {"file:///C:/Windows/system32/calc.exe", false, false},
+        {"javascript:alert(1)", false, false},
+        {"mailto:someone@example.org", false, false},
+        {"C:\\Downloads\\setup.exe", false, false},
+        {"ftp://example.org/setup.exe", false, false},
+        {"www.example.org", false, false},
+        {"https://", false, false},
+        {"https://user@www.example.org/", false, false},
+        {"https://www.example.org/a b", false, false},
+        {"https://www.example.org/\x1b[0m", false, false},
+        {"", false, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(IsWebAddress(c.url), c.web) << '"' << c.url << '"';
+        EXPECT_EQ(IsHttpsAddress(c.url), c.https) << '"' << c.url << '"';
+    }
 }
 
 TEST(HttpAddress, UpdateQueryOnTheServerAddress) {
@@ -161,6 +168,48 @@ TEST(HttpRedirects, EveryHopIsCheckedAndOneTimeLimitCoversTheChain) {
         EXPECT_STREQ(e.what(), "No reply from https://c.example.org/c within 0 seconds");
     }
     EXPECT_TRUE(server.Asked.empty()) << "no time left: nothing is asked";
+}
+
+TEST(HttpRedirects, NeverStepDownFromHttpsToPlainHttp) {
+    // Plain http to this computer is allowed as a first address, for tests;
+    // reached by a redirect from https it would hand a local service the
+    // request, or an eavesdropper the reply.
+    TScriptedServer server;
+    server.Replies = {
+        {"https://a.example.org/local", {"", "http://127.0.0.1:8080/admin"}},
+        {"https://a.example.org/upper", {"", "HTTP://localhost/x"}},
+        {"https://a.example.org/same", {"", "//127.0.0.1:8443/y"}},
+        {"http://127.0.0.1:8080/up", {"", "https://127.0.0.1:8443/y"}},
+        {"http://127.0.0.1:8080/plain", {"", "/admin"}},
+        {"http://127.0.0.1:8080/admin", {"local", ""}},
+        {"https://127.0.0.1:8443/y", {"secure", ""}},
+    };
+    const struct {
+        const char* url;
+        const char* outcome; // the body, or how the error starts
+        size_t asked;
+    } cases[] = {
+        {"https://a.example.org/local",
+         "!Refused to follow a redirect: http://127.0.0.1:8080/admin is plain http, reached "
+         "from https",
+         1},
+        {"https://a.example.org/upper",
+         "!Refused to follow a redirect: HTTP://localhost/x is plain http, reached from https", 1},
+        {"https://a.example.org/same", "secure", 2},
+        {"http://127.0.0.1:8080/up", "secure", 2},
+        {"http://127.0.0.1:8080/plain", "local", 2},
+    };
+    for (const auto& c : cases) {
+        server.Asked.clear();
+        std::string outcome;
+        try {
+            outcome = server.Get(c.url);
+        } catch (const std::runtime_error& e) {
+            outcome = std::string("!") + e.what();
+        }
+        EXPECT_EQ(outcome.rfind(c.outcome, 0), 0u) << c.url << ": " << outcome;
+        EXPECT_EQ(server.Asked.size(), c.asked) << c.url;
+    }
 }
 
 } // namespace

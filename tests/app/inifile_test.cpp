@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -177,6 +178,39 @@ TEST(IniFile, TheReplacedFileKeepsItsPermissions) {
 // The system's reasons, file-size limits and permissions below are POSIX
 // ones; the Windows replacement is tested in tests/windows.
 #if !defined(_WIN32)
+TEST(IniFile, TheNewFileIsMadeAfreshNeverThroughWhatHasItsName) {
+    namespace fs = std::filesystem;
+    TTempDir dir;
+    const std::string path = dir.File("q.ini");
+    const std::string temp = path + ".tmp~";
+    const std::string victim = dir.File("victim"), elsewhere = dir.File("elsewhere");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link to another file", [&] { fs::create_symlink(victim, temp); }},
+        {"a link to nothing yet", [&] { fs::create_symlink(elsewhere, temp); }},
+        {"a crash's leftover", [&] { WriteFile(temp, "[Half"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, "[A]\r\n");
+        fs::permissions(path, fs::perms(0644));
+        WriteFile(victim, "keep me");
+        fs::permissions(victim, fs::perms(0600));
+        c.plant();
+        TIniFile ini(path);
+        ini.WriteString("A", "k", "v");
+        ini.UpdateFile();
+        EXPECT_EQ(ReadFile(path), "[A]\r\nk=v\r\n");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(ReadFile(victim), "keep me");
+        EXPECT_EQ(fs::status(victim).permissions() & fs::perms::all, fs::perms(0600));
+        EXPECT_FALSE(fs::exists(elsewhere));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    }
+}
+
 TEST(IniFile, AFolderInPlaceOfTheFileIsNoMissingFileAndIsNeverReplaced) {
     TTempDir dir;
     const std::string path = dir.File("q.ini");

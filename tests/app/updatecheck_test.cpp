@@ -74,12 +74,13 @@ TEST_F(UpdateCheckTest, RepliesAreReadFieldByField) {
          "2.2|Blanks around.", "https://www.example.org/d"},
         {"UPDATE|3.0|https://www.example.org/d|x|First part|second part", "3.0|First part",
          "https://www.example.org/d"},
-        {"UPDATE|2.2|http://www.example.org/d|x|Plain web page.", "2.2|Plain web page.",
-         "http://www.example.org/d"},
-        {"UPDATE|2.2|file:///usr/bin/xterm|x|A file.", "2.2|A file.", ""},
-        {"UPDATE|2.2|javascript:alert(1)|x|Script.", "2.2|Script.", ""},
-        {"UPDATE|2.2|/tmp/setup.sh|x|A path.", "2.2|A path.", ""},
-        {"UPDATE|2.2||x|", "2.2|", ""},
+        // Only an https page is offered.
+        {"UPDATE|2.2|http://www.example.org/d|x|Plain web page.", "", ""},
+        {"UPDATE|2.2|http://127.0.0.1/d|x|Plain, even here.", "", ""},
+        {"UPDATE|2.2|file:///usr/bin/xterm|x|A file.", "", ""},
+        {"UPDATE|2.2|javascript:alert(1)|x|Script.", "", ""},
+        {"UPDATE|2.2|/tmp/setup.sh|x|A path.", "", ""},
+        {"UPDATE|2.2||x|", "", ""},
     };
     for (const auto& c : cases) {
         TTestServer server(Answer(200, c.body));

@@ -494,7 +494,7 @@ TEST_F(MainLogicTest, AnErrorDuringTheRunKeepsTheNamesAndReleasesTheWindow) {
     EXPECT_EQ(Window.Names, "Ava Sample\nBen Second");
 }
 
-TEST_F(MainLogicTest, TheUpdateCheckAsksAndOpensOnlyAWebPage) {
+TEST_F(MainLogicTest, TheUpdateCheckAsksAndOpensOnlyAnHttpsPage) {
     struct Case {
         const char* reply;
         bool answer;
@@ -507,7 +507,8 @@ TEST_F(MainLogicTest, TheUpdateCheckAsksAndOpensOnlyAWebPage) {
          {"https://www.example.org/d"},
          true},
         {"UPDATE|2.2|https://www.example.org/d|x|Get it?", false, {}, true},
-        {"UPDATE|2.2|file:///usr/bin/xterm|x|Get it?", true, {}, true},
+        {"UPDATE|2.2|file:///usr/bin/xterm|x|Get it?", true, {}, false},
+        {"UPDATE|2.2|http://www.example.org/d|x|Get it?", true, {}, false},
         {"NONE", true, {}, false},
     };
     for (const Case& c : cases) {

@@ -8,11 +8,30 @@
 #   check-includes.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
+# A folder that is gone would pass unread: each must be there with sources.
+for dir in core xls spreadsheet macro frontend; do
+    if [ -z "$(find "$dir" -name '*.cpp' -print -quit 2>/dev/null)" ]; then
+        echo "No C++ sources in $1/$dir: the check cannot run" >&2
+        exit 1
+    fi
+done
+# matches PATTERN FOLDER...: the matching lines. grep's status 1 means none;
+# 2 means it could not read something, which must not pass as "none".
+matches() {
+    local pattern=$1 status=0
+    shift
+    grep -rnE "$pattern" "$@" || status=$?
+    if [ "$status" -gt 1 ]; then
+        echo "grep could not read all of $* (status $status)" >&2
+        exit 2
+    fi
+}
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
-bad=$(grep -rnE "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|frontend/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*)[">]' \
-    core xls spreadsheet macro || true)
-bad+=$(grep -rnE "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*|windows\.h)[">]' \
-    frontend | grep -v '[<"]platform/platform\.h[">]' || true)
+bad=$(matches "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|frontend/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*)[">]' \
+    core xls spreadsheet macro)
+frontend=$(matches "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*|windows\.h)[">]' \
+    frontend)
+bad+=$(printf '%s\n' "$frontend" | grep -v -e '^$' -e '[<"]platform/platform\.h[">]' || true)
 if [ -n "$bad" ]; then
     echo "A plain library includes a window, platform or Qt header:"
     echo "$bad"

@@ -143,6 +143,46 @@ TEST(InviteRun, TypesAndLogsOnlyAvatarNamesInOrderDuplicatesIncluded) {
     EXPECT_EQ(host.Actions, Names{"0 minimize"}) << "no sound, no message";
 }
 
+TEST(InviteRun, ItemsWithControlCharactersAreNeitherTypedNorLoggedButCounted) {
+    const Names items = {
+        "Ava Sample",   "Cut\rShort Name", "Esc \x1b[2JName", std::string("Nul Na\0me", 10),
+        "Del Name\x7f", "Tab\tName",       "Single",          "Ben Example"};
+    const std::string leftOut = "5 items were left out: they hold control characters (such as "
+                                "tabs or line breaks), which no avatar name does.";
+    const struct {
+        Names items;
+        Names typed;
+        std::string message;
+    } cases[] = {
+        {items, {"Ava Sample", "Ben Example"}, leftOut},
+        {{"One\rName"},
+         {},
+         std::string(NoNamesMessage) + "\n\n1 item was left out: it holds a control character "
+                                       "(such as a tab or a line break), which no avatar name "
+                                       "does."},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        TSentLog log;
+        ASSERT_NO_THROW(log.OpenSentLog(dir.File("dispatchlog.txt")));
+        TFakeHost host;
+        TInviteOptions options;
+        options.SearchDelay = 0;
+        options.PlaySound = false;
+        EXPECT_EQ(Invite(c.items, options, host, &log), TInviteEnd::Completed);
+        log.CloseSentLog();
+        EXPECT_EQ(host.Clipboard, c.typed);
+        std::string logged;
+        for (const std::string& name : c.typed)
+            logged += name + "\r\n";
+        EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), logged);
+        EXPECT_EQ(host.Progress.ItemsDone, c.items.size());
+        ASSERT_FALSE(host.Actions.empty());
+        EXPECT_EQ(host.Actions.back().substr(host.Actions.back().find(' ') + 1),
+                  "inform " + c.message);
+    }
+}
+
 TEST(InviteRun, LooksAtTheFirstHundredItemsOnly) {
     Names items;
     for (int i = 0; i < 150; ++i)
@@ -325,6 +365,19 @@ TEST(InviteRun, StopsBeforeTheNextKeyWhenTheFocusMovesOrTheUserCancels) {
 // Whenever the request comes, no key is pressed after it, and every key
 // pressed before it is released.
 TEST(InviteRun, NoKeyIsPressedAfterACancelOrAFocusMoveWhateverItsTime) {
+    // A request made before the undisturbed run's last key press must be seen,
+    // or the check below would look at no key at all.
+    uint32_t lastPressMs = 0;
+    {
+        TFakeHost host;
+        TInviteOptions options;
+        options.PlaySound = false;
+        Invite({"Ava Sample", "Ben Example"}, options, host, nullptr);
+        for (const TRecordedKeyEvent& e : host.Keys.Events)
+            if (e.Down)
+                lastPressMs = e.TimeMs;
+        ASSERT_GT(lastPressMs, 10000u);
+    }
     // From just after the focus is taken (2001) to past the end of the run.
     for (uint32_t atMs = 2002; atMs < 16000; atMs += 7) {
         for (const bool focus : {false, true}) {
@@ -349,6 +402,10 @@ TEST(InviteRun, NoKeyIsPressedAfterACancelOrAFocusMoveWhateverItsTime) {
             TInviteOptions options;
             options.PlaySound = false;
             Invite({"Ava Sample", "Ben Example"}, options, host, nullptr);
+            if (atMs <= lastPressMs) {
+                ASSERT_NE(before, SIZE_MAX)
+                    << (focus ? "the focus was never asked for at " : "no cancel at ") << atMs;
+            }
             for (size_t i = before; i < host.Keys.Events.size(); ++i)
                 ASSERT_FALSE(host.Keys.Events[i].Down) << (focus ? "focus " : "cancel ") << atMs;
             ExpectNoKeyLeftDown(host.Keys);

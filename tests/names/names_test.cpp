@@ -48,12 +48,24 @@ TEST(SplitNames, RefusesAnEmptySeparator) {
     EXPECT_THROW(SplitNames(list, "a", ""), std::invalid_argument);
 }
 
-TEST(IsAvatarName, NeedsAnInnerSpaceAfterTrimming) {
+TEST(IsAvatarName, NeedsAnInnerSpaceAfterTrimmingAndNoControlCharacter) {
     const std::pair<std::string, bool> cases[] = {
-        {"Ava Sample", true}, {"  Ava  Sample  ", true},
-        {"Ava", false},       {" Ava ", false},
-        {"", false},          {"Ava\tSample", false},
-        {"A B C", true},      {"\tAva Sample\r\n", true},
+        {"Ava Sample", true},
+        {"  Ava  Sample  ", true},
+        {"Ava", false},
+        {" Ava ", false},
+        {"", false},
+        {"Ava\tSample", false},
+        {"A B C", true},
+        {"\tAva Sample\r\n", true},
+        // A control character inside, even beside a space, is no name.
+        {"Ava Sam\rple", false},
+        {"Ava\t Sample", false},
+        {"Ava \x1b[2JSample", false},
+        {std::string("Ava Sam\0ple", 11), false},
+        {"Ava Sample\x7f", false},
+        {"Ava \x1fSample", false},
+        {"Ava S\xc3\xa9" "ample", true}, // UTF-8 is not a control character
     };
     for (const auto& [item, expected] : cases)
         EXPECT_EQ(IsAvatarName(item), expected) << "item: '" << item << "'";

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/filebytes.h"
 #include "core/fileio.h"
 #include "support/tempdir.h"
 
@@ -68,6 +69,30 @@ TEST(WinFileIo, FlushesFilesAndAcceptsDevices) {
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(FlushFileToDisk(device));
     std::fclose(device);
+}
+
+// What has the temporary file's name is removed, and the new file made
+// afresh (a planted link is not tried here: Wine's links do not resolve).
+TEST(WinFileIo, TheNewFileIsMadeAfreshWhereALeftoverWas) {
+    TTempDir dir;
+    const std::string path = dir.File("q.ini"), temp = path + ".tmp~";
+    WriteFile(path, "old");
+    WriteFile(temp, "[Half"); // a crash's leftover
+    ASSERT_NO_THROW(ReplaceFileContents(path, "new"));
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(Attributes(temp), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(WinFileIo, DevicesAreNotReadAsFiles) {
+    for (const char* device : {"NUL", "nul.txt"}) {
+        try {
+            ReadWholeFile(device, 1 << 20);
+            ADD_FAILURE() << device << " was read";
+        } catch (const EFileError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Cannot open file \"") + device +
+                                                 "\". Not a file but a device or a pipe");
+        }
+    }
 }
 
 } // namespace

@@ -496,7 +496,7 @@ TEST_F(MainWindow, CopiedBatchesShowTheConfirmationUntilTheTimerHidesIt) {
     SendMessageW(main.Handle, WM_TIMER, 1, 0);
     EXPECT_FALSE(HasStyle(confirmation, WS_VISIBLE));
     main.Sheet->btnCopyAllClick();
-    EXPECT_EQ(Fakes.Clipboard->Text, JoinBatches(main.Sheet->Batches));
+    EXPECT_EQ(Fakes.Clipboard->Text, "Ann Lee,Bob Ray\r\nCid Day");
     EXPECT_TRUE(HasStyle(confirmation, WS_VISIBLE));
 }
 

@@ -50,7 +50,9 @@ std::string ErrorOf(IHttpClient& http, const std::string& url) {
 }
 
 // Wine 8's WinHTTP neither ends a synchronous wait for a reply at its time-out
-// nor completes a TLS handshake with the test server; Windows does both.
+// nor completes a TLS handshake with the test server; Windows does both. The
+// cases that need either are in the suite WinHttpClientNotUnderWine, which
+// has a ctest entry of its own, reported as skipped under Wine.
 bool UnderWine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
@@ -93,7 +95,7 @@ TEST(WinHttpClient, AnErrorStatusFailsWithTheStatus) {
     }
 }
 
-TEST(WinHttpClient, AServerThatNeverAnswersTimesOut) {
+TEST(WinHttpClientNotUnderWine, AServerThatNeverAnswersTimesOut) {
     if (UnderWine())
         GTEST_SKIP() << "Wine's WinHTTP waits for a reply without limit";
     THttpOptions options;
@@ -146,16 +148,24 @@ private:
     PCCERT_CONTEXT Added = nullptr;
 };
 
-TEST(WinHttpClient, HttpsVerifiesTheCertificateWithTheSystemsStore) {
+TEST(WinHttpClient, HttpsToAnUntrustedServerFailsWithoutABody) {
+    // A self-signed certificate the system does not trust. Under Wine the
+    // handshake fails before the certificate is looked at: an error all the same.
+    const std::string url = Https() + "/answer?untrusted";
+    const std::string error = ErrorOf(*CreateWinHttpClient(), url);
+    EXPECT_EQ(error.rfind("Cannot get " + url + ": ", 0), 0u) << error;
+    if (!UnderWine()) {
+        EXPECT_NE(error.find("certificate"), std::string::npos) << error;
+    }
+    EXPECT_EQ(RequestLog().find("GET /answer?untrusted"), std::string::npos)
+        << "the request went out";
+}
+
+TEST(WinHttpClientNotUnderWine, HttpsVerifiesTheCertificateWithTheSystemsStore) {
     if (UnderWine())
         GTEST_SKIP() << "Wine's WinHTTP cannot set up TLS with the test server";
     const std::string url = Https() + "/answer";
-    // A self-signed certificate the system does not trust: refused.
-    auto http = CreateWinHttpClient();
-    const std::string error = ErrorOf(*http, url);
-    EXPECT_NE(error.find("certificate"), std::string::npos) << error;
-
-    // The same server, once the system trusts its certificate.
+    // The server, once the system trusts its certificate.
     {
         TTrustedTestCertificate trusted;
         EXPECT_EQ(CreateWinHttpClient()->Get(url, Headers),

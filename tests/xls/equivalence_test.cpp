@@ -16,8 +16,11 @@ std::vector<std::string> FixtureNames() {
     std::vector<std::string> names;
     for (const std::string folder : {"", "fuzz/"}) {
         DIR* dir = opendir((std::string(XLS_FIXTURE_DIR) + "/" + folder).c_str());
-        if (!dir)
+        if (!dir) {
+            // fuzz/ is made when the fuzzer first finds something.
+            EXPECT_FALSE(folder.empty()) << "no fixture folder " << XLS_FIXTURE_DIR;
             continue;
+        }
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name[0] != '.' &&
@@ -40,13 +43,16 @@ std::string OpenOutcome(TXLSRead& reader, const std::string& path) {
     }
 }
 
-// Runs the same lookups in the same order on an indexed and a walking reader.
+// Runs the same lookups in the same order on an indexed and a walking reader;
+// `bothOpened` tells whether there was anything to compare.
 void ExpectSameAnswers(const std::string& path, const std::vector<int>& rows,
-                       const std::vector<int>& cols, int sheets) {
+                       const std::vector<int>& cols, int sheets, bool* bothOpened = nullptr) {
     TXLSRead indexed, walked;
     walked.UseIndex = false;
     const std::string opened = OpenOutcome(indexed, path);
     ASSERT_EQ(opened, OpenOutcome(walked, path));
+    if (bothOpened)
+        *bothOpened = opened[0] != '!';
     if (opened[0] == '!')
         return;
     for (int sheet = 0; sheet < sheets; ++sheet)
@@ -65,10 +71,22 @@ const std::vector<int> kRows = {0, 1, 2, 3, 4, 5, 6, 7, 10, 13, 31, 32, 40, 64, 
 const std::vector<int> kCols = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 TEST(Equivalence, EveryFixture) {
+    // Only the fixtures named bad-* are not workbooks: a reader that refused
+    // them all alike would otherwise compare nothing.
+    int opened = 0, sound = 0;
     for (const std::string& name : FixtureNames()) {
         SCOPED_TRACE(name);
-        ExpectSameAnswers(FixturePath(name), kRows, kCols, 3);
+        const bool bad = name.rfind("bad-", 0) == 0;
+        sound += !bad;
+        bool bothOpened = false;
+        ExpectSameAnswers(FixturePath(name), kRows, kCols, 3, &bothOpened);
+        if (bothOpened) {
+            EXPECT_FALSE(bad) << "opened";
+            ++opened;
+        }
     }
+    EXPECT_GT(sound, 20);
+    EXPECT_EQ(opened, sound);
 }
 
 // Damaged copies of the small fixtures: random bytes changed, records cut.

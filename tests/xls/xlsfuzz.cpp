@@ -1,7 +1,9 @@
 // libFuzzer target: Open and lookups on arbitrary bytes. Besides finding
 // crashes (with AddressSanitizer and UndefinedBehaviorSanitizer), it checks
 // that the index answers every lookup as the walk from the stream's start
-// does, failures and their messages included.
+// does, failures and their messages included. Only the reader's own error
+// is an answer; any other exception escapes and counts as a crash.
+#include "xls/xlserror.h"
 #include "xls/xlsread.h"
 
 #include <cstdint>
@@ -15,7 +17,7 @@ std::string TryOpen(TXLSRead& reader, const uint8_t* data, size_t size) {
     try {
         reader.OpenMemory(data, size);
         return "open " + std::to_string(reader.FormatLevel());
-    } catch (const std::exception& e) {
+    } catch (const EXLSError& e) {
         return std::string("!") + e.what();
     }
 }
@@ -31,7 +33,7 @@ std::string Outcome(TXLSRead& reader, int sheet, int col, int row) {
             return text;
         }
         return value.IsText() ? "t:" + value.Text() : "empty";
-    } catch (const std::exception& e) {
+    } catch (const EXLSError& e) {
         return std::string("!") + e.what();
     }
 }

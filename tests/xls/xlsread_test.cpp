@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <tuple>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -58,6 +62,41 @@ TEST(XLSRead, MissingFileGivesTheSystemsError) {
               OpenError(reader));
     reader.FileName = "/tmp";
     EXPECT_EQ("Cannot open file \"/tmp\". Is a directory", OpenError(reader));
+}
+
+#if !defined(_WIN32)
+TEST(XLSRead, DevicesAndPipesAreRefusedWithoutWaiting) {
+    char folder[] = "/tmp/xlstest-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/pipe.xls";
+    const std::string link = std::string(folder) + "/zero.xls";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", link);
+    TXLSRead reader;
+    for (const std::string& path : {fifo, link, std::string("/dev/null")}) {
+        reader.FileName = path;
+        EXPECT_EQ("Cannot open file \"" + path + "\". Not a file but a device or a pipe",
+                  OpenError(reader));
+    }
+    std::filesystem::remove_all(folder);
+}
+#endif
+
+// Another program may cut the file short while it is open (a download still
+// going): the reader has what it read at Open.
+TEST(XLSRead, AWorkbookCutShortWhileOpenKeepsItsCells) {
+    const TWorkbookWriter writer = MakeTransactionsWorkbook(3000, true);
+    TTempFile file(writer.CompoundFile());
+    TXLSRead reader;
+    reader.FileName = file.Name();
+    reader.Open();
+    const std::string first = Outcome(reader, 0, 1, 1);
+    const std::string last = Outcome(reader, 0, 1, 2999);
+    ASSERT_EQ(first.rfind("t:", 0), 0u) << first;
+    std::filesystem::resize_file(file.Name(), 0);
+    EXPECT_EQ(Outcome(reader, 0, 1, 2999), last);
+    EXPECT_EQ(Outcome(reader, 0, 1, 1), first);
+    EXPECT_EQ(Outcome(reader, 0, 1, 3000), "-");
 }
 
 TEST(XLSRead, LookupsNeedAnOpenFile) {

@@ -1,0 +1,11 @@
+// The services Qt provides on Linux: the clipboard and the URL opener.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+std::unique_ptr<IClipboard> CreateQtClipboard();
+// Opens only what IsWebAddress accepts, as the address reads: nothing is
+// guessed from a bare host name or a path.
+std::unique_ptr<IUrlOpener> CreateQtUrlOpener();

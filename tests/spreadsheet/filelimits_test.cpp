@@ -1,0 +1,121 @@
+// Files read whole (the settings, the log, a CSV file) are refused before they
+// are read when they are far larger than any real one, or when they are no
+// file at all (a device, a pipe): an error naming the path, never an abort or
+// a hang, and nothing written over them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include "core/filebytes.h"
+#include "core/inifile.h"
+#include "core/sentlog.h"
+#include "core/settings.h"
+#include "spreadsheet/csvsource.h"
+#include "spreadsheet/transactionsloader.h"
+#include "support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What reading `path` gave: "" when it was read, else the error shown.
+using TReader = std::function<std::string(const std::string& path)>;
+
+std::string ErrorOf(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+const struct {
+    const char* what;
+    uint64_t limit;
+    TReader read;
+    std::string (*message)(const std::string& path, const std::string& reason);
+} kReaders[] = {
+    {"settings", MaxIniFileBytes,
+     [](const std::string& path) { return SettingsReadErrorText(TIniFile(path)).value_or(""); },
+     [](const std::string& path, const std::string& reason) {
+         return "Unable to read the settings file " + path + ": " + reason +
+                ". The default settings are used, and the file is not changed while it cannot "
+                "be read";
+     }},
+    {"log", MaxSentLogBytes,
+     [](const std::string& path) {
+         TKnownNames names;
+         return ErrorOf([&] { names.LoadFromFile(path); });
+     },
+     nullptr},
+    {"csv", uint64_t{64} << 20,
+     [](const std::string& path) {
+         TCsvCellSource csv;
+         return ErrorOf([&] { csv.Open(path); });
+     },
+     nullptr},
+};
+
+std::string Expected(const std::string& what, const std::string& path, const std::string& open,
+                     const std::string& reason) {
+    for (const auto& reader : kReaders)
+        if (what == reader.what && reader.message)
+            return reader.message(path, reason);
+    return open + " file \"" + path + "\". " + reason;
+}
+
+TEST(FileLimits, ALargerFileIsRefusedBeforeItIsRead) {
+    for (const auto& reader : kReaders) {
+        SCOPED_TRACE(reader.what);
+        TTempDir dir;
+        const std::string path = dir.File("big");
+        WriteFile(path, "x");
+        // Sparse: nothing of it is on the disk, nor would be in memory had it been read.
+        fs::resize_file(path, reader.limit + 1);
+        EXPECT_EQ(reader.read(path), Expected(reader.what, path, "Cannot read",
+                                              "File is larger than " + SizeText(reader.limit)));
+        EXPECT_EQ(fs::file_size(path), reader.limit + 1);
+    }
+    // At the limit itself the file is read, whoever reads it.
+    TTempDir dir;
+    const std::string path = dir.File("edge");
+    WriteFile(path, "0123456789");
+    EXPECT_EQ(ReadWholeFile(path, 10), "0123456789");
+    EXPECT_EQ(ErrorOf([&] { ReadWholeFile(path, 9); }),
+              "Cannot read file \"" + path + "\". File is larger than 9 bytes");
+    WriteFile(path, "[Main]\r\n" + std::string(MaxIniFileBytes - 8, ';'));
+    EXPECT_EQ(kReaders[0].read(path), "");
+}
+
+#if !defined(_WIN32)
+TEST(FileLimits, DevicesAndPipesAreRefusedWithoutWaitingAndLeftAlone) {
+    TTempDir dir;
+    const std::string fifo = dir.File("fifo");
+    const std::string zero = dir.File("zero");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", zero);
+    for (const auto& reader : kReaders) {
+        SCOPED_TRACE(reader.what);
+        for (const std::string& path : {fifo, zero, std::string("/dev/null")})
+            EXPECT_EQ(reader.read(path), Expected(reader.what, path, "Cannot open",
+                                                  "Not a file but a device or a pipe"));
+    }
+    // The settings are never written over what could not be read.
+    for (const std::string& path : {fifo, zero}) {
+        TIniFile ini(path);
+        ini.WriteString("Main", "Updates", "no");
+        EXPECT_THROW(ini.UpdateFile(), std::runtime_error) << path;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(fs::read_symlink(zero), "/dev/zero");
+    EXPECT_FALSE(fs::exists(fifo + ".tmp~"));
+}
+#endif
+
+} // namespace
