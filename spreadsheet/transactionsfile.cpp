@@ -57,3 +57,7 @@ bool TTransactionsCellSource::GetCellValue(int Sheet, int Col, int Row, TCellVal
 int TTransactionsCellSource::RowLimit() const {
     return Kind == TTransactionsFormat::Workbook ? Workbook.RowLimit() : Csv.RowLimit();
 }
+
+std::string TTransactionsCellSource::TextLayout() const {
+    return Kind == TTransactionsFormat::Csv ? Csv.TextLayout() : std::string();
+}
