@@ -281,12 +281,15 @@ TEST(CsvSourceTest, DialectsOfSpreadsheetProgramsLoadAlike) {
         {"reordered.csv", "semicolon-separated UTF-8 text", false},
     };
     const auto dialect = [](const std::string& name) { return Fixture("dialects/" + name); };
+    // Text in Windows-1252, whatever the system's code page.
     TXLSRead unused;
+    unused.SetCodepage(1252);
     TTransactionsCellSource reference(unused);
     reference.Open(dialect("comma.csv"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         TXLSRead reader;
+        reader.SetCodepage(1252);
         TTransactionsCellSource cells(reader);
         TRecordingProgress progress;
         std::vector<std::string> batches;
@@ -297,7 +300,7 @@ TEST(CsvSourceTest, DialectsOfSpreadsheetProgramsLoadAlike) {
         EXPECT_EQ(load.Counts().Transactions, 7);
         EXPECT_EQ(load.Counts().Refunds, 1);
         EXPECT_EQ(load.Counts().NonSales, 3);
-        EXPECT_EQ(batches, std::vector<std::string>{"Zo\xC3\xAB Lark,Cid Third,Dara Marsh"});
+        EXPECT_EQ(batches, std::vector<std::string>{"Zo\xEB Lark,Cid Third,Dara Marsh"});
         cells.Open(dialect(c.file));
         EXPECT_EQ(cells.TextLayout(), c.layout);
         if (c.sameCells) {
