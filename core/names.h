@@ -5,7 +5,7 @@
 #include <vector>
 
 // Removes every character with a code of 32 or less from both ends.
-std::string Trim(const std::string& text);
+[[nodiscard]] std::string Trim(const std::string& text);
 
 // Appends the trimmed items of `text`, cut at every `separator`, to `list`.
 // Empty items between separators are kept; a text that is blank after
@@ -14,4 +14,4 @@ void SplitNames(std::vector<std::string>& list, const std::string& text,
                 const std::string& separator);
 
 // True when the item, trimmed, still holds a space: first and last name.
-bool IsAvatarName(const std::string& item);
+[[nodiscard]] bool IsAvatarName(const std::string& item);
