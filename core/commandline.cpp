@@ -1,8 +1,6 @@
 #include "core/commandline.h"
 
-#ifndef QUILLANE_VERSION
-#define QUILLANE_VERSION "0"
-#endif
+#include "core/version.h"
 
 TOptionResult ParseProgramOptions(const std::vector<std::string>& arguments) {
     for (const std::string& word : arguments) {

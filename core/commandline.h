@@ -16,17 +16,17 @@ struct TOptionResult {
 // quillane's arguments: "--help"/"-h", "--version" and "--paths" act at once
 // (the first one given wins); any other word starting with "-" is unknown.
 // Every other word (autorun, autoclose, ...) is left to the main window.
-TOptionResult ParseProgramOptions(const std::vector<std::string>& arguments);
+[[nodiscard]] TOptionResult ParseProgramOptions(const std::vector<std::string>& arguments);
 
 // The words the main window acts on, in any letter case; others are ignored.
 struct TRunWords {
     bool AutoRun = false;   // paste the clipboard and start typing at once
     bool AutoClose = false; // close when the run has finished
 };
-TRunWords ParseRunWords(const std::vector<std::string>& arguments);
+[[nodiscard]] TRunWords ParseRunWords(const std::vector<std::string>& arguments);
 
 // The version of this build, such as "2.1.0.3".
-const char* PackageVersion();
+[[nodiscard]] const char* PackageVersion();
 
 // "quillane 2.1.0.3" and the like, with a line end.
 void PrintVersion(std::FILE* out, const char* program);

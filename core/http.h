@@ -13,7 +13,8 @@ public:
     // failure: an address HttpAddressProblem refuses, no connection, a
     // certificate that does not verify, the time-out, or a reply status of
     // 400 or above.
-    virtual std::string Get(const std::string& url, const std::vector<std::string>& headers) = 0;
+    [[nodiscard]] virtual std::string Get(const std::string& url,
+                                          const std::vector<std::string>& headers) = 0;
 };
 
 struct THttpOptions {

@@ -14,30 +14,30 @@
 // The check is strict on purpose: credentials, blanks, control characters and
 // backslashes are refused rather than guessed at, so no other URL parser can
 // see a different host in the same text.
-std::string HttpAddressProblem(const std::string& url);
+[[nodiscard]] std::string HttpAddressProblem(const std::string& url);
 
 // True for an http:// or https:// address with a host, strictly parsed (see
 // HttpAddressProblem): the only kind of address the URL openers hand to the
 // browser, whatever asks them.
-bool IsWebAddress(const std::string& url);
+[[nodiscard]] bool IsWebAddress(const std::string& url);
 
 // True for an https:// address with a host, strictly parsed: the only kind of
 // download page an update offer may name, so nobody on the way can swap the
 // page or the installer it links to.
-bool IsHttpsAddress(const std::string& url);
+[[nodiscard]] bool IsHttpsAddress(const std::string& url);
 
 // Why `baseUrl` cannot serve as the update server's address, or the empty
 // text when it can: an allowed address (see HttpAddressProblem) without a
 // query or fragment, since the program appends its own path and query.
-std::string UpdateServerProblem(const std::string& baseUrl);
+[[nodiscard]] std::string UpdateServerProblem(const std::string& baseUrl);
 
 // The update query at the server address `baseUrl` (scheme, host, optional
 // port and path, with or without a trailing "/").
-std::string UpdateQueryUrl(const std::string& baseUrl, const std::string& version);
+[[nodiscard]] std::string UpdateQueryUrl(const std::string& baseUrl, const std::string& version);
 
 // The target of a redirect's Location header made absolute against the
 // address that answered with it.
-std::string ResolveLocation(const std::string& base, const std::string& location);
+[[nodiscard]] std::string ResolveLocation(const std::string& base, const std::string& location);
 
 // What one request (without following redirects) brought back: the body, or
 // the Location of a redirect reply.
@@ -47,7 +47,7 @@ struct THttpHop {
 };
 
 // The error for a request not done within `timeoutMilliseconds`.
-std::runtime_error HttpTimedOut(const std::string& url, long timeoutMilliseconds);
+[[nodiscard]] std::runtime_error HttpTimedOut(const std::string& url, long timeoutMilliseconds);
 
 // The redirect rules every HTTP backend follows: each address, the first and
 // every redirect target, passes HttpAddressProblem; a redirect from https

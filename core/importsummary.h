@@ -11,8 +11,8 @@ struct TImportItems {
 };
 
 // Every line of `text` cut at commas; blank items count as nothing.
-TImportItems CollectImportItems(const std::string& text);
+[[nodiscard]] TImportItems CollectImportItems(const std::string& text);
 
 // "N names were added ..." with the excluded count when there is one, and
 // the question whether to clear the text.
-std::string ImportSummary(int added, int excluded);
+[[nodiscard]] std::string ImportSummary(int added, int excluded);

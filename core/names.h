@@ -5,7 +5,7 @@
 #include <vector>
 
 // Removes every character with a code of 32 or less from both ends.
-std::string Trim(const std::string& text);
+[[nodiscard]] std::string Trim(const std::string& text);
 
 // Appends the trimmed items of `text`, cut at every `separator`, to `list`.
 // Empty items between separators are kept; a text that is blank after
@@ -14,9 +14,9 @@ void SplitNames(std::vector<std::string>& list, const std::string& text,
                 const std::string& separator);
 
 // True when the text holds a control character (below 32, or 127).
-bool HasControlCharacter(const std::string& text);
+[[nodiscard]] bool HasControlCharacter(const std::string& text);
 
 // True when the item, trimmed, still holds a space (first and last name) and
 // no control character: a CR, TAB, ESC or NUL inside would be pasted as it is,
 // split the name's line in the log, or cut it short on a clipboard.
-bool IsAvatarName(const std::string& item);
+[[nodiscard]] bool IsAvatarName(const std::string& item);

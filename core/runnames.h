@@ -7,11 +7,11 @@
 #include <vector>
 
 // `text` cut at every "\n"; empty lines are kept, as a text box gives them.
-std::vector<std::string> TextLines(const std::string& text);
+[[nodiscard]] std::vector<std::string> TextLines(const std::string& text);
 
 // Every line of the paste page's text cut at commas (items trimmed, empty
 // items between commas kept, blank lines adding nothing).
-std::vector<std::string> NamesFromText(const std::string& text);
+[[nodiscard]] std::vector<std::string> NamesFromText(const std::string& text);
 
 // The names of batch `index`, cut at commas. Throws std::out_of_range with
 // "List index out of bounds (N)" unless the batch list is offered as ready
@@ -20,7 +20,8 @@ std::vector<std::string> NamesOfBatch(const std::vector<std::string>& batches, i
                                       bool available);
 
 // All batches one after the other, "\r\n" between two, for Copy All.
-std::string JoinBatches(const std::vector<std::string>& batches);
+[[nodiscard]] std::string JoinBatches(const std::vector<std::string>& batches);
 
 // The names after the first `itemsDone`, empty items left out.
-std::vector<std::string> UntypedNames(const std::vector<std::string>& names, size_t itemsDone);
+[[nodiscard]] std::vector<std::string> UntypedNames(const std::vector<std::string>& names,
+                                                    size_t itemsDone);

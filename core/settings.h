@@ -60,12 +60,12 @@ struct TSettingField {
 extern const TSettingField SettingsTable[];
 extern const size_t SettingsTableSize;
 // The row of a member, e.g. SettingFor(&TSettings::BatchSize).
-const TSettingField& SettingFor(int TSettings::*member);
-const TSettingField& SettingFor(bool TSettings::*member);
-const TSettingField& SettingFor(std::string TSettings::*member);
+[[nodiscard]] const TSettingField& SettingFor(int TSettings::*member);
+[[nodiscard]] const TSettingField& SettingFor(bool TSettings::*member);
+[[nodiscard]] const TSettingField& SettingFor(std::string TSettings::*member);
 
 // The settings file: the executable's path with its extension replaced by ".ini".
-std::string IniFileNameFor(const std::string& executablePath);
+[[nodiscard]] std::string IniFileNameFor(const std::string& executablePath);
 
 // Reads every setting; missing keys and unreadable values give the defaults,
 // and values outside what the program offers are brought into its range.
@@ -82,6 +82,6 @@ void SaveSettings(const TSettings& settings, TIniFile& ini);
 void SaveAgreementAccepted(TIniFile& ini);
 
 // What the user is told when the settings file exists but cannot be read.
-std::optional<std::string> SettingsReadErrorText(const TIniFile& ini);
+[[nodiscard]] std::optional<std::string> SettingsReadErrorText(const TIniFile& ini);
 
-const char* BoolToText(bool flag, const char* trueText, const char* falseText);
+[[nodiscard]] const char* BoolToText(bool flag, const char* trueText, const char* falseText);

@@ -12,4 +12,4 @@ struct TUpdateOffer {
     std::string Question; // the yes/no question put to the user
 };
 
-TUpdateOffer ParseUpdateReply(const std::string& body);
+[[nodiscard]] TUpdateOffer ParseUpdateReply(const std::string& body);

@@ -34,4 +34,4 @@ struct TWaveSound {
 // a missing fmt or data chunk or a format that cannot be played gives false
 // and a reason in `error`, never a read outside the buffer. Chunks other than
 // fmt and data (LIST, fact, ...) are skipped.
-bool ParseWave(const void* bytes, size_t size, TWaveSound& sound, std::string& error);
+[[nodiscard]] bool ParseWave(const void* bytes, size_t size, TWaveSound& sound, std::string& error);

@@ -1,6 +1,8 @@
 // Addresses of the maker's website and of the user's account page.
 #pragma once
 
+#include "core/version.h"
+
 // The maker's website, opened from the logo and the options dialog's link.
 inline constexpr const char* MakerWebsiteUrl = "https://www.orrinwell.example/";
 // Shown in the options dialog's link.
@@ -9,4 +11,4 @@ inline constexpr const char* MakerWebsiteCaption = "www.orrinwell.example";
 inline constexpr const char* AccountPageUrl = "https://secondlife.com/account/";
 
 // The program's version as the caption shows it and the update check sends it.
-inline constexpr const char* ProgramVersion = "2.1";
+inline constexpr const char* ProgramVersion = QUILLANE_RELEASE;

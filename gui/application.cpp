@@ -3,11 +3,12 @@
 #include <QFont>
 #include <exception>
 
+#include "core/version.h"
 #include "gui/prompts.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Quillane");
-    setApplicationVersion("2.1.0.0");
+    setApplicationVersion(QUILLANE_VERSION);
     // The layouts name the fonts of the original design; where those are not
     // installed, use the desktop's ordinary sans-serif faces of the same size.
     // Liberation Sans keeps the metrics the layouts were drawn for.

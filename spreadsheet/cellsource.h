@@ -19,6 +19,10 @@ public:
     // Rows from this number on are never asked for. A BIFF sheet ends at row
     // 65535; a CSV file has as many rows as it has lines.
     virtual int RowLimit() const { return 65536; }
+    // For a text file, how it was read ("comma-separated UTF-8 text"); empty
+    // for a workbook. Any file opens as text, so the loader itself makes sure
+    // that a text file holds transactions before it completes.
+    virtual std::string TextLayout() const { return std::string(); }
 };
 
 // The workbook reader behind the cell-source interface. The reader is

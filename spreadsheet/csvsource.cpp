@@ -105,6 +105,82 @@ void Windows1252ToUtf16(std::string_view text, std::u16string& out) {
     }
 }
 
+void AppendUtf8(uint32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-16 text (what "Unicode text" exports are) after its byte-order mark, as
+// UTF-8. A lone surrogate or a last odd byte becomes U+FFFD, as editors show
+// them, rather than losing the file.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size() / 2 + bytes.size() / 4);
+    const auto unit = [&](size_t i) -> uint32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (a << 8) | b : (b << 8) | a;
+    };
+    const size_t units = bytes.size() / 2;
+    for (size_t u = 0; u < units; ++u) {
+        uint32_t code = unit(2 * u);
+        if (code >= 0xD800 && code <= 0xDBFF && u + 1 < units) {
+            const uint32_t low = unit(2 * (u + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                ++u;
+            }
+        }
+        AppendUtf8(code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code, out);
+    }
+    if (bytes.size() % 2 != 0)
+        AppendUtf8(0xFFFD, out);
+    return out;
+}
+
+// The field separator: of comma, semicolon and tab, the one that stands most
+// often outside quotes in the first lines; a comma when there is a tie or
+// none. Semicolons are what spreadsheet programs write where the comma is the
+// decimal sign, tabs what their text exports write.
+char DetectDelimiter(std::string_view text) {
+    const char candidates[3] = {',', ';', '\t'};
+    size_t counts[3] = {};
+    bool quoted = false;
+    int lines = 0;
+    for (size_t i = 0; i < text.size() && lines < 10; ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            quoted = !quoted; // a doubled quote flips twice
+        } else if (quoted) {
+            continue;
+        } else if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++lines;
+        } else {
+            for (int k = 0; k < 3; ++k)
+                if (c == candidates[k])
+                    ++counts[k];
+        }
+    }
+    int best = 0;
+    for (int k = 1; k < 3; ++k)
+        if (counts[k] > counts[best])
+            best = k;
+    return candidates[best];
+}
+
 // 1-based line of the byte at `pos`: CR LF, LF and CR each end a line.
 int LineAt(std::string_view bytes, size_t pos) {
     int line = 1;
@@ -128,6 +204,8 @@ void TCsvTable::Clear() {
     Text.clear();
     FieldEnds.clear();
     RowStarts.clear();
+    Separator = ',';
+    EncodingName = "UTF-8";
 }
 
 int TCsvTable::FieldCount(int row) const {
@@ -149,7 +227,15 @@ std::string_view TCsvTable::Field(int row, int col) const {
 void TCsvTable::Parse(std::string_view bytes, const TCodePageConverter& target,
                       const std::string& fileName) {
     try {
-        ParseRows(bytes, target, fileName);
+        const bool littleEndian = bytes.substr(0, 2) == "\xFF\xFE";
+        if (littleEndian || bytes.substr(0, 2) == "\xFE\xFF") {
+            // The rest of the parse sees UTF-8; line numbers stay the same.
+            const std::string text = Utf16ToUtf8(bytes.substr(2), !littleEndian);
+            ParseRows(text, target, fileName);
+            EncodingName = "UTF-16";
+        } else {
+            ParseRows(bytes, target, fileName);
+        }
     } catch (...) {
         Clear(); // a malformed file loads nothing
         throw;
@@ -171,6 +257,8 @@ void TCsvTable::ParseRows(std::string_view bytes, const TCodePageConverter& targ
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         pos = 3; // the byte-order mark is no part of the first field
     const bool utf8 = IsValidUtf8(bytes.substr(pos));
+    EncodingName = utf8 ? "UTF-8" : "Windows-1252";
+    const char sep = Separator = DetectDelimiter(bytes.substr(pos));
     // UTF-8 stays as it is when the program's text is UTF-8 too; anything else
     // goes through UTF-16 to the target code page, as workbook text does.
     const bool asIs = utf8 && target.TargetIsUtf8();
@@ -226,14 +314,14 @@ void TCsvTable::ParseRows(std::string_view bytes, const TCodePageConverter& targ
                 }
             }
             // Unquoted text, or what follows a closing quote: taken as it is,
-            // as spreadsheets do, up to the next comma or line end.
+            // as spreadsheets do, up to the next separator or line end.
             size_t end = pos;
-            while (end < size && bytes[end] != ',' && bytes[end] != '\r' && bytes[end] != '\n')
+            while (end < size && bytes[end] != sep && bytes[end] != '\r' && bytes[end] != '\n')
                 ++end;
             out.append(bytes.data() + pos, end - pos);
             pos = end;
             endField();
-            if (pos < size && bytes[pos] == ',') {
+            if (pos < size && bytes[pos] == sep) {
                 ++pos;
                 continue;
             }
@@ -251,7 +339,7 @@ void TCsvTable::ParseRows(std::string_view bytes, const TCodePageConverter& targ
 
 // ---------------------------------------------------------------- numbers
 
-bool CsvFieldNumber(std::string_view field, double& number) {
+bool CsvFieldNumber(std::string_view field, double& number, bool decimalComma) {
     size_t first = 0, last = field.size();
     while (first < last && static_cast<unsigned char>(field[first]) <= 32)
         ++first;
@@ -265,11 +353,11 @@ bool CsvFieldNumber(std::string_view field, double& number) {
     }
     // Digits, an optional point with digits, an optional exponent: no "inf",
     // "nan", hexadecimal or thousands separators.
-    size_t i = 0, digits = 0;
+    size_t i = 0, digits = 0, point = std::string_view::npos;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9')
         ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
+    if (i < text.size() && (text[i] == '.' || (decimalComma && text[i] == ','))) {
+        point = i++;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9')
             ++i, ++digits;
     }
@@ -288,6 +376,12 @@ bool CsvFieldNumber(std::string_view field, double& number) {
     }
     if (i != text.size())
         return false;
+    std::string withPoint;
+    if (point != std::string_view::npos && text[point] == ',') {
+        withPoint.assign(text);
+        withPoint[point] = '.'; // from_chars knows only the point
+        text = withPoint;
+    }
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
@@ -319,7 +413,7 @@ bool TCsvCellSource::GetCellValue(int Sheet, int Col, int Row, TCellValue& Value
     if (field.empty())
         return false;
     double number;
-    if (CsvFieldNumber(field, number))
+    if (CsvFieldNumber(field, number, Rows.Delimiter() != ','))
         Value = TCellValue(number);
     else
         Value = TCellValue(std::string(field));
@@ -328,4 +422,10 @@ bool TCsvCellSource::GetCellValue(int Sheet, int Col, int Row, TCellValue& Value
 
 int TCsvCellSource::RowLimit() const {
     return Rows.RowCount();
+}
+
+std::string TCsvCellSource::TextLayout() const {
+    const char sep = Rows.Delimiter();
+    const char* name = sep == ';' ? "semicolon" : sep == '\t' ? "tab" : "comma";
+    return std::string(name) + "-separated " + Rows.Encoding() + " text";
 }

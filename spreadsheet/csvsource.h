@@ -1,8 +1,11 @@
-// Transactions as a CSV file: comma-separated fields, double quotes around a
-// field that holds commas, quotes or line breaks, a doubled quote for a quote
-// inside one; lines end in CR LF, LF or CR. The text is UTF-8 (with or without
-// a byte-order mark), or Windows-1252 when the bytes are not valid UTF-8, and
-// is handed out as 8-bit text of the same code page as the workbook reader's.
+// Transactions as a CSV file, as spreadsheet programs write it: fields
+// separated by commas, semicolons or tabs (whichever the file's first lines
+// use), double quotes around a field that holds separators, quotes or line
+// breaks, a doubled quote for a quote inside one; lines end in CR LF, LF or
+// CR. The text is UTF-16 with a byte-order mark (little or big endian), UTF-8
+// (with or without a byte-order mark), or Windows-1252 when the bytes are not
+// valid UTF-8, and is handed out as 8-bit text of the same code page as the
+// workbook reader's.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +35,11 @@ public:
     void Parse(std::string_view bytes, const TCodePageConverter& target,
                const std::string& fileName);
 
+    // How the last Parse read the file: the field separator (',', ';' or
+    // '\t') and the encoding ("UTF-16", "UTF-8" or "Windows-1252").
+    char Delimiter() const { return Separator; }
+    const char* Encoding() const { return EncodingName; }
+
     int RowCount() const { return static_cast<int>(RowStarts.size()); }
     int FieldCount(int row) const;
     // The text of one field; empty past the row's last field or the last row.
@@ -45,11 +53,15 @@ private:
     std::string Text;                // all field texts, one after another
     std::vector<uint32_t> FieldEnds; // end of each field in Text
     std::vector<uint32_t> RowStarts; // index of each row's first field
+    char Separator = ',';
+    const char* EncodingName = "UTF-8";
 };
 
 // A field that a spreadsheet would read as a number: blanks, an optional
-// sign, decimal digits with an optional point and an optional exponent.
-bool CsvFieldNumber(std::string_view field, double& number);
+// sign, decimal digits with an optional point and an optional exponent. With
+// `decimalComma` a comma may stand for the point, as in files that separate
+// their fields with semicolons or tabs ("100,00").
+bool CsvFieldNumber(std::string_view field, double& number, bool decimalComma = false);
 
 class TCsvCellSource : public ICellSource {
 public:
@@ -63,6 +75,8 @@ public:
     // other non-empty field its text; an empty field is no cell.
     bool GetCellValue(int Sheet, int Col, int Row, TCellValue& Value) override;
     int RowLimit() const override;
+    // "semicolon-separated UTF-16 text" and the like.
+    std::string TextLayout() const override;
 
     const TCsvTable& Table() const { return Rows; }
 

@@ -27,6 +27,7 @@ public:
     void Close() override;
     bool GetCellValue(int Sheet, int Col, int Row, TCellValue& Value) override;
     int RowLimit() const override;
+    std::string TextLayout() const override;
 
     // The kind of the file opened last.
     TTransactionsFormat Format() const { return Kind; }

@@ -1,5 +1,6 @@
 #include "spreadsheet/transactionsloader.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -238,6 +239,65 @@ std::vector<std::string> SummaryLines(const TLoadCounts& counts, size_t batchCou
     return lines;
 }
 
+// ---------------------------------------------------------------- columns
+
+namespace {
+
+// Titles are looked for in the first 32 columns: a download has 7.
+constexpr int kTitleColumns = 32;
+
+bool SameTitle(const std::string& cell, std::string_view title) {
+    if (cell.size() != title.size())
+        return false;
+    for (size_t i = 0; i < cell.size(); ++i) {
+        const auto a = static_cast<unsigned char>(cell[i]);
+        const auto b = static_cast<unsigned char>(title[i]);
+        if (std::tolower(a) != std::tolower(b))
+            return false;
+    }
+    return true;
+}
+
+bool IsTransactionType(const std::string& type) {
+    return type == "Object Sale" || type == "Payment" || type == "Object Pays";
+}
+
+} // namespace
+
+TTransactionColumns TTransactionColumns::Find(ICellSource& cells) {
+    int type = -1, refund = -1, payment = -1, name = -1;
+    if (cells.RowLimit() > 0) {
+        for (int col = 0; col < kTitleColumns; ++col) {
+            TCellValue value;
+            cells.GetCellValue(0, col, 0, value);
+            const std::string title = Trim(CellValueText(value));
+            // The first column with a title wins.
+            int* found = SameTitle(title, "Type")       ? &type
+                         : SameTitle(title, "Debit")    ? &refund
+                         : SameTitle(title, "Credit")   ? &payment
+                         : SameTitle(title, "Resident") ? &name
+                         : SameTitle(title, "Name")     ? &name
+                                                        : nullptr;
+            if (found && *found < 0)
+                *found = col;
+        }
+    }
+    TTransactionColumns columns;
+    if (type >= 0 && refund >= 0 && payment >= 0 && name >= 0) {
+        columns.Type = type;
+        columns.Refund = refund;
+        columns.Payment = payment;
+        columns.Name = name;
+        columns.Titled = true;
+    }
+    return columns;
+}
+
+bool TTransactionColumns::operator==(const TTransactionColumns& other) const {
+    return Type == other.Type && Refund == other.Refund && Payment == other.Payment &&
+           Name == other.Name && Titled == other.Titled;
+}
+
 // ---------------------------------------------------------------- the load
 
 std::string TTransactionsLoad::ReadCellText(int col, int row) {
@@ -295,21 +355,37 @@ TLoadEnd TTransactionsLoad::Run() {
         return TLoadEnd::Cancelled;
     TCloseGuard closeGuard(Cells);
     Cells.Open(SpreadsheetFile);
+    Cols = TTransactionColumns::Find(Cells);
 
     Progress.AddLine("Counting transactions...");
     if (Progress.CheckLoadCancel())
         return TLoadEnd::Cancelled;
     int count = 0;
+    bool typeSeen = false;
     for (;;) {
-        const bool filled = !ReadCellText(ColType, count).empty();
-        if (filled)
+        const std::string type = ReadCellText(Cols.Type, count);
+        const bool filled = !type.empty();
+        if (filled) {
             ++count;
+            typeSeen = typeSeen || IsTransactionType(type);
+        }
         if (count % 10 == 0 && Progress.CheckLoadCancel())
             return TLoadEnd::Cancelled;
         if (!filled)
             break;
     }
     LoadCounts.Transactions = count;
+    if (!typeSeen && !Cols.Titled) {
+        // Any file opens as text: one of another shape would otherwise
+        // "complete" with no names and replace the batches loaded before.
+        const std::string layout = Cells.TextLayout();
+        if (!layout.empty())
+            throw std::runtime_error(
+                "No transactions found in " + SpreadsheetFile + ": read as " + layout +
+                ", no row has \"Object Sale\", \"Payment\" or \"Object Pays\" in column B, "
+                "and the first row does not name the columns \"Type\", \"Debit\", "
+                "\"Credit\" and \"Resident\" (or \"Name\").");
+    }
 
     Progress.SetMaximum(count);
     Progress.AddLine(std::to_string(count) + " transactions found.");
@@ -318,10 +394,10 @@ TLoadEnd TTransactionsLoad::Run() {
         return TLoadEnd::Cancelled;
 
     for (int row = 0;; ++row) {
-        const std::string type = ReadCellText(ColType, row);
-        const int refund = ReadCellInteger(ColRefund, row);
-        const int payment = ReadCellInteger(ColPayment, row);
-        const std::string name = ReadCellText(ColName, row);
+        const std::string type = ReadCellText(Cols.Type, row);
+        const int refund = ReadCellInteger(Cols.Refund, row);
+        const int payment = ReadCellInteger(Cols.Payment, row);
+        const std::string name = ReadCellText(Cols.Name, row);
         const bool endOfTable = type.empty();
         if (!endOfTable) {
             const TRowClass rowClass = Classify(type, payment, name);

@@ -12,11 +12,30 @@
 #include "core/settings.h"
 #include "spreadsheet/cellsource.h"
 
-// Columns of the first sheet that the load reads (0-based; B, D, E and G).
+// Columns of the first sheet that the load reads (0-based; B, D, E and G),
+// unless the first row names them (see TTransactionColumns).
 constexpr int ColType = 1;
 constexpr int ColRefund = 3;
 constexpr int ColPayment = 4;
 constexpr int ColName = 6;
+
+// Where the load finds its four columns. A first row that holds all four
+// titles "Type", "Debit" (the refund amount), "Credit" (the payment amount)
+// and "Resident" (or "Name"), compared without regard to case or blanks at
+// either end, names the columns; without all four the columns are B, D, E
+// and G, as in a download. Either way the first row is read like every other
+// row as well.
+struct TTransactionColumns {
+    int Type = ColType;
+    int Refund = ColRefund;
+    int Payment = ColPayment;
+    int Name = ColName;
+    bool Titled = false; // found by the first row's titles
+
+    // Looks at the first row's cells, columns A to AF.
+    static TTransactionColumns Find(ICellSource& cells);
+    bool operator==(const TTransactionColumns& other) const;
+};
 
 // A batch size of 0 or less means DefaultBatchSize (core/settings.h).
 
@@ -109,10 +128,14 @@ public:
     // Runs the whole load. Returns Cancelled when CheckLoadCancel said so,
     // without further lines. Exceptions (an unreadable log, the reader's
     // errors) leave after the workbook has been closed; the lines and batches
-    // so far stay.
+    // so far stay. A text file in which no counted row has a transaction type
+    // ("Object Sale", "Payment", "Object Pays") and whose first row names no
+    // columns holds no transactions: that is an error too, "No transactions
+    // found in FILE: ...", where a workbook would complete with nothing.
     TLoadEnd Run();
 
     const TLoadCounts& Counts() const { return LoadCounts; }
+    const TTransactionColumns& Columns() const { return Cols; }
 
 private:
     enum class TRowClass { Taken, Refund, NonSale };
@@ -128,6 +151,7 @@ private:
     std::vector<std::string>& Batches;
 
     TLoadCounts LoadCounts;
+    TTransactionColumns Cols;
     TKnownNames KnownNames;
     std::string CurrentBatch;
     int BatchNames = 0;

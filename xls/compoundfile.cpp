@@ -412,6 +412,11 @@ bool SameElementName(const std::string& a, const std::string& b) {
                                               [&](char x, char y) { return upper(x) == upper(y); });
 }
 
+bool HasStorageSignature(const uint8_t* data, size_t size) {
+    return size >= sizeof(kSignature) &&
+           std::equal(std::begin(kSignature), std::end(kSignature), data);
+}
+
 bool IsStorageData(const uint8_t* data, size_t size) {
     return size >= kHeaderSize && std::equal(std::begin(kSignature), std::end(kSignature), data);
 }

@@ -42,6 +42,8 @@ public:
 // Names as compound files compare them: ASCII letters in either case alike.
 bool SameElementName(const std::string& a, const std::string& b);
 
+// True when the bytes start with a compound file's 8-byte signature.
+bool HasStorageSignature(const uint8_t* data, size_t size);
 // True when the bytes start with a whole compound-file header.
 bool IsStorageData(const uint8_t* data, size_t size);
 

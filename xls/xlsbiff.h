@@ -4,10 +4,11 @@
 // questions faster; both share everything below that decides a value.
 #pragma once
 
+#include "xls/cellvalue.h"
 #include "xls/codepage.h"
 #include "xls/largealloc.h"
 #include "xls/lebytes.h"
-#include "xls/xlsread.h"
+#include "xls/xlserror.h"
 
 #include <array>
 #include <cstdint>
@@ -19,6 +20,10 @@
 #include <vector>
 
 // Record ids as the BIFF formats define them.
+constexpr uint16_t kIdBof2 = 0x0009;
+constexpr uint16_t kIdBof3 = 0x0209;
+constexpr uint16_t kIdBof4 = 0x0409;
+constexpr uint16_t kIdBof = 0x0809; // BIFF5 on
 constexpr uint16_t kIdFormulaB3 = 0x0006;
 constexpr uint16_t kIdEof = 0x000A;
 constexpr uint16_t kIdContinue = 0x003C;
@@ -40,6 +45,24 @@ constexpr uint16_t kIdArray = 0x0221;
 constexpr uint16_t kIdTable = 0x0236;
 constexpr uint16_t kIdShrFmla = 0x04BC;
 constexpr uint16_t kIdFormulaB4 = 0x0406;
+
+// Every BOF id has this low byte; a sheet's BOF is taken by it alone.
+inline bool IsBofId(uint16_t id) {
+    return (id & 0xFF) == (kIdBof & 0xFF);
+}
+
+// Format detection, by the BOF record that starts every BIFF stream.
+// True when the bytes start with one of the four BOF ids; two bytes are
+// enough.
+bool StartsWithBof(const uint8_t* data, size_t size);
+// A bare worksheet stream (no compound file): the level its BOF names, 1 to
+// 4 (1 to 3 for BIFF2 to BIFF4, 4 for BIFF5; the BIFF5 id with a 4-byte BOF
+// is BIFF2's, with 6 BIFF3's, and a BIFF8 BOF of 16 bytes passes for BIFF4).
+// 0 when the stream does not start with a whole BOF header.
+int BareStreamLevel(const uint8_t* data, size_t size);
+// The level a compound file's workbook stream names in its BOF's version
+// field: 6 for BIFF8, 5 for BIFF5/7; 0 when it does not say.
+int WorkbookStreamLevel(const uint8_t* data, size_t size);
 
 // An RK value: a 30-bit integer or the upper 30 bits of a double, divided
 // by 100 when the lowest bit says so.
@@ -212,10 +235,22 @@ private:
 
 // Gives the converter for shared strings, made when first needed so that a
 // workbook without shared strings never asks for the code page.
-class TConverterSource {
+class TSharedStringConverter {
 public:
-    virtual ~TConverterSource() = default;
-    virtual const TCodePageConverter& Get() const = 0;
+    // The code page of the lookup under way; 0 is the system's.
+    void SetCodepage(int codePage) { Codepage = codePage; }
+    const TCodePageConverter& Get() const {
+        if (!Made || MadeCodepage != Codepage) {
+            Made = CreateCodePageConverter(Codepage);
+            MadeCodepage = Codepage;
+        }
+        return *Made;
+    }
+
+private:
+    int Codepage = 0;
+    mutable std::unique_ptr<TCodePageConverter> Made;
+    mutable int MadeCodepage = -1;
 };
 
 // What the walks need besides the stream.
@@ -228,7 +263,7 @@ struct TWalkContext {
     // The system's code page, for text stored in cells.
     const TCodePageConverter* System = nullptr;
     // The `Codepage` setting's converter, for shared strings.
-    const TConverterSource* SharedStringTarget = nullptr;
+    const TSharedStringConverter* SharedStringTarget = nullptr;
 };
 
 // Reads the shared-string table whose SST header `cursor` has just read,

@@ -7,7 +7,6 @@
 #include "xls/xlsindex.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -16,22 +15,9 @@ bool IsBlank(const std::string& text) {
                        [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
-// Record offsets are kept in 32 bits.
-constexpr uint64_t kMaxStreamBytes = std::numeric_limits<int32_t>::max();
-
-// The level that a workbook stream's BOF names: its version field says BIFF8
-// or BIFF5/7 whatever the stream is called. 0 when there is no such BOF.
-int LevelFromBof(const uint8_t* data, size_t size) {
-    uint16_t id = 0, length = 0, version = 0;
-    if (!LoadLE(data, size, 0, id) || !LoadLE(data, size, 2, length) || id != 0x0809 ||
-        length < 2 || !LoadLE(data, size, 4, version))
-        return 0;
-    return version == 0x0600 ? 6 : version == 0x0500 ? 5 : 0;
-}
-
 } // namespace
 
-class TXLSReadState : public TConverterSource {
+class TXLSReadState {
 public:
     // The file's bytes when the reader opened a file; a caller's buffer
     // otherwise.
@@ -49,23 +35,12 @@ public:
     TLookupIndex Index;
     int IndexCodepage = -1;
     std::unique_ptr<TCodePageConverter> System;
+    // The converter for shared strings, at the code page of the lookup under
+    // way.
+    TSharedStringConverter Shared;
     // What every lookup hands to the walk or the index; filled by Open and
     // the first lookup.
     TWalkContext Context;
-
-    // The converter for the code page of the lookup under way.
-    int Codepage = 0;
-    const TCodePageConverter& Get() const override {
-        if (!Shared || SharedCodepage != Codepage) {
-            Shared = CreateCodePageConverter(Codepage);
-            SharedCodepage = Codepage;
-        }
-        return *Shared;
-    }
-
-private:
-    mutable std::unique_ptr<TCodePageConverter> Shared;
-    mutable int SharedCodepage = -1;
 };
 
 TXLSRead::TXLSRead() = default;
@@ -109,39 +84,23 @@ void TXLSRead::OpenBytes(const uint8_t* data, size_t size, std::unique_ptr<TFile
             throw EXLSError("File is not a Excel Workbook");
         auto stream = state->Storage->OpenStream(hasWorkbook ? "Workbook" : "Book");
         if (stream->Size() > kMaxStreamBytes)
-            throw EXLSError("File is too large");
+            throw EXLSError(kMsgTooLarge);
         state->Data = stream->Bytes(state->StreamCopy);
         state->Size = static_cast<size_t>(stream->Size());
         // The BOF decides between BIFF5/7 and BIFF8; the name only when the
         // BOF does not say.
-        const int level = LevelFromBof(state->Data, state->Size);
+        const int level = WorkbookStreamLevel(state->Data, state->Size);
         Level = level ? level : hasWorkbook ? 6 : 5;
         state->StartPosition = 0;
     } else {
-        if (size < 4 || data[0] != 0x09)
-            throw EXLSError("File is not a Excel file");
+        const int level = BareStreamLevel(data, size);
+        if (level == 0)
+            throw EXLSError(kMsgNotExcelFile);
+        Level = level;
+        if (size > kMaxStreamBytes)
+            throw EXLSError(kMsgTooLarge);
         uint16_t length = 0;
         LoadLE(data, size, 2, length);
-        switch (data[1]) {
-        case 0x00:
-            Level = 1;
-            break;
-        case 0x02:
-            Level = 2;
-            break;
-        case 0x04:
-            Level = 3;
-            break;
-        case 0x08:
-            // The BOF's length tells BIFF2 to BIFF5 apart; a BIFF8 BOF (16
-            // bytes) passes for BIFF4.
-            Level = length == 4 ? 1 : length == 8 ? 4 : 3;
-            break;
-        default:
-            throw EXLSError("File is not a Excel file");
-        }
-        if (size > kMaxStreamBytes)
-            throw EXLSError("File is too large");
         state->Data = data;
         state->Size = size;
         state->StartPosition = 4 + int64_t{length};
@@ -152,8 +111,13 @@ void TXLSRead::OpenBytes(const uint8_t* data, size_t size, std::unique_ptr<TFile
     context.Level = Level;
     context.StrTRUE = &StrTRUE;
     context.StrFALSE = &StrFALSE;
-    context.SharedStringTarget = state.get();
+    context.SharedStringTarget = &state->Shared;
     State = std::move(state);
+}
+
+bool TXLSRead::LooksLikeWorkbook(const void* head, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(head);
+    return HasStorageSignature(bytes, size) || StartsWithBof(bytes, size);
 }
 
 bool TXLSRead::GetCellValue(int Sheet, int Col, int Row, TCellValue& Value) {
@@ -165,7 +129,7 @@ bool TXLSRead::GetCellValue(int Sheet, int Col, int Row, TCellValue& Value) {
         state.Context.System = state.System.get();
     }
     const int codePage = CodepageValue;
-    state.Codepage = codePage;
+    state.Shared.SetCodepage(codePage);
     const TWalkContext& context = state.Context;
 
     // Every lookup after the first starts at the stream's start, also after

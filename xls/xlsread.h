@@ -8,48 +8,13 @@
 // table and an index of the sheets' records (see xlsindex.h).
 #pragma once
 
+#include "xls/cellvalue.h"
 #include "xls/xlserror.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <variant>
-
-// What a lookup gives: a number, a text (8-bit, in the system's code page), or
-// nothing (the cell was not found, or the caller left it empty).
-class TCellValue {
-public:
-    enum TKind { ckEmpty, ckNumber, ckText };
-
-    TCellValue() = default;
-    TCellValue(double number) : Data(number) {}
-    TCellValue(std::string text) : Data(std::move(text)) {}
-    TCellValue(const char* text) : Data(std::string(text)) {}
-
-    TKind Kind() const { return static_cast<TKind>(Data.index()); }
-    bool IsEmpty() const { return Kind() == ckEmpty; }
-    bool IsNumber() const { return Kind() == ckNumber; }
-    bool IsText() const { return Kind() == ckText; }
-    // Only valid for the matching kind.
-    double Number() const { return std::get<double>(Data); }
-    const std::string& Text() const { return std::get<std::string>(Data); }
-    void Clear() { Data = std::monostate(); }
-    void SetNumber(double number) { Data = number; }
-    // Reuses the text's storage when the value already holds a text.
-    void SetText(const std::string& text) {
-        if (std::string* held = std::get_if<std::string>(&Data))
-            held->assign(text);
-        else
-            Data.emplace<std::string>(text);
-    }
-
-    bool operator==(const TCellValue& other) const { return Data == other.Data; }
-    bool operator!=(const TCellValue& other) const { return !(*this == other); }
-
-private:
-    std::variant<std::monostate, double, std::string> Data;
-};
 
 class TXLSReadState;
 class TFileImage;
@@ -91,6 +56,11 @@ public:
     int FormatLevel() const { return Level; }
     // The largest record data the format level expects: 8224 or 2080 bytes.
     int MaxRecordSize() const { return Level == 6 ? 8224 : 2080; }
+
+    // Whether a file that starts with these bytes is one this reader opens
+    // rather than text: a compound file's signature or a worksheet's BOF
+    // record. The first 8 bytes are enough.
+    static bool LooksLikeWorkbook(const void* head, size_t size);
 
     // When false, every lookup walks the stream from its start without the
     // index, as the format's own lookup does. For tests and debugging: results

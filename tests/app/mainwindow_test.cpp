@@ -9,6 +9,7 @@
 
 #include "gui/agreement.h"
 #include "support/replacements.h"
+#include "support/uilayout.h"
 #include "ui_agreement.h"
 
 namespace {
@@ -37,15 +38,16 @@ TEST_F(MainWindowTest, CommandLineWordsMatchWholeInAnyCase) {
 TEST_F(MainWindowTest, LayoutAndCaption) {
     WriteQuietSettings();
     TfrmMain& w = Create();
-    EXPECT_EQ(w.size(), QSize(672, 592));
-    EXPECT_EQ(Controls(w).pcPages->geometry(), QRect(8, 72, 657, 481));
+    // The window and each page as their layouts draw them, before showing.
+    ExpectMatchesUi(w, UI_SOURCES "/mainwindow.ui");
+    for (const char* page : {"pastepage", "spreadsheetpage", "importpage"}) {
+        const QString file = QString(UI_SOURCES "/") + page + ".ui";
+        const QString root = ReadUiControls(file).front().Name;
+        const auto* widget = w.findChild<QWidget*>(root);
+        ASSERT_NE(widget, nullptr) << root.toStdString();
+        ExpectMatchesUi(*widget, file);
+    }
     EXPECT_EQ(Controls(w).pcPages->count(), 3);
-    EXPECT_EQ(Controls(w).pcPages->tabText(0), "Use Tarnwick");
-    EXPECT_EQ(Controls(w).pcPages->tabText(1), "Use Transactions Spreadsheet");
-    EXPECT_EQ(Controls(w).pcPages->tabText(2), "Import Names");
-    EXPECT_EQ(Controls(w).mmSource->geometry(), QRect(24, 108, 521, 57));
-    EXPECT_EQ(Controls(w).btnPasteNames->toolTip(), "Paste names from the clipboard.");
-    EXPECT_EQ(Controls(w).btnOptions->text(), "Options...");
     EXPECT_FALSE(Controls(w).cbBatch->isEnabled());
     EXPECT_EQ(Controls(w).cbBatch->count(), 1);
     EXPECT_EQ(Controls(w).cbBatch->currentIndex(), -1);
@@ -128,8 +130,7 @@ TEST_F(MainWindowTest, AnAcceptanceTheFileRefusesIsReportedAndStillHolds) {
 
 TEST(AgreementDialog, OnlyItsButtonsAnswerAndEnterPressesTheFocusedOne) {
     TfrmAgreement d;
-    EXPECT_EQ(d.ui->Button1->text(), "I Agree");
-    EXPECT_EQ(d.ui->Button2->text(), "I Don't Agree");
+    ExpectMatchesUi(d, UI_SOURCES "/agreement.ui");
     const auto press = [&](QWidget* target, int key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(target, &event);

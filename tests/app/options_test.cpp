@@ -11,6 +11,7 @@
 #include "gui/optionsdialog.h"
 #include "support/mainwindow_fixture.h"
 #include "support/replacements.h"
+#include "support/uilayout.h"
 #include "tests/app/options_controls.h"
 
 namespace {
@@ -30,91 +31,36 @@ protected:
 };
 
 TEST_F(OptionsDialogTest, LayoutCaptionsAndEntries) {
-    EXPECT_EQ(Dialog.windowTitle(), "Options");
-    EXPECT_EQ(Dialog.size(), QSize(417, 290));
-    EXPECT_EQ(Dialog.objectName(), "TfrmOptions");
-    EXPECT_EQ(ui.pcOptions->geometry(), QRect(8, 8, 401, 217));
+    // Places, sizes, captions and tab titles as the layout draws them.
+    ExpectMatchesUi(Dialog, UI_SOURCES "/options.ui");
     ASSERT_EQ(ui.pcOptions->count(), 4);
     EXPECT_EQ(ui.pcOptions->widget(0), ui.tsMacro);
-    EXPECT_EQ(ui.pcOptions->tabText(0), "Macro");
-    EXPECT_EQ(ui.pcOptions->tabText(1), "Spreadsheet");
-    EXPECT_EQ(ui.pcOptions->tabText(2), "Import");
-    EXPECT_EQ(ui.pcOptions->tabText(3), "Updates");
-    EXPECT_EQ(ui.btnApply->text(), "Apply");
-    EXPECT_EQ(ui.btnApply->geometry(), QRect(121, 255, 75, 25));
-    EXPECT_EQ(ui.btnCancel->text(), "Cancel");
-    EXPECT_EQ(ui.btnCancel->geometry(), QRect(209, 255, 75, 25));
-    EXPECT_EQ(ui.Label4->text(), "www.orrinwell.example");
-    EXPECT_EQ(ui.Label4->geometry(), QRect(314, 231, 91, 13));
-    EXPECT_EQ(ui.Label6->geometry(), QRect(16, 231, 196, 13));
-
-    const struct {
-        QCheckBox* box;
-        const char* caption;
-        QRect place;
-    } checks[] = {
-        {ui.cbMacroPlaySound, "Play sound when macro has completed:", {12, 12, 213, 17}},
-        {ui.cbLogNames,
-         "Log all avatar names (will be saved to \"dispatchlog.txt\")",
-         {12, 36, 305, 17}},
-        {ui.cbOldViewer,
-         "Old Viewer (Only enable this option if you're using SL viewer 1.22 or older)",
-         {12, 60, 373, 17}},
-        {ui.cbSpreadsheetAutoClose, "Close the dialog.", {32, 34, 225, 17}},
-        {ui.cbSpreadsheetPlaySound, "Play sound:", {32, 58, 81, 17}},
-        {ui.cbImportAutoPaste,
-         "Automatically paste text which is placed on the clipboard.",
-         {12, 12, 313, 17}},
-        {ui.cbImportPlaySound, "Play sound:", {40, 36, 81, 17}},
-        {ui.cbCheckForUpdates,
-         "Check for software updates when this application is launched.",
-         {12, 12, 341, 17}},
-    };
-    for (const auto& c : checks) {
-        EXPECT_EQ(c.box->text(), c.caption);
-        EXPECT_EQ(c.box->geometry(), c.place) << c.caption;
-    }
 
     const QStringList sounds = {"Alert (short)", "Alert (long)", "Ding", "Ta Da"};
     const struct {
         QComboBox* box;
         QStringList entries;
         bool editable;
-        QRect place;
     } combos[] = {
-        {ui.cbMacroSoundName, sounds, true, {228, 10, 97, 21}},
+        {ui.cbMacroSoundName, sounds, true},
         {ui.cbDurations,
          {"1 second", "2 seconds", "3 seconds", "4 seconds", "5 seconds", "6 seconds", "7 seconds",
           "8 seconds", "9 seconds", "10 seconds"},
-         true,
-         {82, 103, 113, 21}},
-        {ui.cbSpreadsheetSoundName, sounds, true, {112, 56, 97, 21}},
+         true},
+        {ui.cbSpreadsheetSoundName, sounds, true},
         {ui.cbSpreadsheetBatchSize,
          {"1", "5", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"},
-         false,
-         {112, 85, 57, 21}},
-        {ui.cbImportSoundName, sounds, true, {124, 35, 97, 21}},
+         false},
+        {ui.cbImportSoundName, sounds, true},
         {ui.cbImportPollInterval,
          {"1 sec", "2 secs", "3 secs", "4 secs", "5 secs", "6 secs", "7 secs", "8 secs", "9 secs",
           "10 secs"},
-         true,
-         {154, 64, 73, 21}},
+         true},
     };
     for (const auto& c : combos) {
         EXPECT_EQ(Entries(c.box), c.entries) << c.box->objectName().toStdString();
         EXPECT_EQ(c.box->isEditable(), c.editable) << c.box->objectName().toStdString();
-        EXPECT_EQ(c.box->geometry(), c.place) << c.box->objectName().toStdString();
     }
-
-    EXPECT_EQ(ui.Label1->text(), "Search delay");
-    EXPECT_TRUE(ui.Label2->text().startsWith("Select a search delay which gives Second Life"));
-    EXPECT_TRUE(ui.Label2->text().endsWith("otherwise this will give unpredictable results."));
-    EXPECT_EQ(ui.Label3->text(), "When a spreadsheet has finished loading...");
-    EXPECT_EQ(ui.Label5->text(), "Split into batches of ");
-    EXPECT_EQ(ui.Label7->text(), "names.");
-    EXPECT_EQ(ui.Label8->text(), "Clipboard poll interval:");
-    EXPECT_EQ(ui.Label9->text(),
-              "Note: The clipboard is only monitored while the \"Import Names\" tab is selected.");
 }
 
 TEST_F(OptionsDialogTest, TabOrderFollowsEachPage) {
@@ -265,8 +211,9 @@ TEST_F(OptionsDialogTest, ShownCaptionsAreNotCutOff) {
             << w->objectName().toStdString();
     }
     // The link keeps its right edge and top.
-    EXPECT_EQ(ui.Label4->geometry().right(), 314 + 91 - 1);
-    EXPECT_EQ(ui.Label4->y(), 231);
+    const QRect link = UiGeometry(UI_SOURCES "/options.ui", "Label4");
+    EXPECT_EQ(ui.Label4->geometry().right(), link.right());
+    EXPECT_EQ(ui.Label4->y(), link.y());
     EXPECT_GE(ui.Label4->width(), ui.Label4->sizeHint().width());
 }
 

@@ -4,7 +4,9 @@
 # win32/, platform/, app/), so their tests need no display and a Windows build
 # needs no Qt. frontend/, the windows' logic under both front ends, may see
 # the platform services' interface (platform/platform.h) but no backend, no
-# Qt and no windows.h.
+# Qt and no windows.h. Inside xls/, only the reader's facade (xlsread.cpp)
+# includes its public header: the inner layers (records, index, compound
+# file, files, code pages) stand below it and never call back up.
 #   check-includes.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -37,4 +39,11 @@ if [ -n "$bad" ]; then
     echo "$bad"
     exit 1
 fi
-echo "core, xls, spreadsheet, macro and frontend include no Qt, gui, backend or app header"
+facade=$(grep -rnE "$include"'(xls/)?xlsread\.h[">]' xls | grep -v '^xls/xlsread\.cpp:' || true)
+if [ -n "$facade" ]; then
+    echo "An inner part of the workbook reader includes its facade, xls/xlsread.h:"
+    echo "$facade"
+    exit 1
+fi
+echo "core, xls, spreadsheet, macro and frontend include no Qt, gui, backend or app header;"
+echo "inside xls/ only xlsread.cpp includes xlsread.h"

@@ -220,17 +220,7 @@ TEST(KeyTable, PunctuationFollowsTheUnitedStatesLayout) {
         {";'", ":\"", {vkOem1, vkOem7}},
         {",./", "<>?", {vkOemComma, vkOemPeriod, vkOem2}},
     };
-    EXPECT_EQ(vkOem1, 186);
-    EXPECT_EQ(vkOemPlus, 187);
-    EXPECT_EQ(vkOemComma, 188);
-    EXPECT_EQ(vkOemMinus, 189);
-    EXPECT_EQ(vkOemPeriod, 190);
-    EXPECT_EQ(vkOem2, 191);
-    EXPECT_EQ(vkOem3, 192);
-    EXPECT_EQ(vkOem4, 219);
-    EXPECT_EQ(vkOem5, 220);
-    EXPECT_EQ(vkOem6, 221);
-    EXPECT_EQ(vkOem7, 222);
+    // The codes themselves are Windows' (tests/windows/virtualkeys_win_test.cpp).
     size_t signs = 0;
     for (const auto& row : rows) {
         for (size_t i = 0; i < row.Keys.size(); ++i) {

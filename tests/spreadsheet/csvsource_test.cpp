@@ -73,6 +73,29 @@ TEST(CsvSourceTest, FieldsAndLines) {
          {{"Zo\xC3\xAB", "\xE2\x82\xAC\xC5\xB8", "\xC2\x81"}}},
         {"overlong UTF-8 is no UTF-8", "\xC0\xAF\n", {{"\xC3\x80\xC2\xAF"}}},
         {"an encoded surrogate is no UTF-8", "\xED\xA0\x80\n", {{"\xC3\xAD\xC2\xA0\xE2\x82\xAC"}}},
+        // The separator is the one the first lines use most, outside quotes.
+        {"semicolons: commas are text",
+         "a;1,5;c\nd;e,f;g\n",
+         {{"a", "1,5", "c"}, {"d", "e,f", "g"}}},
+        {"tabs", "a\tb c\t,\n", {{"a", "b c", ","}}},
+        {"quoted separators do not count",
+         "\"a;b;c\",d\n\"e;f\",g\n",
+         {{"a;b;c", "d"}, {"e;f", "g"}}},
+        {"a tie is a comma", "a,b;c\n", {{"a", "b;c"}}},
+        {"UTF-16 LE",
+         std::string("\xFF\xFE"
+                     "a\0;\0\xEB\0\r\0\n\0",
+                     12),
+         {{"a", "\xC3\xAB"}}},
+        {"UTF-16 BE, a surrogate pair",
+         std::string("\xFE\xFF\0a\0\t\xD8\x3D\xDE\x00", 10),
+         {{"a", "\xF0\x9F\x98\x80"}}},
+        {"UTF-16: a lone surrogate and an odd last byte",
+         std::string("\xFF\xFE\x00\xDC"
+                     "a\0x",
+                     7),
+         {{"\xEF\xBF\xBD"
+           "a\xEF\xBF\xBD"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,6 +124,13 @@ TEST(CsvSourceTest, ErrorsNameTheLine) {
         {"NUL byte", std::string("a,b\r\nc,d\n\ne\0f\n", 14),
          "Line 4 of \"t.csv\" holds a NUL byte"},
         {"NUL byte after a CR alone", std::string("a\rb\0", 4), "Line 2 of \"t.csv\" holds a NUL"},
+        {"NUL character in UTF-16",
+         std::string("\xFF\xFE"
+                     "a\0\n\0\0\0",
+                     8),
+         "Line 2 of \"t.csv\" holds a NUL"},
+        {"UTF-16 without a byte-order mark", std::string("a\0", 2),
+         "Line 1 of \"t.csv\" holds a NUL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,6 +157,25 @@ TEST(CsvSourceTest, NumbersAsASpreadsheetReadsThem) {
         double value = 0;
         EXPECT_EQ(CsvFieldNumber(c.text, value), c.isNumber);
         if (c.isNumber) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+    // Where fields are not separated by commas, a comma may be the point.
+    const struct {
+        const char* text;
+        bool withComma, withoutComma;
+        double value;
+    } commaCases[] = {
+        {"100,00", true, false, 100},  {"-12,5", true, false, -12.5}, {",5", true, false, 0.5},
+        {"1,5e2", true, false, 150},   {"12.5", true, true, 12.5},    {"1.000,00", false, false, 0},
+        {"1,000,00", false, false, 0}, {",", false, false, 0},
+    };
+    for (const auto& c : commaCases) {
+        SCOPED_TRACE(c.text);
+        double value = 0;
+        EXPECT_EQ(CsvFieldNumber(c.text, value, false), c.withoutComma);
+        EXPECT_EQ(CsvFieldNumber(c.text, value, true), c.withComma);
+        if (c.withComma) {
             EXPECT_EQ(value, c.value);
         }
     }
@@ -212,6 +261,115 @@ TEST(CsvSourceTest, ACsvFileLoadsWithTheWorkbooksRules) {
     EXPECT_EQ(load.Counts().Refunds, 1);
     EXPECT_EQ(load.Counts().NonSales, 3);
     EXPECT_EQ(batches, std::vector<std::string>{"Zo\xC3\xAB Lark,Cid Third"});
+}
+
+TEST(CsvSourceTest, DialectsOfSpreadsheetProgramsLoadAlike) {
+    // The same transactions as spreadsheet programs save them: every dialect
+    // gives the same cells as the plain comma-separated file and the same
+    // batches; a list of another kind is an error that says what was sought.
+    const struct {
+        const char* file;
+        const char* layout;
+        bool sameCells; // columns as in comma.csv
+    } cases[] = {
+        {"comma.csv", "comma-separated UTF-8 text", true},
+        {"comma-bom.csv", "comma-separated UTF-8 text", true},
+        {"semicolon.csv", "semicolon-separated UTF-8 text", true},
+        {"semicolon-1252.csv", "semicolon-separated Windows-1252 text", false},
+        {"tab-utf16le.txt", "tab-separated UTF-16 text", true},
+        {"tab-utf16be.txt", "tab-separated UTF-16 text", true},
+        {"reordered.csv", "semicolon-separated UTF-8 text", false},
+    };
+    const auto dialect = [](const std::string& name) { return Fixture("dialects/" + name); };
+    // Text in Windows-1252, whatever the system's code page.
+    TXLSRead unused;
+    unused.SetCodepage(1252);
+    TTransactionsCellSource reference(unused);
+    reference.Open(dialect("comma.csv"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TXLSRead reader;
+        reader.SetCodepage(1252);
+        TTransactionsCellSource cells(reader);
+        TRecordingProgress progress;
+        std::vector<std::string> batches;
+        TTransactionsLoad load(cells, progress, batches);
+        load.SpreadsheetFile = dialect(c.file);
+        ASSERT_EQ(load.Run(), TLoadEnd::Completed);
+        // The title row counts, as a non-sale.
+        EXPECT_EQ(load.Counts().Transactions, 7);
+        EXPECT_EQ(load.Counts().Refunds, 1);
+        EXPECT_EQ(load.Counts().NonSales, 3);
+        EXPECT_EQ(batches, std::vector<std::string>{"Zo\xEB Lark,Cid Third,Dara Marsh"});
+        cells.Open(dialect(c.file));
+        EXPECT_EQ(cells.TextLayout(), c.layout);
+        if (c.sameCells) {
+            EXPECT_EQ(cells.RowLimit(), 7);
+            for (int row = 0; row < 7; ++row)
+                for (int col = 0; col < 8; ++col) {
+                    TCellValue expected, actual;
+                    reference.GetCellValue(0, col, row, expected);
+                    cells.GetCellValue(0, col, row, actual);
+                    EXPECT_EQ(actual, expected) << "row " << row << ", column " << col;
+                }
+        }
+    }
+
+    TXLSRead reader;
+    TTransactionsCellSource cells(reader);
+    TRecordingProgress progress;
+    std::vector<std::string> batches{"earlier"};
+    TTransactionsLoad load(cells, progress, batches);
+    load.SpreadsheetFile = dialect("contacts.csv");
+    try {
+        load.Run();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "No transactions found in " + dialect("contacts.csv") +
+                      ": read as comma-separated UTF-8 text, no row has \"Object Sale\", "
+                      "\"Payment\" or \"Object Pays\" in column B, and the first row does not "
+                      "name the columns \"Type\", \"Debit\", \"Credit\" and \"Resident\" "
+                      "(or \"Name\").");
+    }
+    EXPECT_EQ(progress.Lines.back(), "Counting transactions...");
+}
+
+TEST(CsvSourceTest, TextThatHoldsNoTransactionsIsAnError) {
+    // Not a workbook's rule: an empty sheet completes with nothing, but a
+    // text file must show that it holds transactions. A file whose title
+    // row names the columns may hold none (an empty date range).
+    TTempDir dir;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool fails;
+    } cases[] = {
+        {"empty file", "", true},
+        {"one column", "Ava Sample\nBen Example\n", true},
+        {"no known type in column B", "x,Land Fee,,,,,Ava Sample\n", true},
+        {"a semicolon file seen as one column would be this", "d;Land Fee;;;;;A\n", true},
+        {"titles only", "Date,Type,Description,Debit,Credit,Region,Resident\n", false},
+        {"a known type below other rows", "x,Land Fee\nx,Payment,,,5,,Ava Sample\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(dir.File("t.csv"), c.bytes);
+        TXLSRead reader;
+        TTransactionsCellSource cells(reader);
+        TRecordingProgress progress;
+        std::vector<std::string> batches;
+        TTransactionsLoad load(cells, progress, batches);
+        load.SpreadsheetFile = dir.File("t.csv");
+        bool failed = false;
+        try {
+            load.Run();
+        } catch (const std::runtime_error& e) {
+            failed = std::string(e.what()).rfind("No transactions found in ", 0) == 0;
+            EXPECT_TRUE(failed) << e.what();
+        }
+        EXPECT_EQ(failed, c.fails);
+    }
 }
 
 TEST(CsvSourceTest, ACsvFileIsNotCutAtTheWorkbooksLastRow) {

@@ -13,6 +13,7 @@
 #include "platform/eventpump_qt.h"
 #include "support/fakes.h"
 #include "support/tempdir.h"
+#include "support/uilayout.h"
 #include "tests/spreadsheet/fixturefiles.h"
 #include "tests/spreadsheet/loaddialog_controls.h"
 
@@ -79,21 +80,9 @@ protected:
 
 TEST_F(LoadDialogTest, LayoutAndTheOptionsStrip) {
     auto d = Make(Fixture("one-name.xls"));
-    EXPECT_EQ(d->windowTitle(), "Load Spreadsheet");
-    EXPECT_EQ(d->size(), QSize(267, 239));
-    EXPECT_EQ(LoadControls(*d).Label1->text(), "Progress:");
-    EXPECT_EQ(LoadControls(*d).Label1->pos(), QPoint(12, 10));
-    EXPECT_EQ(LoadControls(*d).mmProgress->geometry(), QRect(7, 28, 253, 100));
+    // Places, sizes and captions as the layout draws them, before showing.
+    ExpectMatchesUi(*d, UI_SOURCES "/loadspreadsheet.ui");
     EXPECT_TRUE(LoadControls(*d).mmProgress->isReadOnly());
-    EXPECT_EQ(LoadControls(*d).oProgress->geometry(), QRect(7, 133, 253, 17));
-    EXPECT_EQ(LoadControls(*d).btnClose->geometry(), QRect(100, 157, 75, 25));
-    // Places as drawn; the widths leave room for the substitute fonts.
-    EXPECT_EQ(LoadControls(*d).lbOptions->pos(), QPoint(208, 162));
-    EXPECT_EQ(LoadControls(*d).cbAutoClose->pos(), QPoint(10, 194));
-    EXPECT_EQ(LoadControls(*d).cbAutoClose->text(),
-              "Close this dialog when spreadsheet has loaded.");
-    EXPECT_EQ(LoadControls(*d).cbPlaySound->pos(), QPoint(10, 214));
-    EXPECT_EQ(LoadControls(*d).cbPlaySound->text(), "Play sound when spreadsheet has loaded.");
     EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(d->oTimer.isActive()) << "disabled until shown";
 

@@ -365,6 +365,82 @@ TEST_F(LoaderRulesTest, ClassifiesCountsAndBatches) {
     }
 }
 
+TEST(LoaderColumnsTest, TheFirstRowsTitlesNameTheColumns) {
+    using TTitles = std::map<int, TCellValue>; // column -> title in row 0
+    const auto columns = [](int type, int refund, int payment, int name) {
+        TTransactionColumns c;
+        c.Type = type, c.Refund = refund, c.Payment = payment, c.Name = name, c.Titled = true;
+        return c;
+    };
+    const TTransactionColumns fixed;
+    const struct {
+        const char* what;
+        TTitles titles;
+        TTransactionColumns expected;
+    } cases[] = {
+        {"no titles", {}, fixed},
+        {"a transaction row", {{1, "Object Sale"}, {4, 150.0}, {6, "Ava Sample"}}, fixed},
+        {"the download's own order",
+         {{0, "Date"}, {1, "Type"}, {3, "Debit"}, {4, "Credit"}, {6, "Resident"}},
+         columns(1, 3, 4, 6)},
+        {"another order, case and blanks do not matter",
+         {{0, " resident "}, {2, "CREDIT"}, {5, "Type"}, {9, "debit\t"}},
+         columns(5, 9, 2, 0)},
+        {"Name for the name",
+         {{3, "Name"}, {31, "Type"}, {0, "Debit"}, {1, "Credit"}},
+         columns(31, 0, 1, 3)},
+        {"the first of two titles wins",
+         {{0, "Type"}, {1, "Type"}, {2, "Resident"}, {3, "Name"}, {4, "Debit"}, {5, "Credit"}},
+         columns(0, 4, 5, 2)},
+        {"without an amount's title the titles are not used",
+         {{0, "Type"}, {2, "Debit"}, {5, "Resident"}},
+         fixed},
+        {"without a name's title neither", {{0, "Type"}, {2, "Debit"}, {3, "Credit"}}, fixed},
+        {"without a type's title neither", {{0, "Resident"}, {2, "Debit"}, {3, "Credit"}}, fixed},
+        {"titles past column AF are not looked for",
+         {{32, "Type"}, {3, "Debit"}, {4, "Credit"}, {6, "Resident"}},
+         fixed},
+        {"a title inside other text is none",
+         {{1, "Type of sale"}, {3, "Debit"}, {4, "Credit"}, {6, "Resident"}},
+         fixed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTableSource cells;
+        for (const auto& [col, title] : c.titles)
+            cells.Cells[{0, col}] = title;
+        cells.Open("t");
+        EXPECT_TRUE(TTransactionColumns::Find(cells) == c.expected);
+    }
+}
+
+TEST_F(LoaderRulesTest, TitledColumnsAreReadAndTheTitleRowCounts) {
+    // Type in A, refund in E, payment in C, name in F; the fixed columns B, D
+    // and G hold what would mislead.
+    TTableSource cells;
+    const std::vector<std::vector<TCellValue>> rows = {
+        {"Type", "x", "Credit", "", "Debit", "Name", "x"},
+        {"Object Pays", "Payment", "", 100.0, 100.0, "Ava Sample", "x"},
+        {"Payment", "Object Sale", 100.0, "", "", "Ava Sample", "x"},
+        {"Payment", "", 0.0, 5.0, "", "Ben Example", "x"},
+        {"Object Sale", "", "", "", "", "Cid Third", "x"},
+        {"Payment", "", 100.0, "", "", "Dara Marsh", "x"},
+    };
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].IsEmpty())
+                cells.Cells[{static_cast<int>(r), static_cast<int>(c)}] = rows[r][c];
+    TRecordingProgress progress;
+    std::vector<std::string> batches;
+    TTransactionsLoad load(cells, progress, batches);
+    EXPECT_EQ(load.Run(), TLoadEnd::Completed);
+    EXPECT_TRUE(load.Columns().Titled);
+    EXPECT_EQ(load.Counts().Transactions, 6);
+    EXPECT_EQ(load.Counts().NonSales, 3) << "the title row, \"Object Pays\", a payment of 0";
+    EXPECT_EQ(load.Counts().Refunds, 1);
+    EXPECT_EQ(batches, std::vector<std::string>{"Cid Third,Dara Marsh"});
+}
+
 TEST(LoaderSummaryTest, SingularAndPluralForms) {
     const struct {
         int total;

@@ -18,6 +18,11 @@ amount, payment amount, region, name), newest transaction first.
   same rows as CSV files with a header row; they give the same output.
 - small cases, each built to show one rule; their expected counts and batches
   are written out in the unit tests (loader_fixtures_test.cpp).
+- dialects/: the same few transactions as spreadsheet programs save CSV and
+  text files (comma, semicolon with decimal commas, tab; UTF-8 with and
+  without a byte-order mark, Windows-1252, UTF-16 LE and BE), one with its
+  columns in another order, and one file of another shape; csvsource_test.cpp
+  holds what each must give.
 
     /usr/bin/python3 tests/spreadsheet/make-fixtures.py --bench DIR ROWS LOGLINES
 writes DIR/bench.xls (ROWS rows, no header), the same rows as DIR/bench.csv,
@@ -316,6 +321,71 @@ def realistic():
         assert expected_output(p, log_path, 20, CsvSheet(p, encoding))[0] == lines, p
 
 
+# ------------------------------------------------------------------ dialects
+
+def dialects():
+    import csv
+    import io
+    folder = os.path.join(OUT, "dialects")
+    os.makedirs(folder, exist_ok=True)
+    # Title row, then: a refund and its payment, a sale with a description
+    # that needs quotes in every dialect (and a character beyond the BMP, a
+    # surrogate pair in UTF-16), a payment in fractions, a payment with cents,
+    # a sale.
+    rows = [
+        ["2026-03-01 10:00:00", "Object Pays", "Refund", 100, None, "Harrowmere", "Ava Sample"],
+        ["2026-03-01 09:00:00", "Payment", "Payment from Ava Sample", None, 100, None, "Ava Sample"],
+        ["2026-03-01 08:00:00", "Object Sale", 'Lantern; boxed, "gift"\tlit \U0001F56F', None, 150,
+         "Harrowmere", "Zo\u00eb Lark"],
+        ["2026-03-01 07:00:00", "Payment", "Payment from Ben Example", None, 12.5, None, "Ben Example"],
+        ["2026-03-01 06:00:00", "Payment", "Payment from Cid Third", None, 25.0, None, "Cid Third"],
+        ["2026-03-01 05:00:00", "Object Sale", "Oak Bench v2", None, 150, "Brackwater", "Dara Marsh"],
+    ]
+
+    def text(value, decimal_comma):
+        if value is None:
+            return ""
+        if isinstance(value, float):
+            value = "%.2f" % value
+            return value.replace(".", ",") if decimal_comma else value
+        return str(value)
+
+    def write(name, table, delimiter, encoding, bom="", decimal_comma=False, quote_all=False,
+              line_end="\r\n"):
+        out = io.StringIO()
+        writer = csv.writer(out, delimiter=delimiter, lineterminator=line_end,
+                            quoting=csv.QUOTE_ALL if quote_all else csv.QUOTE_MINIMAL)
+        for row in table:
+            writer.writerow([text(v, decimal_comma) for v in row])
+        data = (bom + out.getvalue()).encode(encoding)
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        # Python's reader gives the rows back.
+        with open(path, newline="", encoding="utf-16" if bom and encoding.startswith("utf-16")
+                  else "utf-8-sig" if encoding == "utf-8" else encoding) as f:
+            back = list(csv.reader(f, delimiter=delimiter))
+        assert back == [[text(v, decimal_comma) for v in row] for row in table], name
+
+    titled = [HEADER] + rows
+    write("comma.csv", titled, ",", "utf-8", line_end="\n")
+    write("comma-bom.csv", titled, ",", "utf-8", bom="\ufeff", quote_all=True)
+    write("semicolon.csv", titled, ";", "utf-8", bom="\ufeff", decimal_comma=True)
+    # Text that is not valid UTF-8: the character beyond Windows-1252 goes.
+    write("semicolon-1252.csv", [[str(v).replace("\U0001F56F", "*") if isinstance(v, str) else v
+                                  for v in row] for row in titled], ";", "cp1252",
+          decimal_comma=True)
+    write("tab-utf16le.txt", titled, "\t", "utf-16-le", bom="\ufeff")
+    write("tab-utf16be.txt", titled, "\t", "utf-16-be", bom="\ufeff", decimal_comma=True)
+    # Columns named by the title row, in another order and fewer of them.
+    order = [6, 4, 1, 3, 0]
+    write("reordered.csv", [[row[i] for i in order] for row in titled], ";", "utf-8",
+          decimal_comma=True)
+    # A list of another kind: no type in column B, no titles to go by.
+    write("contacts.csv", [["Name", "Email", "Group"], ["Ava Sample", "ava@example.org", "Friends"],
+                           ["Ben Example", "ben@example.org", "Shop"]], ",", "utf-8")
+
+
 # ------------------------------------------------------------------ small cases
 
 def small_cases():
@@ -431,6 +501,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     realistic()
     small_cases()
+    dialects()
 
 
 xlrd = None

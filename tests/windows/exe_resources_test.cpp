@@ -52,7 +52,11 @@ protected:
     HMODULE Module = nullptr;
 };
 
-TEST_F(ExeResources, VersionIsTheReleasedOne) {
+TEST_F(ExeResources, VersionIsTheProjectsOne) {
+    // The file version is project()'s, as `quillane --version` prints it; the
+    // product version is its release with zeros (2.1.0.0 for 2.1.0.3).
+    const DWORD numbers[4] = {PROJECT_VERSION_NUMBERS};
+    const std::string text = PROJECT_VERSION_TEXT;
     const std::wstring path = ProgramPath();
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
@@ -62,14 +66,21 @@ TEST_F(ExeResources, VersionIsTheReleasedOne) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, DWORD((2 << 16) | 1));
-    EXPECT_EQ(fixed->dwFileVersionLS, DWORD((0 << 16) | 3));
-    EXPECT_EQ(fixed->dwProductVersionMS, DWORD((2 << 16) | 1));
+    EXPECT_EQ(fixed->dwFileVersionMS, (numbers[0] << 16) | numbers[1]);
+    EXPECT_EQ(fixed->dwFileVersionLS, (numbers[2] << 16) | numbers[3]);
+    EXPECT_EQ(fixed->dwProductVersionMS, (numbers[0] << 16) | numbers[1]);
     EXPECT_EQ(fixed->dwProductVersionLS, DWORD(0));
-    wchar_t* text = nullptr;
-    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\StringFileInfo\\080904E4\\FileVersion",
-                               reinterpret_cast<void**>(&text), &length));
-    EXPECT_EQ(std::wstring(text), L"2.1.0.3");
+    const auto stringValue = [&](const wchar_t* name) {
+        wchar_t* value = nullptr;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\080904E4\\") + name;
+        if (!VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void**>(&value), &length))
+            return std::wstring(L"(none)");
+        return std::wstring(value);
+    };
+    EXPECT_EQ(stringValue(L"FileVersion"), std::wstring(text.begin(), text.end()));
+    const std::string product =
+        std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + ".0.0";
+    EXPECT_EQ(stringValue(L"ProductVersion"), std::wstring(product.begin(), product.end()));
 }
 
 TEST_F(ExeResources, ManifestAsksForCommonControlsSix) {
