@@ -1,4 +1,5 @@
-// A small form runtime for the Win32 windows: creates a window's child controls
+// A small form runtime for the Win32 windows (formtext, formgdi, formcontrols and
+// formwindow.cpp): creates a window's child controls
 // from its generated table (win32/formtable.h), shares fonts and brushes,
 // paints shapes and rules, shows hints as tool tips, walks the tab order, and
 // runs modal dialogs in a loop of their own.

@@ -1,0 +1,77 @@
+// Texts between the program (8-bit, the ANSI code page) and the controls,
+// and the error box.
+#include "platform/platform_win.h"
+#include "win32/forminternal.h"
+
+#include <algorithm>
+
+std::string ErrorBoxMessage(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+void ShowErrorBox(HWND owner, const std::string& message) {
+    MessageBoxW(owner, ToWide(ErrorBoxMessage(message)).c_str(), L"Quillane", MB_OK | MB_ICONERROR);
+}
+
+std::wstring ToWide(const std::string& text) {
+    return AnsiToWide(text);
+}
+
+std::string FromWide(const std::wstring& text) {
+    return WideToAnsi(text);
+}
+
+// Edit controls break lines at CR LF; the program's texts at LF.
+std::wstring ToEditText(const std::string& text) {
+    const std::wstring wide = ToWide(text);
+    std::wstring out;
+    out.reserve(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i) {
+        if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r'))
+            out += L'\r';
+        out += wide[i];
+    }
+    return out;
+}
+
+// Adds `text` as new lines at the end of a memo.
+void AppendLines(HWND memo, const std::string& text) {
+    const int end = GetWindowTextLengthW(memo);
+    SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(end), end);
+    const std::wstring lines = (end > 0 ? L"\r\n" : L"") + ToEditText(text);
+    SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(lines.c_str()));
+}
+
+std::wstring GetControlText(HWND control) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(control, text.data(), length + 1);
+    text.resize(static_cast<size_t>(std::max(got, 0)));
+    return text;
+}
+
+void SetControlText(HWND control, const std::wstring& text) {
+    SetWindowTextW(control, text.c_str());
+}
+
+int CaptionWidth(HWND control) {
+    const std::wstring text = GetControlText(control);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT area = {0, 0, 0, 0};
+    wchar_t name[32] = {};
+    GetClassNameW(control, name, 32);
+    const bool button = lstrcmpiW(name, WC_BUTTONW) == 0;
+    // Buttons show "&" as the mark of their key; labels here show it as itself.
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+              DT_CALCRECT | DT_SINGLELINE | (button ? 0 : DT_NOPREFIX));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    int width = area.right - area.left;
+    if (button) // the box and the gap before the caption
+        width += GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE) + 2;
+    return width;
+}
