@@ -2,6 +2,8 @@
 #include "win32/forminternal.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "win32/resource_ids.h"
@@ -59,6 +61,59 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The picture at `width` x `height`, resampled smoothly (bilinear) rather
+// than stretched pixel by pixel; the picture itself when it has that size.
+HBITMAP ScaledBitmap(HBITMAP source, int width, int height) {
+    BITMAP info = {};
+    GetObjectW(source, sizeof(info), &info);
+    const int sw = info.bmWidth, sh = std::abs(info.bmHeight);
+    if ((sw == width && sh == height) || sw <= 0 || sh <= 0 || width <= 0 || height <= 0)
+        return source;
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof(format.bmiHeader);
+    format.bmiHeader.biWidth = sw;
+    format.bmiHeader.biHeight = -sh; // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> in(static_cast<size_t>(sw) * static_cast<size_t>(sh));
+    HDC screen = GetDC(nullptr);
+    const int got =
+        GetDIBits(screen, source, 0, static_cast<UINT>(sh), in.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (got != sh)
+        return source;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    void* bits = nullptr;
+    HBITMAP out = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!out)
+        return source;
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    for (int y = 0; y < height; ++y) {
+        const double fy = std::clamp((y + 0.5) * sh / height - 0.5, 0.0, sh - 1.0);
+        const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, sh - 1);
+        const double wy = fy - y0;
+        for (int x = 0; x < width; ++x) {
+            const double fx = std::clamp((x + 0.5) * sw / width - 0.5, 0.0, sw - 1.0);
+            const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, sw - 1);
+            const double wx = fx - x0;
+            const auto at = [&](int px, int py) { return in[static_cast<size_t>(py) * sw + px]; };
+            std::uint32_t value = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const auto c = [&](std::uint32_t p) {
+                    return static_cast<double>((p >> shift) & 0xFF);
+                };
+                const double top = c(at(x0, y0)) * (1 - wx) + c(at(x1, y0)) * wx;
+                const double bottom = c(at(x0, y1)) * (1 - wx) + c(at(x1, y1)) * wx;
+                value |= static_cast<std::uint32_t>(top * (1 - wy) + bottom * wy + 0.5) << shift;
+            }
+            pixels[static_cast<size_t>(y) * width + x] = value;
+        }
+    }
+    return out;
+}
+
 } // namespace formruntime
 
 using namespace formruntime;
@@ -74,15 +129,21 @@ int PictureResourceId(const char* name) {
 
 // ---- TFormControls
 
-TFormControls::TFormControls(const TFormTable& table, HWND host, HWND toolTip)
+TFormControls::TFormControls(const TFormTable& table, HWND host, HWND toolTip, int dpi)
     : Table(table), Host(host), Windows(static_cast<size_t>(table.RowCount), nullptr),
-      ToolTip(toolTip) {
+      Boxes(static_cast<size_t>(table.RowCount)),
+      Bitmaps(static_cast<size_t>(table.RowCount), nullptr), CurrentDpi(dpi), ToolTip(toolTip) {
+    for (int row = 0; row < table.RowCount; ++row)
+        Boxes[static_cast<size_t>(row)] = {Row(row).X, Row(row).Y, Row(row).W, Row(row).H};
     if (IsContainer(host)) {
         Infos.push_back(std::make_unique<TContainerInfo>(TContainerInfo{this, -1}));
         SetWindowLongPtrW(host, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Infos.back().get()));
     }
     for (int row = 0; row < table.RowCount; ++row)
         Create(row);
+    // Texts are measured once every control has its font and its parent its size.
+    for (int row = 0; row < table.RowCount; ++row)
+        Place(row);
     // Focusable controls lie above the others, in tab order, so the system's
     // own order of the controls (the z-order) agrees with the table's.
     std::map<HWND, std::vector<int>> stops;
@@ -103,7 +164,8 @@ TFormControls::TFormControls(const TFormTable& table, HWND host, HWND toolTip)
 
 TFormControls::~TFormControls() {
     for (HBITMAP bitmap : Bitmaps)
-        DeleteObject(bitmap);
+        if (bitmap)
+            DeleteObject(bitmap);
 }
 
 int TFormControls::RowOf(HWND control) const {
@@ -131,7 +193,6 @@ void TFormControls::Create(int row) {
         style |= WS_TABSTOP;
     DWORD exStyle = 0;
     const wchar_t* className = nullptr;
-    int height = r.H;
     switch (r.Kind) {
     case TControlKind::Shape:
     case TControlKind::Line:
@@ -179,8 +240,6 @@ void TFormControls::Create(int row) {
         className = WC_COMBOBOXW;
         style |= WS_VSCROLL |
                  ((r.Flags & cfEditable) ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST);
-        // The height given to a combo box includes its open list.
-        height = r.H + 16 * std::max(r.Maximum, 1);
         break;
     case TControlKind::Memo:
         className = WC_EDITW;
@@ -204,13 +263,17 @@ void TFormControls::Create(int row) {
         exStyle |= WS_EX_CONTROLPARENT;
         break;
     }
+    // Place() puts it where it belongs, at the DPI, once all controls exist.
+    const RECT place = ScaledRect(Bounds(row));
     HWND window = CreateWindowExW(
-        exStyle, className, r.Text ? r.Text : L"", style, r.X, r.Y, r.W, height, parent,
+        exStyle, className, r.Text ? r.Text : L"", style, place.left, place.top,
+        place.right - place.left, place.bottom - place.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + row)), Instance(), nullptr);
     if (!window)
         throw std::runtime_error(std::string("Cannot create the control ") + r.Name);
     Windows[static_cast<size_t>(row)] = window;
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(SharedFont(r.Font)), FALSE);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(SharedFont(r.Font, CurrentDpi)),
+                 FALSE);
 
     switch (r.Kind) {
     case TControlKind::Panel:
@@ -231,17 +294,9 @@ void TFormControls::Create(int row) {
             LayoutPages(r.Parent);
         }
         break;
-    case TControlKind::Picture: {
-        const int id = PictureResourceId(r.Picture);
-        auto bitmap = static_cast<HBITMAP>(
-            LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-        if (!bitmap)
-            throw std::runtime_error(std::string("The picture ") + r.Picture + " is missing");
-        Bitmaps.push_back(bitmap);
-        SendMessageW(window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
-        SetWindowPos(window, nullptr, r.X, r.Y, r.W, r.H, SWP_NOZORDER | SWP_NOACTIVATE);
+    case TControlKind::Picture:
+        LoadPicture(row);
         break;
-    }
     case TControlKind::CheckBox:
         if (r.Flags & cfChecked)
             SendMessageW(window, BM_SETCHECK, BST_CHECKED, 0);
@@ -321,9 +376,119 @@ void TFormControls::AppendTabChain(std::vector<HWND>& chain) const {
 }
 
 void TFormControls::SetBounds(int row, int x, int y, int w, int h) {
-    SetWindowPos((*this)[row], nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (Row(row).Kind == TControlKind::TabControl)
+    Boxes.at(static_cast<size_t>(row)) = {x, y, w, h};
+    Place(row);
+}
+
+void TFormControls::SetText(int row, const std::wstring& text) {
+    SetControlText((*this)[row], text);
+    Place(row);
+}
+
+void TFormControls::SetTextAnchor(int row, TTextAnchor anchor) {
+    Anchors[row] = anchor;
+    Place(row);
+}
+
+RECT TFormControls::ScaledRect(const TTextBox& box) const {
+    // Edges are scaled, not sizes, so boxes that touch in the layout still do.
+    return {Scaled(box.X), Scaled(box.Y), Scaled(box.X + box.W), Scaled(box.Y + box.H)};
+}
+
+void TFormControls::Place(int row) {
+    const TControlRow& r = Row(row);
+    HWND window = Windows.at(static_cast<size_t>(row));
+    // Pages fill their tab control (LayoutPages); shapes and lines have no window.
+    if (!window || r.Kind == TControlKind::Page)
+        return;
+    const RECT place = ScaledRect(Bounds(row));
+    TTextBox box = {place.left, place.top, place.right - place.left, place.bottom - place.top};
+    const bool label = r.Kind == TControlKind::Label;
+    if (label || r.Kind == TControlKind::CheckBox || r.Kind == TControlKind::Button)
+        box = FitText(row, box);
+    // The height given to a combo box includes its open list.
+    if (r.Kind == TControlKind::ComboBox)
+        box.H += Scaled(16) * std::max(r.Maximum, 1);
+    SetWindowPos(window, nullptr, box.X, box.Y, box.W, box.H, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (r.Kind == TControlKind::TabControl)
         LayoutPages(row);
+}
+
+TTextBox TFormControls::FitText(int row, const TTextBox& drawn) {
+    const TControlRow& r = Row(row);
+    HWND window = (*this)[row];
+    RECT parent;
+    GetClientRect(ParentWindow(row), &parent);
+    TTextFit fit;
+    fit.Anchor = r.Kind == TControlKind::Button ? TTextAnchor::Centre
+                 : (r.Flags & cfAlignRight)     ? TTextAnchor::Right
+                 : (r.Flags & cfAlignCenter)    ? TTextAnchor::Centre
+                                                : TTextAnchor::Left;
+    if (auto anchor = Anchors.find(row); anchor != Anchors.end())
+        fit.Anchor = anchor->second;
+    fit.Wraps = r.Kind == TControlKind::Label && (r.Flags & cfWordWrap);
+    fit.ParentWidth = parent.right;
+    fit.ParentHeight = parent.bottom;
+    for (int other = 0; other < Table.RowCount; ++other)
+        if (other != row && Row(other).Parent == r.Parent && Windows[static_cast<size_t>(other)] &&
+            Row(other).Kind != TControlKind::Page) {
+            const RECT place = ScaledRect(Bounds(other));
+            fit.Siblings.push_back(
+                {place.left, place.top, place.right - place.left, place.bottom - place.top});
+        }
+    // The row's own size first; where even the grown box is short of room
+    // (the faces of a system need not scale exactly with the DPI), the text
+    // takes a pixel or two less, down to nine tenths of its size, rather
+    // than lose its end.
+    const int size =
+        ScaleToDpi(r.Font.PixelSize ? r.Font.PixelSize : DefaultFormFont.PixelSize, CurrentDpi);
+    TTextBox box = drawn;
+    for (int shrink = 0; shrink <= size / 10; ++shrink) {
+        HFONT font = SharedFont(r.Font, CurrentDpi, shrink);
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        box = drawn;
+        fit.Needed = fit.Wraps ? WrappedTextHeight(window, box.W) : CaptionWidth(window);
+        box = FitTextBox(drawn, fit);
+        if (fit.Needed <= (fit.Wraps ? box.H : box.W))
+            break;
+    }
+    return box;
+}
+
+void TFormControls::LoadPicture(int row) {
+    const TControlRow& r = Row(row);
+    const int id = PictureResourceId(r.Picture);
+    auto source = static_cast<HBITMAP>(
+        LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!source)
+        throw std::runtime_error(std::string("The picture ") + r.Picture + " is missing");
+    const RECT place = ScaledRect(Bounds(row));
+    HBITMAP bitmap = ScaledBitmap(source, place.right - place.left, place.bottom - place.top);
+    if (bitmap != source)
+        DeleteObject(source);
+    HBITMAP& kept = Bitmaps.at(static_cast<size_t>(row));
+    SendMessageW((*this)[row], STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    if (kept)
+        DeleteObject(kept);
+    kept = bitmap;
+}
+
+void TFormControls::SetDpi(int dpi) {
+    if (dpi == CurrentDpi)
+        return;
+    CurrentDpi = dpi;
+    for (int row = 0; row < Table.RowCount; ++row) {
+        HWND window = Windows[static_cast<size_t>(row)];
+        if (!window)
+            continue;
+        SendMessageW(window, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(SharedFont(Row(row).Font, CurrentDpi)), TRUE);
+        if (Row(row).Kind == TControlKind::Picture)
+            LoadPicture(row);
+    }
+    for (int row = 0; row < Table.RowCount; ++row)
+        Place(row);
+    InvalidateRect(Host, nullptr, TRUE);
 }
 
 int TFormControls::ActivePage(int tabRow) const {
@@ -392,13 +557,15 @@ void TFormControls::PaintContainer(HWND container, int containerRow, HDC dc) {
         const TControlRow& r = Row(row);
         if (r.Parent != containerRow)
             continue;
-        RECT place = {r.X, r.Y, r.X + r.W, r.Y + r.H};
+        const RECT place = ScaledRect(Bounds(row));
         if (r.Kind == TControlKind::Shape && r.Background != NoColour) {
             FillRect(dc, &place, SharedBrush(ToColorRef(r.Background)));
         } else if (r.Kind == TControlKind::Line) {
             // A rule runs along the middle of its rectangle, or along its bottom.
-            const int top = (r.Flags & cfBottomLine) ? r.Y + r.H - 2 : r.Y + (r.H - 2) / 2;
-            RECT line = {r.X, top, r.X + r.W, top + 2};
+            const int height = place.bottom - place.top;
+            const int top =
+                (r.Flags & cfBottomLine) ? place.bottom - 2 : place.top + (height - 2) / 2;
+            RECT line = {place.left, top, place.right, top + 2};
             if (r.Flags & cfSunken) {
                 DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
             } else {

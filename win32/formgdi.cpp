@@ -5,7 +5,7 @@
 
 namespace {
 
-using TFontKey = std::tuple<std::wstring, int, bool, bool>;
+using TFontKey = std::tuple<std::wstring, int, bool, bool>; // face, pixels, bold, underline
 std::map<TFontKey, HFONT>& Fonts() {
     static std::map<TFontKey, HFONT> fonts;
     return fonts;
@@ -28,10 +28,43 @@ void DoneFormRuntime() {
     Brushes().clear();
 }
 
-HFONT SharedFont(const TControlFont& font) {
-    TFontKey key{font.Family ? font.Family : DefaultFormFont.Family,
-                 font.PixelSize ? font.PixelSize : DefaultFormFont.PixelSize, font.Bold,
-                 font.Underline};
+// Functions of Windows 10 1607 and later, looked up so that an older system
+// still runs the program, at the system's DPI.
+template <typename F> F Newer(const char* name) {
+    return reinterpret_cast<F>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+int ScaleToDpi(int value, int dpi) {
+    return MulDiv(value, dpi, LayoutDpi);
+}
+
+int WindowDpi(HWND window) {
+    static const auto dpiForWindow = Newer<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    if (dpiForWindow && window)
+        if (const UINT dpi = dpiForWindow(window))
+            return static_cast<int>(dpi);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : LayoutDpi;
+}
+
+int MetricForDpi(int index, int dpi) {
+    static const auto metricForDpi = Newer<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
+    if (metricForDpi)
+        return metricForDpi(index, static_cast<UINT>(dpi));
+    return GetSystemMetrics(index);
+}
+
+HFONT SharedFont(const TControlFont& font, int dpi, int smaller) {
+    std::wstring face = font.Family ? font.Family : DefaultFormFont.Family;
+    // The layouts' dialog face is a bitmap font, drawn at a few sizes only;
+    // its outline twin has the same design and scales to any DPI.
+    if (face == L"MS Sans Serif")
+        face = L"Microsoft Sans Serif";
+    const int size = ScaleToDpi(font.PixelSize ? font.PixelSize : DefaultFormFont.PixelSize, dpi);
+    TFontKey key{face, size - smaller, font.Bold, font.Underline};
     auto found = Fonts().find(key);
     if (found != Fonts().end())
         return found->second;

@@ -14,5 +14,6 @@ constexpr int FirstControlId = 1000;
 HINSTANCE Instance();
 bool IsContainer(HWND window);
 LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+HBITMAP ScaledBitmap(HBITMAP source, int width, int height);
 
 } // namespace formruntime

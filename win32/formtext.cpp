@@ -3,6 +3,8 @@
 #include "platform/platform_win.h"
 #include "win32/forminternal.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 std::string ErrorBoxMessage(const std::string& message) {
@@ -56,22 +58,50 @@ void SetControlText(HWND control, const std::wstring& text) {
     SetWindowTextW(control, text.c_str());
 }
 
-int CaptionWidth(HWND control) {
-    const std::wstring text = GetControlText(control);
-    HDC dc = CreateCompatibleDC(nullptr);
+namespace {
+
+// The rectangle DrawText gives the control's text in the control's font, on
+// the control's own device context: under Wine a memory context measures some
+// faces narrower than the control then draws them.
+RECT MeasureText(HWND control, const std::wstring& text, UINT format, int width) {
+    HDC dc = GetDC(control);
     HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    RECT area = {0, 0, 0, 0};
+    RECT area = {0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_CALCRECT | format);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return area;
+}
+
+bool IsButtonClass(HWND control) {
     wchar_t name[32] = {};
     GetClassNameW(control, name, 32);
-    const bool button = lstrcmpiW(name, WC_BUTTONW) == 0;
+    return lstrcmpiW(name, WC_BUTTONW) == 0;
+}
+
+} // namespace
+
+int CaptionWidth(HWND control) {
+    const std::wstring text = GetControlText(control);
+    const bool button = IsButtonClass(control);
     // Buttons show "&" as the mark of their key; labels here show it as itself.
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
-              DT_CALCRECT | DT_SINGLELINE | (button ? 0 : DT_NOPREFIX));
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    const RECT area = MeasureText(control, text, DT_SINGLELINE | (button ? 0 : DT_NOPREFIX), 0);
     int width = area.right - area.left;
-    if (button) // the box and the gap before the caption
-        width += GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE) + 2;
-    return width;
+    if (!button)
+        return width;
+    const int dpi = WindowDpi(control);
+    const LONG_PTR type = GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+    if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)
+        // The raised border and the focus rectangle's gap on either side.
+        return width + 2 * (2 * MetricForDpi(SM_CXEDGE, dpi) + ScaleToDpi(3, dpi));
+    // The box and the gap before the caption.
+    return width + MetricForDpi(SM_CXMENUCHECK, dpi) + 2 * MetricForDpi(SM_CXEDGE, dpi) +
+           ScaleToDpi(2, dpi);
+}
+
+int WrappedTextHeight(HWND control, int width) {
+    const RECT area =
+        MeasureText(control, GetControlText(control), DT_WORDBREAK | DT_NOPREFIX, width);
+    return area.bottom - area.top;
 }

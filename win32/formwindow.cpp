@@ -68,21 +68,53 @@ void TWin32Window::ShowException(const char* message) {
         ErrorSink(message);
 }
 
+namespace {
+
+// The frame around a client area of the table's size at `dpi`.
+SIZE FrameSize(const TFormTable& table, HWND window, int dpi) {
+    static const auto adjustForDpi =
+        reinterpret_cast<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    RECT frame = {0, 0, ScaleToDpi(table.Width, dpi), ScaleToDpi(table.Height, dpi)};
+    if (adjustForDpi)
+        adjustForDpi(&frame, style, FALSE, exStyle, static_cast<UINT>(dpi));
+    else
+        AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+} // namespace
+
 TWin32Window::TWin32Window(const TFormTable& table, HWND owner, DWORD style, DWORD exStyle) {
     InitFormRuntime();
-    RECT frame = {0, 0, table.Width, table.Height};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    // The DPI is the window's own, known once it exists: the size follows.
     CreateWindowExW(exStyle, FormClass, table.Caption, style | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                    CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner,
-                    nullptr, Instance(), this);
+                    CW_USEDEFAULT, 0, 0, owner, nullptr, Instance(), this);
     if (!Handle)
         throw std::runtime_error("Cannot create the window");
+    const int dpi = WindowDpi(Handle);
+    const SIZE frame = FrameSize(table, Handle, dpi);
+    SetWindowPos(Handle, nullptr, 0, 0, frame.cx, frame.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ToolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, Handle, nullptr, Instance(), nullptr);
     // Long hints wrap instead of running off the screen.
-    SendMessageW(ToolTip, TTM_SETMAXTIPWIDTH, 0, 400);
-    Controls = std::make_unique<TFormControls>(table, Handle, ToolTip);
+    SendMessageW(ToolTip, TTM_SETMAXTIPWIDTH, 0, ScaleToDpi(400, dpi));
+    Controls = std::make_unique<TFormControls>(table, Handle, ToolTip, dpi);
+}
+
+void TWin32Window::ChangeDpi(int dpi, const RECT& frame) {
+    // The frame first: the controls measure their room in the new client area.
+    SetWindowPos(Handle, nullptr, frame.left, frame.top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(ToolTip, TTM_SETMAXTIPWIDTH, 0, ScaleToDpi(400, dpi));
+    Controls->SetDpi(dpi);
+    // The pages' controls after the tab control gave their pages the new size.
+    for (auto& form : PageForms)
+        form->SetDpi(dpi);
 }
 
 TWin32Window::~TWin32Window() {
@@ -101,7 +133,7 @@ TFormControls& TWin32Window::AddPageForm(int pageRow, const TFormTable& table) {
                                 area.bottom, page, nullptr, Instance(), nullptr);
     if (!host)
         throw std::runtime_error(std::string("Cannot create the page ") + table.ClassName);
-    PageForms.push_back(std::make_unique<TFormControls>(table, host, ToolTip));
+    PageForms.push_back(std::make_unique<TFormControls>(table, host, ToolTip, Controls->Dpi()));
     Controls->AttachToPage(pageRow, *PageForms.back());
     return *PageForms.back();
 }
@@ -261,6 +293,9 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         }
         break;
+    case WM_DPICHANGED:
+        ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_CLOSE:
         if (IsModal) {
             ModalResult = mrCancel;
