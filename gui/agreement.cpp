@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "frontend/windowtexts.h"
+#include "gui/fittexts.h"
 #include "ui_agreement.h"
 
 TfrmAgreement::TfrmAgreement(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmAgreement) {
@@ -27,6 +28,7 @@ void TfrmAgreement::showEvent(QShowEvent* event) {
     // Centred on its owner, whatever the window manager would choose.
     if (QWidget* owner = parentWidget())
         move(owner->frameGeometry().center() - rect().center());
+    FitFixedTexts(this);
     QDialog::showEvent(event);
 }
 
