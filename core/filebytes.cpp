@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/fileio.h"
+
 namespace {
 
 struct TFileCloser {
@@ -17,16 +19,16 @@ struct TFileCloser {
 
 std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
     errno = 0;
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, TFileCloser> file(OpenFile(path, "rb"));
     if (!file) {
         const int error = errno;
-        throw EFileError("Cannot open file \"" + path + "\". " + std::strerror(error),
+        throw EFileError("Cannot open file \"" + PathAsText(path) + "\". " + std::strerror(error),
                          std::strerror(error), error == ENOENT);
     }
     std::string data;
     // One read of the whole file when its size is known; chunks after it.
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(std::filesystem::u8path(path), ec);
     size_t got;
     if (!ec && size <= maxBytes && size < (uint64_t{1} << 31)) {
         data.resize(static_cast<size_t>(size));

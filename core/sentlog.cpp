@@ -17,7 +17,7 @@ bool TSentLog::OpenSentLog(const std::string& path) {
     if (File)
         CloseSentLog();
     // Binary mode: the line ends are CR LF on every platform.
-    File = std::fopen(path.c_str(), "ab");
+    File = OpenFile(path, "ab");
     Path = path;
     return File != nullptr;
 }

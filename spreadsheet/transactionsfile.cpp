@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/fileio.h"
+
 namespace {
 
 const uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -16,7 +18,7 @@ struct TFileCloser {
 } // namespace
 
 TTransactionsFormat DetectTransactionsFormat(const std::string& fileName) {
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(fileName.c_str(), "rb"));
+    std::unique_ptr<std::FILE, TFileCloser> file(OpenFile(fileName, "rb"));
     if (!file)
         return TTransactionsFormat::Workbook;
     uint8_t head[8] = {};

@@ -16,7 +16,45 @@
 #include <unistd.h>
 #endif
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+// File names are UTF-8 text, as in the rest of the program: the system takes
+// them as UTF-16, so any name it allows opens. Messages are in the ANSI code
+// page of the program's texts.
+std::wstring ConvertTo16(const std::string& text, UINT codePage) {
+    std::wstring wide(text.size() + 1, L'\0');
+    const int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()),
+                                      wide.data(), static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return wide;
+}
+
+std::string NameAsText(const std::string& fileName) {
+    const std::wstring wide = ConvertTo16(fileName, CP_UTF8);
+    std::string text(wide.size() * 2 + 1, '\0');
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                      text.data(), static_cast<int>(text.size()), nullptr, nullptr);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
+}
+
+std::FILE* OpenForReading(const std::string& fileName) {
+    return _wfopen(ConvertTo16(fileName, CP_UTF8).c_str(), L"rb");
+}
+#else
+std::string NameAsText(const std::string& fileName) {
+    return fileName;
+}
+
+[[maybe_unused]] std::FILE* OpenForReading(const std::string& fileName) {
+    return std::fopen(fileName.c_str(), "rb");
+}
+#endif
 
 // Record offsets are kept in 32 bits, and a stream is addressed as one block.
 constexpr uint64_t kMaxFileBytes = std::numeric_limits<int32_t>::max();
@@ -28,7 +66,7 @@ constexpr uint64_t kMaxFileBytes = std::numeric_limits<int32_t>::max();
 } // namespace
 
 std::string FileOpenErrorText(const std::string& fileName, int errorNumber) {
-    return "Cannot open file \"" + fileName + "\". " + std::strerror(errorNumber);
+    return "Cannot open file \"" + NameAsText(fileName) + "\". " + std::strerror(errorNumber);
 }
 
 #ifdef QUILLANE_MAP_FILES
@@ -104,7 +142,7 @@ TFileImage::~TFileImage() {
 // Plain reading, for systems without a mapping implementation here.
 TFileImage::TFileImage(const std::string& fileName) {
     errno = 0;
-    std::FILE* handle = std::fopen(fileName.c_str(), "rb");
+    std::FILE* handle = OpenForReading(fileName);
     if (!handle)
         CannotOpen(fileName, errno ? errno : ENOENT);
     std::string failure;
