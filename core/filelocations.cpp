@@ -91,6 +91,22 @@ bool IsInstallFolder(const std::string& folder) {
 #endif
 }
 
+// The Windows installer leaves this file beside the program it installed: the
+// user's own programs folder accepts new files, yet the copy is installed, and
+// its settings and log must outlive an uninstall.
+constexpr const char* InstalledMarker = "quillane.installed";
+
+bool IsInstalledCopy(const std::string& folder) {
+    const std::string marker = folder + InstalledMarker;
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(WidePath(marker).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+#else
+    struct stat info;
+    return stat(marker.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+#endif
+}
+
 // Probes by making (and at once removing) a file: permission bits alone do
 // not tell about read-only media, access lists or Windows folder rights.
 bool FolderAcceptsNewFiles(const std::string& folder) {
@@ -180,7 +196,7 @@ TFileLocations DecideFileLocations(const std::string& programPath) {
     TLocationFacts facts;
     facts.ProgramPath = programPath;
     const std::string folder = FolderOf(programPath);
-    facts.InstalledFolder = IsInstallFolder(folder);
+    facts.InstalledFolder = IsInstallFolder(folder) || IsInstalledCopy(folder);
     facts.FolderWritable = !facts.InstalledFolder && FolderAcceptsNewFiles(folder);
     facts.Home = HomeFolder();
 #ifdef _WIN32
