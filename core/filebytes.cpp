@@ -16,7 +16,7 @@ struct TFileCloser {
 
 [[noreturn]] void Fail(const char* what, const std::string& path, const std::string& reason,
                        bool missing = false) {
-    throw EFileError(std::string(what) + " file \"" + path + "\". " + reason, reason, missing);
+    throw EFileError(std::string(what) + " file \"" + PathAsText(path) + "\". " + reason, reason, missing);
 }
 
 } // namespace

@@ -13,6 +13,21 @@
 // then unchanged.
 void ReplaceFileContents(const std::string& path, const std::string& bytes);
 
+// Paths are UTF-8 text on every system; on Windows they reach the system as
+// UTF-16, so any file name it allows can be opened. (The texts inside the
+// files keep their own encoding.) Opens `path` as std::fopen does.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// A path as a message or window shows it: on Windows in the ANSI code page of
+// the program's texts, a character the code page lacks shown as "?".
+std::string PathAsText(const std::string& path);
+
+#ifdef _WIN32
+// A path to and from the system's UTF-16.
+std::wstring WidePath(const std::string& path);
+std::string PathFromWide(const std::wstring& path);
+#endif
+
 // Pushes what was written to `file` through to the disk (after fflush), so a
 // power cut keeps it. False when the system reports a failure.
 bool FlushFileToDisk(std::FILE* file);

@@ -11,17 +11,48 @@
 
 namespace {
 
-// Paths are 8-bit text in the ANSI code page, as the C library reads them.
-std::wstring WidePath(const std::string& path) {
+std::wstring ToUtf16(const std::string& text, UINT codePage) {
     std::wstring wide;
     const int n =
-        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+        MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (n > 0) {
         wide.resize(static_cast<size_t>(n));
-        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0], n);
+        MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
     }
     return wide;
 }
+
+std::string FromUtf16(const std::wstring& wide, UINT codePage) {
+    std::string text;
+    const int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    if (n > 0) {
+        text.resize(static_cast<size_t>(n));
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], n,
+                            nullptr, nullptr);
+    }
+    return text;
+}
+
+} // namespace
+
+std::wstring WidePath(const std::string& path) {
+    return ToUtf16(path, CP_UTF8);
+}
+
+std::string PathFromWide(const std::wstring& path) {
+    return FromUtf16(path, CP_UTF8);
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+    return _wfopen(WidePath(path).c_str(), ToUtf16(mode, CP_ACP).c_str());
+}
+
+std::string PathAsText(const std::string& path) {
+    return FromUtf16(WidePath(path), CP_ACP);
+}
+
+namespace {
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
     size_t done = 0;
@@ -46,7 +77,7 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
                                reason.back() == '.' || reason.back() == ' '))
         reason.pop_back();
-    throw std::runtime_error("Unable to write to " + path + ": " + reason);
+    throw std::runtime_error("Unable to write to " + PathAsText(path) + ": " + reason);
 }
 
 } // namespace
@@ -94,7 +125,7 @@ std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& 
                           bool& missing) {
     missing = false;
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFile(path, "rb");
     if (!file) {
         const int error = errno;
         reason = std::strerror(error);

@@ -31,8 +31,14 @@
 namespace {
 
 std::string Env(const char* name) {
+#ifdef _WIN32
+    // Folders in the environment may hold any character (a user's name).
+    const wchar_t* value = _wgetenv(WidePath(name).c_str());
+    return value ? PathFromWide(value) : "";
+#else
     const char* value = std::getenv(name);
     return value ? value : "";
+#endif
 }
 
 bool IsSeparator(char c) {
@@ -89,14 +95,30 @@ bool IsInstallFolder(const std::string& folder) {
 #endif
 }
 
+// The Windows installer leaves this file beside the program it installed: the
+// user's own programs folder accepts new files, yet the copy is installed, and
+// its settings and log must outlive an uninstall.
+constexpr const char* InstalledMarker = "quillane.installed";
+
+bool IsInstalledCopy(const std::string& folder) {
+    const std::string marker = folder + InstalledMarker;
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(WidePath(marker).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+#else
+    struct stat info;
+    return stat(marker.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+#endif
+}
+
 // Probes by making (and at once removing) a file: permission bits alone do
 // not tell about read-only media, access lists or Windows folder rights.
 bool FolderAcceptsNewFiles(const std::string& folder) {
 #ifdef _WIN32
     const std::string probe =
         folder + ".quillane-write-test-" + std::to_string(GetCurrentProcessId());
-    const HANDLE file = CreateFileA(
-        probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const HANDLE file = CreateFileW(
+        WidePath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
         FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
@@ -128,7 +150,8 @@ std::string HomeFolder() {
 
 bool MakeFolder(const std::string& folder) {
 #ifdef _WIN32
-    return CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    return CreateDirectoryW(WidePath(folder).c_str(), nullptr) ||
+           GetLastError() == ERROR_ALREADY_EXISTS;
 #else
     // Private, as the XDG rules ask for folders they create.
     return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
@@ -137,7 +160,7 @@ bool MakeFolder(const std::string& folder) {
 
 bool IsFolder(const std::string& path) {
 #ifdef _WIN32
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 #else
     struct stat info;
@@ -177,7 +200,7 @@ TFileLocations DecideFileLocations(const std::string& programPath) {
     TLocationFacts facts;
     facts.ProgramPath = programPath;
     const std::string folder = FolderOf(programPath);
-    facts.InstalledFolder = IsInstallFolder(folder);
+    facts.InstalledFolder = IsInstallFolder(folder) || IsInstalledCopy(folder);
     facts.BuildTree = IsBuildTreeFolder(folder);
     facts.FolderWritable = !facts.InstalledFolder && FolderAcceptsNewFiles(folder);
     facts.Home = HomeFolder();
@@ -205,10 +228,10 @@ const TFileLocations& ProgramFileLocations(const std::string& programPath) {
 
 std::string RunningExecutablePath(const char* argv0) {
 #ifdef _WIN32
-    char buffer[MAX_PATH * 4];
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
-    if (length > 0 && length < sizeof(buffer))
-        return std::string(buffer, length);
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
+    if (length > 0 && length < MAX_PATH * 4)
+        return PathFromWide(std::wstring(buffer, length));
 #else
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -22,7 +22,8 @@ struct TLocationFacts {
     // New files can be made in the program's folder.
     bool FolderWritable = false;
     // The folder is one where installed programs live, which even a user who
-    // may write there (root) must not fill with personal files.
+    // may write there (root) must not fill with personal files; or the
+    // Windows installer put the program there (its "quillane.installed").
     bool InstalledFolder = false;
     // The folder is a build tree (see IsBuildTreeFolder).
     bool BuildTree = false;

@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
     const std::string reason = std::strerror(error);
-    throw EFileError(what + " the names log \"" + path + "\": " + reason, reason, error == ENOENT);
+    throw EFileError(what + " the names log \"" + PathAsText(path) + "\": " + reason, reason, error == ENOENT);
 }
 
 } // namespace
@@ -30,7 +30,7 @@ void TSentLog::OpenSentLog(const std::string& path) {
     Path = path;
     // Binary mode: the line ends are CR LF on every platform. Readable too, to
     // see how the last line ends; writes still always go to the end.
-    File = std::fopen(path.c_str(), "a+b");
+    File = OpenFile(path, "a+b");
     if (!File)
         Fail("Cannot open", path, errno);
     // Unbuffered: each line reaches the file in one write, or is cut back whole.

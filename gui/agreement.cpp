@@ -5,6 +5,7 @@
 
 #include "frontend/windowtexts.h"
 #include "gui/clickfilter.h"
+#include "gui/fittexts.h"
 #include "ui_agreement.h"
 
 TfrmAgreement::TfrmAgreement(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmAgreement) {
@@ -28,6 +29,7 @@ void TfrmAgreement::showEvent(QShowEvent* event) {
     // Centred on its owner, whatever the window manager would choose.
     if (QWidget* owner = parentWidget())
         move(owner->frameGeometry().center() - rect().center());
+    FitFixedTexts(this);
     QDialog::showEvent(event);
 }
 

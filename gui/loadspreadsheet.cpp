@@ -6,6 +6,7 @@
 
 #include "gui/agreement.h"
 #include "gui/clickfilter.h"
+#include "gui/fittexts.h"
 #include "gui/prompts.h"
 #include "platform/text.h"
 #include "ui_loadspreadsheet.h"
@@ -61,6 +62,7 @@ void TfrmLoadSpreadsheet::showEvent(QShowEvent* event) {
         // options strip then folds away below.
         if (QWidget* owner = parentWidget())
             move(owner->frameGeometry().center() - rect().center());
+        FitFixedTexts(this);
         FormShow();
     }
     QDialog::showEvent(event);

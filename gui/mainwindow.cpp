@@ -11,6 +11,7 @@
 #include "core/names.h"
 #include "gui/agreement.h"
 #include "gui/clickfilter.h"
+#include "gui/fittexts.h"
 #include "gui/pages.h"
 #include "gui/prompts.h"
 #include "platform/platform.h"
@@ -81,6 +82,8 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (Shown)
         return;
     Shown = true;
+    // Here the pages are laid out and the captions polished.
+    FitFixedTexts(this);
     // After the window has appeared, so the agreement and the update question
     // come up over it.
     QMetaObject::invokeMethod(

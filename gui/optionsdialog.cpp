@@ -9,6 +9,7 @@
 
 #include "core/webaddresses.h"
 #include "gui/clickfilter.h"
+#include "gui/fittexts.h"
 #include "gui/prompts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -22,27 +23,6 @@ template <typename T> T* Control(const QWidget& dialog, const char* name) {
     if (!control)
         throw std::logic_error(std::string("The options dialog has no control ") + name);
     return control;
-}
-
-// The layout's widths were drawn for a narrower face than the desktop may
-// have: a caption that would be cut off gets the width its text needs, as far
-// as its page allows. Places stay as drawn.
-void FitCaptions(QWidget* dialog, QLabel* link) {
-    // The link keeps its right edge, whatever the length of the address.
-    const int linkRight = link->geometry().right();
-    const int linkWidth = std::max(link->width(), link->sizeHint().width());
-    link->setGeometry(linkRight + 1 - linkWidth, link->y(), linkWidth, link->height());
-    for (QWidget* w : dialog->findChildren<QWidget*>()) {
-        if (w == link)
-            continue;
-        const auto* label = qobject_cast<QLabel*>(w);
-        if (!qobject_cast<QCheckBox*>(w) && !(label && !label->wordWrap()))
-            continue;
-        const int limit = w->parentWidget()->width() - w->x();
-        const int wanted = std::min(w->sizeHint().width(), limit);
-        if (wanted > w->width())
-            w->resize(wanted, w->height());
-    }
 }
 
 } // namespace
@@ -78,7 +58,7 @@ void TfrmOptions::showEvent(QShowEvent* event) {
     if (QWidget* owner = parentWidget())
         move(owner->frameGeometry().center() - rect().center());
     // Here the pages are laid out and the captions polished.
-    FitCaptions(this, ui->Label4);
+    FitFixedTexts(this, ui->Label4);
     FormShow();
     QDialog::showEvent(event);
 }

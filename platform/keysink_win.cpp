@@ -52,16 +52,52 @@ const char* const HigherRightsMessage =
     "would send to it. To type into it, start Quillane as administrator too, or the viewer "
     "without.";
 
+// Keys that a keyboard sends with the E0 prefix: the separate cursor and
+// editing block, the right-hand modifiers, and a few more.
+bool IsExtendedKey(uint16_t virtualKey) {
+    switch (virtualKey) {
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_RCONTROL:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_APPS:
+    case VK_DIVIDE:
+    case VK_NUMLOCK:
+    case VK_SNAPSHOT:
+    case VK_CANCEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One key as a real keyboard sends it: the virtual key together with its scan
+// code (of the active layout) and the extended-key flag, for the programs
+// that read scan codes rather than virtual keys.
+INPUT KeyboardInput(uint16_t virtualKey, bool down) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags =
+        (down ? 0 : KEYEVENTF_KEYUP) | (IsExtendedKey(virtualKey) ? KEYEVENTF_EXTENDEDKEY : 0);
+    return input;
+}
+
 class TWindowsKeySink : public IKeySink {
 public:
     TKeyResult SendKey(uint16_t virtualKey, bool down) override {
-        INPUT input = {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = virtualKey;
-        input.ki.wScan = 0;
-        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-        input.ki.time = 0;
-        input.ki.dwExtraInfo = 0;
+        INPUT input = KeyboardInput(virtualKey, down);
         // The count of events the system took: anything but 1 means this
         // key did not go out (input blocked by another program, a locked
         // desktop).

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/filebytes.h"
+#include "core/fileio.h"
 #include "xls/codepage.h"
 
 namespace {
@@ -193,7 +194,7 @@ int LineAt(std::string_view bytes, size_t pos) {
 }
 
 std::string Where(const std::string& fileName, int line) {
-    return "Line " + std::to_string(line) + " of \"" + fileName + "\"";
+    return "Line " + std::to_string(line) + " of \"" + PathAsText(fileName) + "\"";
 }
 
 } // namespace

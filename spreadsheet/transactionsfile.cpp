@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/fileio.h"
+
 namespace {
 
 struct TFileCloser {
@@ -13,7 +15,7 @@ struct TFileCloser {
 } // namespace
 
 TTransactionsFormat DetectTransactionsFormat(const std::string& fileName) {
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(fileName.c_str(), "rb"));
+    std::unique_ptr<std::FILE, TFileCloser> file(OpenFile(fileName, "rb"));
     if (!file)
         return TTransactionsFormat::Workbook;
     uint8_t head[8] = {};

@@ -58,7 +58,8 @@ std::string_view TrimView(std::string_view text) {
 
 int TKnownNames::LoadFromFile(const std::string& path) {
     std::error_code ec;
-    const std::filesystem::path p(path);
+    // Paths are UTF-8 (core/fileio.h).
+    const std::filesystem::path p = std::filesystem::u8path(path);
     // A missing log (or a folder where the log would be) is no error.
     if (path.empty() || !std::filesystem::exists(p, ec) || std::filesystem::is_directory(p, ec))
         return 0;

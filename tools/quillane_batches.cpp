@@ -9,6 +9,7 @@
 // file's "Batch Size" (20 when unset), found where quillane itself would
 // find them. The log is only read. Exit status: 0 done, 1 the load failed
 // (message on stderr), 2 usage.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -24,7 +25,57 @@
 #include "spreadsheet/transactionsloader.h"
 #include "xls/xlsread.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <io.h>
+#include <shellapi.h>
+
+#include "core/fileio.h"
+#endif
+
 namespace {
+
+// The arguments as UTF-8 file names and words. On Windows they come from the
+// system's UTF-16 command line: the C library's would lose the letters of a
+// file name that the ANSI code page lacks.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#ifdef _WIN32
+    int count = 0;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        std::vector<std::string> arguments;
+        for (int i = 0; i < count; ++i)
+            arguments.push_back(PathFromWide(wide[i]));
+        LocalFree(wide);
+        return arguments;
+    }
+#endif
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+// Prints a line of the program's text. A Windows console shows UTF-16, so
+// names with letters outside ASCII print as they are, whatever the console's
+// own code page; a file or pipe gets the bytes as they are (the ANSI code page).
+void PrintLine(std::FILE* stream, const std::string& line) {
+#ifdef _WIN32
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        const std::string text = line + "\n";
+        std::wstring wide(text.size() + 1, L'\0');
+        const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                          wide.data(), static_cast<int>(wide.size()));
+        std::fflush(stream);
+        DWORD written = 0;
+        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(std::max(n, 0)), &written, nullptr);
+        return;
+    }
+#endif
+    std::fprintf(stream, "%s\n", line.c_str());
+}
 
 constexpr int kLoadFailed = 1;
 constexpr int kUsageError = 2;
@@ -59,7 +110,7 @@ bool ParseInt(const std::string& text, int& value) {
 
 class TPrintedProgress : public ILoadProgress {
 public:
-    void AddLine(const std::string& line) override { std::printf("%s\n", line.c_str()); }
+    void AddLine(const std::string& line) override { PrintLine(stdout, line); }
     void SetMaximum(int) override {}
     void SetPosition(int) override {}
     bool CheckLoadCancel() override { return false; }
@@ -68,15 +119,17 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args = Arguments(argc, argv);
+    const int count = static_cast<int>(args.size());
     std::string file, logPath, batchSizeText;
     bool haveFile = false, haveLog = false, haveBatchSize = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--log" && i + 1 < argc) {
-            logPath = argv[++i];
+    for (int i = 1; i < count; ++i) {
+        const std::string& arg = args[static_cast<size_t>(i)];
+        if (arg == "--log" && i + 1 < count) {
+            logPath = args[static_cast<size_t>(++i)];
             haveLog = true;
-        } else if (arg == "--batch-size" && i + 1 < argc) {
-            batchSizeText = argv[++i];
+        } else if (arg == "--batch-size" && i + 1 < count) {
+            batchSizeText = args[static_cast<size_t>(++i)];
             haveBatchSize = true;
         } else if (arg == "-h" || arg == "--help") {
             Help();
@@ -131,10 +184,10 @@ int main(int argc, char** argv) {
         load.Run();
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
+        PrintLine(stderr, e.what());
         return kLoadFailed;
     }
     for (const std::string& batch : batches)
-        std::printf("%s\n", batch.c_str());
+        PrintLine(stdout, batch);
     return std::fflush(stdout) == 0 ? 0 : kLoadFailed;
 }

@@ -47,27 +47,9 @@ TfrmOptions::TfrmOptions(HWND owner, IUrlOpener& urls)
     : TWin32Window(ui_TfrmOptions::Form, owner, DialogStyle | WS_SYSMENU, DialogExStyle),
       Urls(urls) {
     HWND link = (*this)[ui_TfrmOptions::Label4];
-    SetControlText(link, ToWide(MakerWebsiteCaption));
-    // The layout's widths were drawn for a narrower face than the system may
-    // have: captions that would be cut off get the width their text needs, as
-    // far as their page allows. The link keeps its right edge.
-    // (With a quarter to spare: under Wine a face may draw wider than it
-    // measures, and a right-aligned text would lose its end.)
-    const TControlRow& place = Controls->Row(ui_TfrmOptions::Label4);
-    const int linkWidth = std::max(place.W, CaptionWidth(link) * 5 / 4);
-    Controls->SetBounds(ui_TfrmOptions::Label4, place.X + place.W - linkWidth, place.Y, linkWidth,
-                        place.H);
-    for (int row = 0; row < Controls->Table.RowCount; ++row) {
-        const TControlRow& r = Controls->Row(row);
-        const bool label = r.Kind == TControlKind::Label && !(r.Flags & cfWordWrap);
-        if (row == ui_TfrmOptions::Label4 || !(label || r.Kind == TControlKind::CheckBox))
-            continue;
-        RECT parent;
-        GetClientRect(GetParent((*this)[row]), &parent);
-        const int wanted = std::min<int>(CaptionWidth((*this)[row]), parent.right - r.X);
-        if (wanted > r.W)
-            Controls->SetBounds(row, r.X, r.Y, wanted, r.H);
-    }
+    // The link keeps its right edge, whatever the length of the address.
+    Controls->SetTextAnchor(ui_TfrmOptions::Label4, TTextAnchor::Right);
+    Controls->SetText(ui_TfrmOptions::Label4, ToWide(MakerWebsiteCaption));
 
     OnClick[(*this)[ui_TfrmOptions::btnApply]] = [this] { ModalResult = mrOk; };
     OnClick[(*this)[ui_TfrmOptions::btnCancel]] = [this] { ModalResult = mrCancel; };
@@ -159,25 +141,28 @@ int TfrmLoadSpreadsheet::ShowModal() {
     return TWin32Window::ShowModal();
 }
 
+// In the layout's units: the client area's height, unscaled.
 int TfrmLoadSpreadsheet::DialogHeight() {
-    RECT frame;
-    GetWindowRect(Handle, &frame);
-    return frame.bottom - frame.top;
+    RECT client;
+    GetClientRect(Handle, &client);
+    return MulDiv(client.bottom, LayoutDpi, Controls->Dpi());
 }
 
 void TfrmLoadSpreadsheet::SetDialogHeight(int height) {
-    RECT frame;
+    RECT client, frame;
+    GetClientRect(Handle, &client);
     GetWindowRect(Handle, &frame);
-    SetWindowPos(Handle, nullptr, 0, 0, frame.right - frame.left, height,
+    const int border = (frame.bottom - frame.top) - client.bottom;
+    SetWindowPos(Handle, nullptr, 0, 0, frame.right - frame.left, border + Controls->Scaled(height),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TfrmLoadSpreadsheet::SetOptionsCaption(const std::string& text) {
-    SetControlText((*this)[ui_TfrmLoadSpreadsheet::lbOptions], ToWide(text));
+    Controls->SetText(ui_TfrmLoadSpreadsheet::lbOptions, ToWide(text));
 }
 
 void TfrmLoadSpreadsheet::SetCloseCaption(const std::string& text) {
-    SetControlText((*this)[ui_TfrmLoadSpreadsheet::btnClose], ToWide(text));
+    Controls->SetText(ui_TfrmLoadSpreadsheet::btnClose, ToWide(text));
 }
 
 void TfrmLoadSpreadsheet::FocusClose() {

@@ -1,4 +1,5 @@
-// A small form runtime for the Win32 windows: creates a window's child controls
+// A small form runtime for the Win32 windows (formtext, formgdi, formcontrols and
+// formwindow.cpp): creates a window's child controls
 // from its generated table (win32/formtable.h), shares fonts and brushes,
 // paints shapes and rules, shows hints as tool tips, walks the tab order, and
 // runs modal dialogs in a loop of their own.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "frontend/boxes.h"
+#include "frontend/textfit.h"
 #include "win32/formtable.h"
 
 // Registers the window classes and the common controls (version 6 through the
@@ -26,11 +28,21 @@ void InitFormRuntime();
 // Frees the shared fonts and brushes; after the last window is gone.
 void DoneFormRuntime();
 
+// The layouts are drawn at 96 dots per inch; a window shows them at its own
+// DPI (per monitor), every position, size and font scaled by DPI / 96.
+constexpr int LayoutDpi = 96;
+int ScaleToDpi(int value, int dpi);
+// The DPI the window is drawn at now (the system's where Windows cannot tell).
+int WindowDpi(HWND window);
+// A system metric (SM_CXEDGE...) at the given DPI.
+int MetricForDpi(int index, int dpi);
+
 // The window font of every form: "MS Sans Serif", 11 pixels.
 extern const TControlFont DefaultFormFont;
-// One font per distinct description, created on first use and kept until
-// DoneFormRuntime. A null family or a zero size take DefaultFormFont's.
-HFONT SharedFont(const TControlFont& font);
+// One font per distinct description and DPI, created on first use and kept
+// until DoneFormRuntime. A null family or a zero size take DefaultFormFont's.
+// `smaller` takes that many pixels off the scaled size.
+HFONT SharedFont(const TControlFont& font, int dpi = LayoutDpi, int smaller = 0);
 HBRUSH SharedBrush(COLORREF colour);
 // 0xRRGGBB as a Windows colour.
 COLORREF ToColorRef(std::int32_t rgb);
@@ -48,9 +60,11 @@ std::wstring ToEditText(const std::string& text);
 void AppendLines(HWND memo, const std::string& text);
 std::wstring GetControlText(HWND control);
 void SetControlText(HWND control, const std::wstring& text);
-// The width a label's or check box's caption needs in the control's font,
-// with the box of a check box.
+// The width a label's, check box's or button's caption needs on one line in the
+// control's font, with the box of a check box and the border of a button.
 int CaptionWidth(HWND control);
+// The height a label's text needs when it wraps at `width` pixels.
+int WrappedTextHeight(HWND control, int width);
 
 // The resource ID of a picture named in a table ("logo"); throws for an unknown name.
 int PictureResourceId(const char* name);
@@ -67,8 +81,9 @@ struct TContainerInfo {
 // to the host and die with it; this object keeps the pictures it loaded.
 class TFormControls {
 public:
-    // `host` receives the controls whose parent row is -1; `toolTip` shows the hints.
-    TFormControls(const TFormTable& table, HWND host, HWND toolTip);
+    // `host` receives the controls whose parent row is -1; `toolTip` shows the
+    // hints; `dpi` is the host's (the layout is scaled to it).
+    TFormControls(const TFormTable& table, HWND host, HWND toolTip, int dpi = LayoutDpi);
     ~TFormControls();
     TFormControls(const TFormControls&) = delete;
     TFormControls& operator=(const TFormControls&) = delete;
@@ -88,8 +103,22 @@ public:
     // The focusable controls in tab order, pages' controls after their tab control.
     void AppendTabChain(std::vector<HWND>& chain) const;
 
-    // Moves a control; a tab control's pages follow it.
+    // Moves a control, in the layout's units (96 DPI); a tab control's pages
+    // follow it. A fixed text still grows where its text needs more room.
     void SetBounds(int row, int x, int y, int w, int h);
+    // The control's place in the layout's units, as drawn or last set.
+    TTextBox Bounds(int row) const { return Boxes.at(static_cast<size_t>(row)); }
+    // A fixed text's new caption; its box grows again when the text needs it.
+    void SetText(int row, const std::wstring& text);
+    // The edge a fixed text keeps when it grows, where the window wants
+    // another than the text's alignment.
+    void SetTextAnchor(int row, TTextAnchor anchor);
+
+    // The DPI the controls are drawn at, and drawing them at another: fonts,
+    // places and pictures follow. The host has its new size already.
+    int Dpi() const { return CurrentDpi; }
+    void SetDpi(int dpi);
+    int Scaled(int value) const { return ScaleToDpi(value, CurrentDpi); }
     // The tab control's page shown now, and choosing one (pages swap at once).
     int ActivePage(int tabRow) const;
     void SelectPage(int tabRow, int pageIndex);
@@ -111,11 +140,19 @@ public:
 
 private:
     void Create(int row);
+    // Puts the control at its box scaled to the DPI, grown to fit its text.
+    void Place(int row);
+    TTextBox FitText(int row, const TTextBox& drawn);
+    void LoadPicture(int row);
+    RECT ScaledRect(const TTextBox& box) const;
     HWND ParentWindow(int row) const;
     void LayoutPages(int tabRow);
 
     std::vector<HWND> Windows;
-    std::vector<HBITMAP> Bitmaps;
+    std::vector<TTextBox> Boxes; // by row, in the layout's units
+    std::map<int, TTextAnchor> Anchors;
+    std::vector<HBITMAP> Bitmaps; // by row; pictures only
+    int CurrentDpi;
     std::vector<std::unique_ptr<TContainerInfo>> Infos;
     std::map<int, TFormControls*> Attached; // page row -> controls on it
     HWND ToolTip;
@@ -151,6 +188,10 @@ public:
     std::vector<HWND> TabChain() const;
     // Moves the focus along the tab order, as Tab and Shift+Tab do.
     void FocusNext(bool backwards);
+
+    // Draws the window at another DPI (it moved to another monitor): the frame
+    // takes `frame` (the system's suggestion), the controls follow.
+    void ChangeDpi(int dpi, const RECT& frame);
 
     // Centres the window on `over` (the screen's work area when null).
     void CentreOn(HWND over);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/fileio.h"
 #include "platform/platform.h"
 #include "win32/dialogs.h"
 #include "win32ui_mainwindow.h"
@@ -95,25 +96,8 @@ std::string TfraSpreadsheet::OpenFileDialog() {
         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameW(&dialog))
         return {};
-    std::wstring chosen = file;
-    std::string name = FromWide(chosen);
-    // The loader opens files by their ANSI name: one the code page cannot
-    // spell would open another file, or none. The short (8.3) name, where the
-    // volume keeps one, is plain ASCII.
-    if (ToWide(name) != chosen) {
-        wchar_t shortName[MAX_PATH * 4] = {};
-        const DWORD length =
-            GetShortPathNameW(file, shortName, static_cast<DWORD>(std::size(shortName)));
-        if (length > 0 && length < std::size(shortName)) {
-            chosen = shortName;
-            name = FromWide(chosen);
-        }
-    }
-    if (ToWide(name) != chosen)
-        throw std::runtime_error(
-            "The file name cannot be written in this system's code page: choose the file "
-            "under a name of plain letters");
-    return name;
+    // File names travel as UTF-8, so any name the system allows opens.
+    return PathFromWide(file);
 }
 
 bool TfraSpreadsheet::ShowLoadDialog(TLoadRequest& request) {

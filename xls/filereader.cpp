@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #if defined(__unix__) || defined(__APPLE__)
 #define QUILLANE_POSIX_FILES 1
@@ -14,10 +13,46 @@
 #include <unistd.h>
 #endif
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
-// Record offsets are kept in 32 bits, and a stream is addressed as one block.
-constexpr uint64_t kMaxFileBytes = std::numeric_limits<int32_t>::max();
+#ifdef _WIN32
+// File names are UTF-8 text, as in the rest of the program: the system takes
+// them as UTF-16, so any name it allows opens. Messages are in the ANSI code
+// page of the program's texts.
+std::wstring ConvertTo16(const std::string& text, UINT codePage) {
+    std::wstring wide(text.size() + 1, L'\0');
+    const int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()),
+                                      wide.data(), static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return wide;
+}
+
+std::string NameAsText(const std::string& fileName) {
+    const std::wstring wide = ConvertTo16(fileName, CP_UTF8);
+    std::string text(wide.size() * 2 + 1, '\0');
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                      text.data(), static_cast<int>(text.size()), nullptr, nullptr);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
+}
+
+std::FILE* OpenForReading(const std::string& fileName) {
+    return _wfopen(ConvertTo16(fileName, CP_UTF8).c_str(), L"rb");
+}
+#else
+std::string NameAsText(const std::string& fileName) {
+    return fileName;
+}
+
+[[maybe_unused]] std::FILE* OpenForReading(const std::string& fileName) {
+    return std::fopen(fileName.c_str(), "rb");
+}
+#endif
+
 
 [[noreturn]] void CannotOpen(const std::string& fileName, int reason) {
     throw EXLSError(FileOpenErrorText(fileName, reason ? reason : EIO));
@@ -26,7 +61,7 @@ constexpr uint64_t kMaxFileBytes = std::numeric_limits<int32_t>::max();
 } // namespace
 
 std::string FileOpenErrorText(const std::string& fileName, int errorNumber) {
-    return "Cannot open file \"" + fileName + "\". " + std::strerror(errorNumber);
+    return "Cannot open file \"" + NameAsText(fileName) + "\". " + std::strerror(errorNumber);
 }
 
 #ifdef QUILLANE_POSIX_FILES
@@ -51,9 +86,9 @@ TFileImage::TFileImage(const std::string& fileName) {
                             "\". Not a file but a device or a pipe");
         CannotOpen(fileName, reason);
     }
-    if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
+    if (static_cast<uint64_t>(info.st_size) > kMaxStreamBytes) {
         ::close(fd);
-        throw EXLSError("File is too large");
+        throw EXLSError(kMsgTooLarge);
     }
     Copy.resize(static_cast<size_t>(info.st_size));
     size_t done = 0;
@@ -82,7 +117,7 @@ TFileImage::~TFileImage() = default;
 // Windows: the C library reads the file.
 TFileImage::TFileImage(const std::string& fileName) {
     errno = 0;
-    std::FILE* handle = std::fopen(fileName.c_str(), "rb");
+    std::FILE* handle = OpenForReading(fileName);
     if (!handle)
         CannotOpen(fileName, errno ? errno : ENOENT);
     std::string failure;
@@ -94,8 +129,8 @@ TFileImage::TFileImage(const std::string& fileName) {
         const long end = std::ftell(handle);
         if (end < 0 || std::fseek(handle, 0, SEEK_SET) != 0) {
             reason = errno;
-        } else if (static_cast<uint64_t>(end) > kMaxFileBytes) {
-            failure = "File is too large";
+        } else if (static_cast<uint64_t>(end) > kMaxStreamBytes) {
+            failure = kMsgTooLarge;
         } else {
             Copy.resize(static_cast<size_t>(end));
             if (std::fread(Copy.data(), 1, Copy.size(), handle) != Copy.size())

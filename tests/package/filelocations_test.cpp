@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -220,6 +221,21 @@ TEST(FileLocationsTest, AFolderTheUserCannotWriteToMeansTheUsersFolders) {
     fs::permissions(dir.Path, fs::perms::owner_read | fs::perms::owner_exec);
     if (access(dir.Folder().c_str(), W_OK) == 0)
         GTEST_SKIP() << "this user may write into read-only folders (root)";
+    const TFileLocations files = DecideFileLocations(dir.File("quillane"));
+    EXPECT_FALSE(files.BesideProgram);
+    EXPECT_EQ(files.SettingsFile, home.File("c/quillane/quillane.ini"));
+    EXPECT_EQ(files.LogFile, home.File("d/quillane/dispatchlog.txt"));
+}
+
+// The Windows installer marks its copy: a folder the user may write to, whose
+// program still keeps its files in the user's folders, so they outlive it.
+TEST(FileLocationsTest, ACopyTheInstallerMarkedUsesTheUsersFolders) {
+    TTempDir dir, home;
+    TEnvironment env;
+    env.Set("XDG_CONFIG_HOME", home.File("c"));
+    env.Set("XDG_DATA_HOME", home.File("d"));
+    EXPECT_TRUE(DecideFileLocations(dir.File("quillane")).BesideProgram);
+    std::ofstream(dir.File("quillane.installed")) << "Installed by the Quillane setup.\n";
     const TFileLocations files = DecideFileLocations(dir.File("quillane"));
     EXPECT_FALSE(files.BesideProgram);
     EXPECT_EQ(files.SettingsFile, home.File("c/quillane/quillane.ini"));

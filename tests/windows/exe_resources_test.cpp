@@ -83,12 +83,14 @@ TEST_F(ExeResources, VersionIsTheProjectsOne) {
     EXPECT_EQ(stringValue(L"ProductVersion"), std::wstring(product.begin(), product.end()));
 }
 
-TEST_F(ExeResources, ManifestAsksForCommonControlsSix) {
+TEST_F(ExeResources, ManifestAsksForCommonControlsSixPerMonitorDpiAndNoElevation) {
     const std::string manifest = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     ASSERT_FALSE(manifest.empty());
-    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
-              std::string::npos)
-        << manifest;
+    for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                             ">PerMonitorV2</dpiAwareness>", "level=\"asInvoker\"",
+                             // Windows 10 and 11
+                             "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"})
+        EXPECT_NE(manifest.find(part), std::string::npos) << part << " in " << manifest;
 }
 
 TEST_F(ExeResources, IconIsPresent) {

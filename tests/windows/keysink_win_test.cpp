@@ -10,10 +10,14 @@
 namespace {
 
 std::vector<std::pair<UINT, WPARAM>> Received;
+// The key-down messages' scan codes, with 0x100 for the extended-key bit.
+std::vector<std::pair<WPARAM, unsigned>> ScanCodes;
 
 LRESULT CALLBACK Record(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_KEYDOWN || message == WM_KEYUP)
         Received.emplace_back(message, w);
+    if (message == WM_KEYDOWN)
+        ScanCodes.emplace_back(w, static_cast<unsigned>((l >> 16) & 0x1FF));
     return DefWindowProcW(window, message, w, l);
 }
 
@@ -58,6 +62,20 @@ TEST(WindowsKeySink, KeysReachTheForegroundWindow) {
     EXPECT_EQ(Received, expected);
     // A window of our own process has our rights: nothing stands in the way.
     EXPECT_EQ(sink->TypingRefusal(reinterpret_cast<uintptr_t>(window)), std::nullopt);
+
+    // Each key carries the scan code of the PC keyboard, and the cursor and
+    // editing keys the extended-key bit.
+    ScanCodes.clear();
+    for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_TAB}, WPARAM{'V'}, WPARAM{VK_CONTROL},
+                       WPARAM{VK_RIGHT}, WPARAM{VK_DELETE}}) {
+        EXPECT_TRUE(sink->SendKey(static_cast<uint16_t>(key), true));
+        EXPECT_TRUE(sink->SendKey(static_cast<uint16_t>(key), false));
+    }
+    Pump(500);
+    const std::vector<std::pair<WPARAM, unsigned>> scans = {
+        {VK_RETURN, 0x1C},  {VK_TAB, 0x0F},           {'V', 0x2F},
+        {VK_CONTROL, 0x1D}, {VK_RIGHT, 0x100 | 0x4D}, {VK_DELETE, 0x100 | 0x53}};
+    EXPECT_EQ(ScanCodes, scans);
     DestroyWindow(window);
 }
 

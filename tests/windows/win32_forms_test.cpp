@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,7 @@
 #include "win32/mainform.h"
 #include "win32ui_agreement.h"
 #include "win32ui_importpage.h"
+#include "win32ui_loadspreadsheet.h"
 #include "win32ui_mainwindow.h"
 #include "win32ui_options.h"
 #include "win32ui_pastepage.h"
@@ -90,85 +92,233 @@ protected:
     std::unique_ptr<TfrmMain> Window;
 };
 
+// The DPI the test runs at: tests/windows/at-dpi.sh sets Wine's to it.
+int TestDpi() {
+    const char* value = std::getenv("QUILLANE_TEST_DPI");
+    return value ? std::atoi(value) : 96;
+}
+
+int AtDpi(int value, int dpi) {
+    return MulDiv(value, dpi, 96);
+}
+
+// Where the layout's row lies at `dpi`: its edges scaled.
+RECT ScaledRow(const TControlRow& r, int dpi) {
+    return {AtDpi(r.X, dpi), AtDpi(r.Y, dpi), AtDpi(r.X + r.W, dpi), AtDpi(r.Y + r.H, dpi)};
+}
+
+// Rows whose place the windows change on purpose, by table and name: the page
+// control's height follows the page, the link's width its address.
+bool PlaceOverridden(const TFormTable& table, const TControlRow& r) {
+    const std::string name = r.Name;
+    return (&table == &ui_TfrmMain::Form && name == "pcPages") ||
+           (&table == &ui_TfrmOptions::Form && name == "Label4");
+}
+
+// The height of the control's text wrapped at `width`, as the control draws it.
+int TextHeight(HWND control, int width) {
+    const std::wstring text = GetControlText(control);
+    HDC dc = GetDC(control);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT area = {0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return area.bottom;
+}
+
+// The width of the control's text on one line, in its font (without the
+// mark of a button's key).
+int TextWidth(HWND control) {
+    std::wstring text = GetControlText(control);
+    wchar_t name[32] = {};
+    GetClassNameW(control, name, 32);
+    if (lstrcmpiW(name, WC_BUTTONW) == 0) {
+        const size_t amp = text.find(L'&');
+        if (amp != std::wstring::npos)
+            text.erase(amp, 1);
+    }
+    HDC dc = GetDC(control);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+// Every control of a table at its row's place and in its row's font, both
+// scaled to `dpi`, and every fixed text whole: a box only grows, and only
+// where its text needs it.
+void ExpectLayout(const TFormControls& controls, int dpi) {
+    const TFormTable& table = controls.Table;
+    for (int row = 0; row < table.RowCount; ++row) {
+        const TControlRow& r = table.Rows[row];
+        if (r.Kind == TControlKind::Shape || r.Kind == TControlKind::Line ||
+            r.Kind == TControlKind::Page)
+            continue;
+        SCOPED_TRACE(std::string(table.ClassName) + "." + r.Name + " at " + std::to_string(dpi));
+        HWND control = controls[row];
+        const RECT want = ScaledRow(r, dpi);
+        const RECT place = PlaceInParent(control);
+        const bool text = r.Kind == TControlKind::Label || r.Kind == TControlKind::CheckBox ||
+                          r.Kind == TControlKind::Button;
+        if (PlaceOverridden(table, r)) {
+            EXPECT_EQ(place.top, want.top);
+        } else if (text) {
+            // Grown boxes keep the row's top and still cover the drawn box.
+            EXPECT_EQ(place.top, want.top);
+            EXPECT_LE(place.left, want.left);
+            EXPECT_GE(place.right, want.right);
+            EXPECT_GE(place.bottom, want.bottom);
+            if (place.right - place.left > want.right - want.left && !(r.Flags & cfWordWrap)) {
+                EXPECT_LE(place.right - place.left, CaptionWidth(control))
+                    << "grew more than needed";
+            }
+        } else if (r.Kind == TControlKind::ComboBox) {
+            // The system sizes the closed box from its font.
+            EXPECT_EQ(place.left, want.left);
+            EXPECT_EQ(place.top, want.top);
+            EXPECT_EQ(place.right, want.right);
+        } else {
+            EXPECT_EQ(place.left, want.left);
+            EXPECT_EQ(place.top, want.top);
+            EXPECT_EQ(place.right, want.right);
+            EXPECT_EQ(place.bottom, want.bottom);
+        }
+
+        // Panels and pictures show no text of their own.
+        if (r.Kind != TControlKind::Panel && r.Kind != TControlKind::Picture) {
+            const LOGFONTW font = FontOf(control);
+            const std::wstring face = r.Font.Family ? r.Font.Family : L"MS Sans Serif";
+            // The bitmap face of the layouts is drawn in its outline twin, which scales.
+            EXPECT_EQ(font.lfFaceName,
+                      face == L"MS Sans Serif" ? std::wstring(L"Microsoft Sans Serif") : face);
+            // A text short of room takes at most a tenth less.
+            const int size = AtDpi(r.Font.PixelSize ? r.Font.PixelSize : 11, dpi);
+            EXPECT_LE(-font.lfHeight, size);
+            EXPECT_GE(-font.lfHeight, text ? size - size / 10 : size);
+            EXPECT_EQ(font.lfWeight >= FW_BOLD, r.Font.Bold);
+            EXPECT_EQ(font.lfUnderline != 0, r.Font.Underline);
+        }
+
+        RECT box;
+        GetClientRect(control, &box);
+        const int width = TextWidth(control);
+        if (r.Kind == TControlKind::Label && (r.Flags & cfWordWrap)) {
+            // Every line of the wrapped text lies inside the box.
+            EXPECT_LE(TextHeight(control, box.right), box.bottom);
+        } else if (r.Kind == TControlKind::Label) {
+            EXPECT_LE(width, box.right);
+        } else if (r.Kind == TControlKind::CheckBox) {
+            EXPECT_LE(width + GetSystemMetrics(SM_CXMENUCHECK), box.right);
+        } else if (r.Kind == TControlKind::Button) {
+            EXPECT_LE(width + 2 * GetSystemMetrics(SM_CXEDGE), box.right);
+        } else if (r.Kind == TControlKind::Picture) {
+            // Drawn at the scaled size, not stretched by the control.
+            BITMAP picture = {};
+            GetObjectW(
+                reinterpret_cast<HBITMAP>(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0)),
+                sizeof(picture), &picture);
+            EXPECT_EQ(picture.bmWidth, want.right - want.left);
+            EXPECT_EQ(std::abs(picture.bmHeight), want.bottom - want.top);
+        }
+    }
+}
+
+void ExpectClientSize(HWND window, const TFormTable& table, int dpi) {
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, AtDpi(table.Width, dpi)) << table.ClassName;
+    EXPECT_EQ(client.bottom, AtDpi(table.Height, dpi)) << table.ClassName;
+}
+
 } // namespace
 
-TEST_F(MainWindow, ControlsTakePlaceTextAndFontFromTheLayout) {
+TEST_F(MainWindow, EveryWindowTakesPlacesAndFontsFromTheLayoutAtTheDpiAndTextsFit) {
+    const int dpi = TestDpi();
     TfrmMain& main = *Window;
-    RECT client;
-    GetClientRect(main.Handle, &client);
-    EXPECT_EQ(client.right, 672);
-    EXPECT_EQ(client.bottom, 592);
-
-    struct TCase {
-        HWND Control;
-        RECT Place;
-        const wchar_t* Text;
-        const wchar_t* Face;
-        int Height;
-        bool Bold;
-    };
-    const TCase cases[] = {
-        {main[ui_TfrmMain::btnStart],
-         {293, 559, 368, 584},
-         L"Start Macro",
-         L"MS Sans Serif",
-         -11,
-         false},
-        {main[ui_TfrmMain::btnOptions],
-         {584, 558, 659, 583},
-         L"Options...",
-         L"MS Sans Serif",
-         -11,
-         false},
-        {main[ui_TfrmMain::Label1], {16, 8, 316, 34}, L"Quillane", L"Verdana", -21, false},
-        {main[ui_TfrmMain::Label7],
-         {20, 283, 660, 298},
-         L"4. Open the Group Invitation dialog and click on the search box as shown in the "
-         L"screenshot below.",
-         L"MS Sans Serif",
-         -12,
-         true},
-        {main[ui_TfrmMain::pcPages], {8, 72, 665, 553}, L"", L"MS Sans Serif", -11, false},
-        {(*main.Paste)[ui_TfraPaste::mmSource],
-         {24, 108, 545, 165},
-         L"",
-         L"MS Sans Serif",
-         -11,
-         false},
-        {(*main.Sheet)[ui_TfraSpreadsheet::btnCopyAll],
-         {562, 140, 637, 165},
-         L"Copy All",
-         L"MS Sans Serif",
-         -11,
-         false},
-        {(*main.Sheet)[ui_TfraSpreadsheet::lbConfirmCopy],
-         {355, 146, 466, 159},
-         L"Copied to clipboard",
-         L"MS Sans Serif",
-         -11,
-         true},
-        {(*main.Import)[ui_TfraImport::Memo1],
-         {449, 38, 639, 444},
-         nullptr,
-         L"MS Sans Serif",
-         -11,
-         false},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(GetDlgCtrlID(c.Control));
-        const RECT place = PlaceInParent(c.Control);
-        EXPECT_EQ(place.left, c.Place.left);
-        EXPECT_EQ(place.top, c.Place.top);
-        EXPECT_EQ(place.right, c.Place.right);
-        EXPECT_EQ(place.bottom, c.Place.bottom);
-        if (c.Text) {
-            EXPECT_EQ(GetControlText(c.Control), c.Text);
-        }
-        const LOGFONTW font = FontOf(c.Control);
-        EXPECT_STREQ(font.lfFaceName, c.Face);
-        EXPECT_EQ(font.lfHeight, c.Height);
-        EXPECT_EQ(font.lfWeight >= FW_BOLD, c.Bold);
+    // The manifest makes the windows aware of the DPI; they pick it up.
+    EXPECT_EQ(WindowDpi(main.Handle), dpi);
+    ExpectClientSize(main.Handle, ui_TfrmMain::Form, dpi);
+    for (int page : {0, 1, 2}) {
+        main.SelectPage(page);
+        main.UpdatePageState();
+        ExpectLayout(*main.Controls, dpi);
     }
+    ExpectLayout(*main.Paste, dpi);
+    ExpectLayout(*main.Sheet, dpi);
+    ExpectLayout(*main.Import, dpi);
+
+    TfrmOptions options(main.Handle, *Fakes.Urls);
+    ExpectClientSize(options.Handle, ui_TfrmOptions::Form, dpi);
+    ExpectLayout(*options.Controls, dpi);
+    // The link keeps its right edge.
+    const RECT link = PlaceInParent(options[ui_TfrmOptions::Label4]);
+    const TControlRow& linkRow = options.Controls->Row(ui_TfrmOptions::Label4);
+    EXPECT_EQ(link.right, AtDpi(linkRow.X + linkRow.W, dpi));
+
+    TfrmAgreement agreement(main.Handle);
+    ExpectClientSize(agreement.Handle, ui_TfrmAgreement::Form, dpi);
+    ExpectLayout(*agreement.Controls, dpi);
+
+    TRecordingPrompts prompts;
+    TfrmLoadSpreadsheet load(main.Handle, *Fakes.Sound, prompts);
+    ExpectClientSize(load.Handle, ui_TfrmLoadSpreadsheet::Form, dpi);
+    ExpectLayout(*load.Controls, dpi);
+    // The options strip folds by its height in the layout, scaled.
+    load.SetDialogHeight(load.DialogHeight() - 48);
+    RECT client;
+    GetClientRect(load.Handle, &client);
+    EXPECT_EQ(client.bottom, AtDpi(ui_TfrmLoadSpreadsheet::Form.Height - 48, dpi));
+}
+
+TEST_F(MainWindow, MovingToAMonitorOfAnotherDpiLaysTheWindowOutAgain) {
+    TfrmMain& main = *Window;
+    const int before = TestDpi();
+    for (const int dpi : {before == 192 ? 96 : 192, 144, before}) {
+        RECT frame;
+        GetWindowRect(main.Handle, &frame);
+        // The system's suggestion: the frame at the new DPI, moved a little.
+        RECT suggested = {frame.left + 10, frame.top + 20, 0, 0};
+        RECT size = {0, 0, AtDpi(ui_TfrmMain::Form.Width, dpi),
+                     AtDpi(ui_TfrmMain::Form.Height, dpi)};
+        AdjustWindowRectEx(&size, static_cast<DWORD>(GetWindowLongPtrW(main.Handle, GWL_STYLE)),
+                           FALSE, static_cast<DWORD>(GetWindowLongPtrW(main.Handle, GWL_EXSTYLE)));
+        suggested.right = suggested.left + size.right - size.left;
+        suggested.bottom = suggested.top + size.bottom - size.top;
+        SendMessageW(main.Handle, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        ProcessPendingMessages();
+        SCOPED_TRACE(dpi);
+        GetWindowRect(main.Handle, &frame);
+        EXPECT_EQ(frame.left, suggested.left);
+        EXPECT_EQ(frame.top, suggested.top);
+        EXPECT_EQ(frame.right, suggested.right);
+        EXPECT_EQ(frame.bottom, suggested.bottom);
+        EXPECT_EQ(main.Controls->Dpi(), dpi);
+        ExpectLayout(*main.Controls, dpi);
+        // The pages' controls follow, inside the page control's new pages.
+        ExpectLayout(*main.Paste, dpi);
+        ExpectLayout(*main.Sheet, dpi);
+        ExpectLayout(*main.Import, dpi);
+    }
+}
+
+TEST_F(MainWindow, ControlsTakeTextsHintsAndStylesFromTheLayout) {
+    TfrmMain& main = *Window;
+    EXPECT_EQ(GetControlText(main[ui_TfrmMain::btnStart]), L"Start Macro");
+    EXPECT_EQ(GetControlText(main[ui_TfrmMain::btnOptions]), L"Options...");
+    EXPECT_EQ(GetControlText(main[ui_TfrmMain::Label1]), L"Quillane");
+    EXPECT_EQ(GetControlText(main[ui_TfrmMain::Label7]),
+              L"4. Open the Group Invitation dialog and click on the search box as shown in the "
+              L"screenshot below.");
+    EXPECT_EQ(GetControlText((*main.Sheet)[ui_TfraSpreadsheet::btnCopyAll]), L"Copy All");
+    EXPECT_EQ(GetControlText((*main.Sheet)[ui_TfraSpreadsheet::lbConfirmCopy]),
+              L"Copied to clipboard");
     // One font object per distinct font.
     EXPECT_EQ(SendMessageW(main[ui_TfrmMain::btnStart], WM_GETFONT, 0, 0),
               SendMessageW((*main.Sheet)[ui_TfraSpreadsheet::btnLogin], WM_GETFONT, 0, 0));
@@ -237,8 +387,8 @@ TEST_F(MainWindow, PageSwitchResizesThePagesAndRetitlesStart) {
         ProcessPendingMessages();
         EXPECT_EQ(main.ActivePage(), c.Page);
         const RECT place = PlaceInParent(main[ui_TfrmMain::pcPages]);
-        EXPECT_EQ(place.top, 72);
-        EXPECT_EQ(place.bottom - place.top, c.Height);
+        EXPECT_EQ(place.top, AtDpi(72, TestDpi()));
+        EXPECT_EQ(place.bottom, AtDpi(72 + c.Height, TestDpi()));
         EXPECT_EQ(GetControlText(main[ui_TfrmMain::btnStart]), c.Caption);
         EXPECT_EQ(main.Controls->Hint(ui_TfrmMain::btnStart), c.Hint);
         EXPECT_EQ(main.TabChain(), c.Chain);
@@ -384,8 +534,8 @@ TEST_F(MainWindow, AgreementHasNoCloseBoxAndAPaleGreenMemo) {
     EXPECT_FALSE(HasStyle(agreement.Handle, WS_SYSMENU));
     RECT client;
     GetClientRect(agreement.Handle, &client);
-    EXPECT_EQ(client.right, 405);
-    EXPECT_EQ(client.bottom, 323);
+    EXPECT_EQ(client.right, AtDpi(405, TestDpi()));
+    EXPECT_EQ(client.bottom, AtDpi(323, TestDpi()));
     EXPECT_EQ(GetControlText(agreement.Handle), L"User Agreement");
 
     // The colours the controls are drawn in, as their parent hands them out.

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The per-user installer under Wine: a silent install puts the programs in
+# %LOCALAPPDATA%\Programs\Quillane with a Start-menu shortcut and an "Apps"
+# entry; the installed program keeps its files in %APPDATA%\Quillane; a silent
+# uninstall removes the program, the shortcut and the entry, and keeps the log.
+# installer-under-wine.sh SETUP RUNNER... (the runner is the build's Wine command)
+set -euo pipefail
+SETUP=$(realpath -m "$1")
+shift
+if [ ! -f "$SETUP" ]; then
+    echo "No installer at $SETUP: scripts/build-windows writes it" >&2
+    exit 77
+fi
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+# A folder of the Windows user, as Windows names it and as Linux reaches it.
+windows_folder() { "$@" cmd /c echo "%$VAR%" </dev/null | tr -d '\r'; }
+unix_path() { "$@" winepath -u "$WINPATH" </dev/null | tr -d '\r'; }
+VAR=LOCALAPPDATA LOCAL_WIN=$(windows_folder "$@")
+VAR=APPDATA APPDATA_WIN=$(windows_folder "$@")
+WINPATH=$LOCAL_WIN LOCAL=$(unix_path "$@")
+WINPATH=$APPDATA_WIN ROAMING=$(unix_path "$@")
+INSTDIR=$LOCAL/Programs/Quillane
+SHORTCUT="$ROAMING/Microsoft/Windows/Start Menu/Programs/Quillane.lnk"
+KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillane'
+USERFILES=$ROAMING/Quillane
+[ ! -e "$INSTDIR" ] || fail "$INSTDIR exists before the test"
+[ ! -e "$USERFILES" ] || fail "$USERFILES exists before the test"
+trap 'rm -rf "$USERFILES" "$INSTDIR"' EXIT
+
+"$@" "$SETUP" /S </dev/null
+for file in quillane.exe quillane-batches.exe uninstall.exe; do
+    [ -f "$INSTDIR/$file" ] || fail "not installed: $INSTDIR/$file"
+done
+[ -f "$SHORTCUT" ] || fail "no Start-menu shortcut: $SHORTCUT"
+"$@" reg query "$KEY" /v UninstallString </dev/null | grep -q 'uninstall\.exe' ||
+    fail "no uninstall entry under $KEY"
+
+# The installed program starts and names the user's folder for both files.
+PATHS=$("$@" "$INSTDIR/quillane.exe" --paths </dev/null | tr -d '\r')
+expected="settings: $APPDATA_WIN\\Quillane\\quillane.ini
+log: $APPDATA_WIN\\Quillane\\dispatchlog.txt"
+[ "$PATHS" = "$expected" ] || fail "quillane.exe --paths said:
+$PATHS
+expected:
+$expected"
+
+# A log written while it was installed outlives the uninstall.
+mkdir -p "$USERFILES"
+printf 'Ann Lee\r\n' >"$USERFILES/dispatchlog.txt"
+"$@" "$INSTDIR/uninstall.exe" /S </dev/null
+# The uninstaller runs from a copy of itself and returns at once.
+for _ in $(seq 60); do
+    [ -e "$INSTDIR" ] || break
+    sleep 0.5
+done
+[ ! -e "$INSTDIR" ] || fail "the program folder is still there: $(ls "$INSTDIR")"
+[ ! -e "$SHORTCUT" ] || fail "the shortcut is still there"
+if "$@" reg query "$KEY" </dev/null >/dev/null 2>&1; then
+    fail "the uninstall entry is still there"
+fi
+[ "$(cat "$USERFILES/dispatchlog.txt")" = $'Ann Lee\r' ] || fail "the log did not survive"
+echo "installed, started, uninstalled; the log stayed"
