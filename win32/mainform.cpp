@@ -6,17 +6,14 @@
 #include "core/optionsmap.h"
 #include "core/sounds.h"
 #include "frontend/optionsdialog.h"
-#include "frontend/windowtexts.h"
 #include "platform/platform.h"
 #include "win32/dialogs.h"
-#include "win32ui_importpage.h"
 #include "win32ui_mainwindow.h"
 
 namespace {
 
 // A fixed single border, a system menu and a minimize box, no maximize box.
 constexpr DWORD MainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr UINT_PTR ClipboardTimer = 2; // oTimerClipboard: the Import Names page's poll
 
 } // namespace
 
@@ -24,17 +21,16 @@ TfrmMain::TfrmMain(TPlatform& platform, std::vector<std::string> arguments,
                    std::string executablePath, IMainPrompts* prompts)
     : TWin32Window(ui_TfrmMain::Form, nullptr, MainStyle, 0),
       Logic(platform, *this, prompts ? *prompts : Win32Prompts, std::move(executablePath)),
-      Platform(platform), ImportPage(platform, *this, Logic.Prompts, Logic.Settings,
-                                     [this] { return Logic.GetLogFileName(); }) {
+      Platform(platform) {
     Win32Prompts.Owner = Handle;
     Paste = std::make_unique<TfraPaste>(*this, platform, Logic.Busy);
     Sheet = std::make_unique<TfraSpreadsheet>(*this, platform, Logic.Prompts, Logic.Settings,
                                               [this] { return Logic.GetLogFileName(); });
-    Import = &AddPageForm(ui_TfrmMain::tsImport, ui_TfraImport::Form);
+    Import = std::make_unique<TfraImport>(*this, platform, Logic.Prompts, Logic.Settings,
+                                          [this] { return Logic.GetLogFileName(); });
     // When tall, the page control lies over the step 4 to 6 instructions.
     SetWindowPos((*this)[ui_TfrmMain::pcPages], HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetControlText((*Import)[ui_TfraImport::Memo1], ToEditText(ImportHelpText));
     CentreOn(nullptr);
 
     OnChange[(*this)[ui_TfrmMain::pcPages]] = [this] { pcPagesChange(); };
@@ -73,36 +69,9 @@ void TfrmMain::UpdatePageState() {
     Controls->SetBounds(ui_TfrmMain::pcPages, pages.X, pages.Y, pages.W, look.PageHeight);
     SetControlText((*this)[ui_TfrmMain::btnStart], ToWide(look.StartCaption));
     Controls->SetHint(ui_TfrmMain::btnStart, ToWide(look.StartHint));
-    ImportPage.PageShown(CurrentPage() == TMainPage::Import);
+    Import->PageShown(CurrentPage() == TMainPage::Import);
     // The instructions below the page control show again where it shrank.
     InvalidateRect(Handle, nullptr, TRUE);
-}
-
-void TfrmMain::StartPollTimer(int periodMs) {
-    SetTimer(Handle, ClipboardTimer, static_cast<UINT>(periodMs), nullptr);
-}
-
-void TfrmMain::StopPollTimer() {
-    KillTimer(Handle, ClipboardTimer);
-}
-
-std::string TfrmMain::ClipText() {
-    return FromEditText(GetControlText((*Import)[ui_TfraImport::mmClip]));
-}
-
-void TfrmMain::AppendClipText(const std::string& text) {
-    AppendLines((*Import)[ui_TfraImport::mmClip], text);
-}
-
-void TfrmMain::ClearClipText() {
-    SetControlText((*Import)[ui_TfraImport::mmClip], L"");
-}
-
-void TfrmMain::ShowBusy(bool busy) {
-    if (busy)
-        CursorBeforeBusy = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    else
-        SetCursor(CursorBeforeBusy);
 }
 
 void TfrmMain::SetCaption(const std::string& text) {
@@ -184,7 +153,7 @@ void TfrmMain::btnOptionsClick() {
 
     // The clipboard poll follows its two settings at once when the Import
     // Names page is open.
-    ImportPage.PollSettingsChanged();
+    Import->PollSettingsChanged();
 }
 
 void TfrmMain::Restored() {
@@ -217,13 +186,13 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == CopyConfirmationTimer)
             Sheet->oTimerTimer();
         else if (wParam == ClipboardTimer)
-            ImportPage.PollTimerTick();
+            Import->oTimerClipboardTimer();
         return 0;
     case WM_CLOSE:
         // During a run the window closes after the run's clean-up.
         if (!Logic.CloseQuery())
             return 0;
-        ImportPage.PageShown(false);
+        Import->PageShown(false);
         ShowWindow(Handle, SW_HIDE);
         PostQuitMessage(Logic.ExitCode);
         return 0;

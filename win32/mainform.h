@@ -1,15 +1,13 @@
 // The main window of the Win32 front end: header, the three pages, the step 4
 // to 6 instructions and the Start and Options buttons. The window's shared
 // behaviour lives in TMainLogic (frontend/); this class is its view. The
-// first two pages are classes of their own (win32/pages.h); the Import Names
-// page's handlers are still here.
+// pages are classes of their own (win32/pages.h).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "frontend/importpage.h"
 #include "frontend/mainlogic.h"
 #include "frontend/mainview.h"
 #include "win32/formruntime.h"
@@ -18,7 +16,7 @@
 
 struct TPlatform;
 
-class TfrmMain : public TWin32Window, public IMainView, private IImportView {
+class TfrmMain : public TWin32Window, public IMainView {
 public:
     // `arguments` are the command-line words after the program name;
     // `executablePath` locates the settings file and the sent-names log;
@@ -33,7 +31,7 @@ public:
     // The pages, on the page control's pages.
     std::unique_ptr<TfraPaste> Paste;
     std::unique_ptr<TfraSpreadsheet> Sheet;
-    TFormControls* Import = nullptr;
+    std::unique_ptr<TfraImport> Import;
 
     // The page shown now: 0 names, 1 spreadsheet, 2 import.
     int ActivePage() const;
@@ -55,7 +53,7 @@ public:
     const std::vector<std::string>& BatchList() override { return Sheet->Batches; }
     int BatchIndex() override;
     bool BatchBoxEnabled() override;
-    void StartImport() override { ImportPage.ImportNames(); }
+    void StartImport() override { Import->ImportNames(); }
     void SetRunControlsEnabled(bool enabled) override;
     void Minimize() override;
     bool Iconic() override { return IsIconic(Handle) != FALSE; }
@@ -75,21 +73,9 @@ protected:
 
 private:
     void Restored();
-    // IImportView: the Import Names page's controls and poll timer.
-    std::string ClipText() override;
-    void AppendClipText(const std::string& text) override;
-    void ClearClipText() override;
-    void StartPollTimer(int periodMs) override;
-    void StopPollTimer() override;
-    void ShowBusy(bool busy) override;
     TPlatform& Platform;
     bool WasMinimized = false;
-    HCURSOR CursorBeforeBusy = nullptr;
     // What a run waits for, over the step 4 to 6 instructions; made when
     // first needed.
     HWND RunStatus = nullptr;
-
-public:
-    // The Import Names page's behaviour.
-    TImportPage ImportPage;
 };

@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #include "core/fileio.h"
+#include "frontend/windowtexts.h"
 #include "platform/platform.h"
 #include "win32/dialogs.h"
+#include "win32ui_importpage.h"
 #include "win32ui_mainwindow.h"
 #include "win32ui_pastepage.h"
 #include "win32ui_spreadsheetpage.h"
@@ -145,4 +147,40 @@ void TfraSpreadsheet::StartConfirmationTimer(int milliseconds) {
 
 void TfraSpreadsheet::StopConfirmationTimer() {
     KillTimer(Owner, CopyConfirmationTimer);
+}
+
+// ---- TfraImport
+
+TfraImport::TfraImport(TWin32Window& main, TPlatform& platform, IMainPrompts& prompts,
+                       const TSettings& settings, std::function<std::string()> logFileName)
+    : Controls(main.AddPageForm(ui_TfrmMain::tsImport, ui_TfraImport::Form)), Owner(main.Handle),
+      Page(platform, *this, prompts, settings, std::move(logFileName)) {
+    SetControlText(Controls[ui_TfraImport::Memo1], ToEditText(ImportHelpText));
+}
+
+std::string TfraImport::ClipText() {
+    return FromEditText(GetControlText(Controls[ui_TfraImport::mmClip]));
+}
+
+void TfraImport::AppendClipText(const std::string& text) {
+    AppendLines(Controls[ui_TfraImport::mmClip], text);
+}
+
+void TfraImport::ClearClipText() {
+    SetControlText(Controls[ui_TfraImport::mmClip], L"");
+}
+
+void TfraImport::StartPollTimer(int periodMs) {
+    SetTimer(Owner, ClipboardTimer, static_cast<UINT>(periodMs), nullptr);
+}
+
+void TfraImport::StopPollTimer() {
+    KillTimer(Owner, ClipboardTimer);
+}
+
+void TfraImport::ShowBusy(bool busy) {
+    if (busy)
+        CursorBeforeBusy = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    else
+        SetCursor(CursorBeforeBusy);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/importpage.h"
 #include "frontend/spreadsheetpage.h"
 #include "win32/formruntime.h"
 
@@ -17,6 +18,8 @@ struct TSettings;
 
 // The main window's timer that hides the copy confirmation.
 constexpr UINT_PTR CopyConfirmationTimer = 1;
+// The main window's timer that polls the clipboard on the Import Names page.
+constexpr UINT_PTR ClipboardTimer = 2;
 
 // A memo's text with the program's line breaks (LF, not the control's CR LF).
 std::string FromEditText(const std::wstring& text);
@@ -92,4 +95,38 @@ private:
     HWND Owner;
     TPlatform& Platform;
     IMainPrompts& Prompts;
+};
+
+// Page 3: names captured from the clipboard, imported into the log. Its
+// behaviour is TImportPage's (frontend/); this class draws it and forwards.
+class TfraImport : private IImportView {
+public:
+    TfraImport(TWin32Window& main, TPlatform& platform, IMainPrompts& prompts,
+               const TSettings& settings, std::function<std::string()> logFileName);
+
+    TFormControls& Controls;
+    HWND operator[](int row) const { return Controls[row]; }
+
+    void oTimerClipboardTimer() { Page.PollTimerTick(); }
+    void ImportNames() { Page.ImportNames(); }
+    // The page control opened this page (true) or shows another one.
+    void PageShown(bool open) { Page.PageShown(open); }
+    void PollSettingsChanged() { Page.PollSettingsChanged(); }
+
+private:
+    // IImportView.
+    std::string ClipText() override;
+    void AppendClipText(const std::string& text) override;
+    void ClearClipText() override;
+    void StartPollTimer(int periodMs) override;
+    void StopPollTimer() override;
+    void ShowBusy(bool busy) override;
+
+    // The main window, which owns the poll's timer.
+    HWND Owner;
+    HCURSOR CursorBeforeBusy = nullptr;
+
+public:
+    // The page's behaviour.
+    TImportPage Page;
 };

@@ -249,9 +249,9 @@ TEST_F(MainWindow, EveryWindowTakesPlacesAndFontsFromTheLayoutAtTheDpiAndTextsFi
         main.UpdatePageState();
         ExpectLayout(*main.Controls, dpi);
     }
-    ExpectLayout(*main.Paste, dpi);
-    ExpectLayout(*main.Sheet, dpi);
-    ExpectLayout(*main.Import, dpi);
+    ExpectLayout(main.Paste->Controls, dpi);
+    ExpectLayout(main.Sheet->Controls, dpi);
+    ExpectLayout(main.Import->Controls, dpi);
 
     TfrmOptions options(main.Handle, *Fakes.Urls);
     ExpectClientSize(options.Handle, ui_TfrmOptions::Form, dpi);
@@ -302,9 +302,9 @@ TEST_F(MainWindow, MovingToAMonitorOfAnotherDpiLaysTheWindowOutAgain) {
         EXPECT_EQ(main.Controls->Dpi(), dpi);
         ExpectLayout(*main.Controls, dpi);
         // The pages' controls follow, inside the page control's new pages.
-        ExpectLayout(*main.Paste, dpi);
-        ExpectLayout(*main.Sheet, dpi);
-        ExpectLayout(*main.Import, dpi);
+        ExpectLayout(main.Paste->Controls, dpi);
+        ExpectLayout(main.Sheet->Controls, dpi);
+        ExpectLayout(main.Import->Controls, dpi);
     }
 }
 
@@ -431,7 +431,7 @@ TEST_F(MainWindow, UserPageChangeUpdatesThePageState) {
     SendMessageW(main.Handle, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
     EXPECT_EQ(main.CurrentPage(), TMainPage::Import);
     // Text already on the clipboard when the page is entered is not captured.
-    EXPECT_EQ(main.ImportPage.LastClipboardText(), "Already there");
+    EXPECT_EQ(main.Import->Page.LastClipboardText(), "Already there");
     EXPECT_TRUE(HasStyle(main[ui_TfrmMain::tsImport], WS_VISIBLE));
     EXPECT_FALSE(HasStyle(main[ui_TfrmMain::tsTarnwick], WS_VISIBLE));
     EXPECT_EQ(GetControlText(main[ui_TfrmMain::btnStart]), L"Import");
