@@ -335,14 +335,15 @@ TEST_F(MainLogicTest, UntypedNamesGoBackToPageOneAndSetTheExitStatus) {
     }
 }
 
+#ifndef _WIN32
 // A name typed but not logged goes back to the top of the names box with
 // the untyped rest, so Start or an import can still record it; an autoclose
-// run then closes with a status of its own.
+// run then closes with a status of its own. (Linux only: it needs /dev/full,
+// a file that refuses every write; the logic is the same on both systems.)
 TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatus) {
     std::error_code error;
     std::filesystem::create_symlink("/dev/full", LogPath(), error);
-    if (error)
-        GTEST_SKIP() << "no /dev/full here";
+    ASSERT_FALSE(error) << error.message();
     for (const bool autoClose : {false, true}) {
         SCOPED_TRACE(autoClose);
         Window.Events.clear();
@@ -358,7 +359,6 @@ TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatu
     }
 }
 
-#ifndef _WIN32
 // The program of a build tree carries the files an older version left there
 // to the user's folders before reading the settings, and says where they went.
 TEST(MainLogicBuildTree, FilesLeftInTheBuildFolderAreCarriedOverAndTheUserIsTold) {
