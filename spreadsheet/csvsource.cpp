@@ -17,13 +17,6 @@ namespace {
 // Field offsets are kept in 32 bits.
 constexpr uint64_t kMaxFileBytes = std::numeric_limits<int32_t>::max();
 
-// Windows-1252 characters 0x80 to 0x9F; the five holes stay C1 controls, as
-// the workbook reader's conversion keeps them.
-const char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // A transactions export is far smaller; the parse takes several times the
 // file's size in memory, so a larger file (or anything else picked by
 // mistake) is refused before it is read.
@@ -106,24 +99,6 @@ void Windows1252ToUtf16(std::string_view text, std::u16string& out) {
     }
 }
 
-void AppendUtf8(uint32_t code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // UTF-16 text (what "Unicode text" exports are) after its byte-order mark, as
 // UTF-8. A lone surrogate or a last odd byte becomes U+FFFD, as editors show
 // them, rather than losing the file.
@@ -145,10 +120,10 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
                 ++u;
             }
         }
-        AppendUtf8(code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code, out);
+        AppendCodePointAsUtf8(out, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
     }
     if (bytes.size() % 2 != 0)
-        AppendUtf8(0xFFFD, out);
+        AppendCodePointAsUtf8(out, 0xFFFD);
     return out;
 }
 

@@ -14,13 +14,6 @@ namespace {
 const char* const kMsgSeekBeforeStart = "Seek before the start of the stream";
 const char* const kMsgStreamEnded = "Unexpected end of the workbook stream";
 
-// Windows-1252 characters 0x80 to 0x9F; the five holes map to the C1
-// controls, as the Windows conversion does.
-const char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 std::string Hex2(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof(text), "%.2X", value & 0xFF);
