@@ -2,12 +2,15 @@
 
 #include "core/asciitext.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <stdexcept>
 
 #include "core/filebytes.h"
-#include "core/inifile.h"
 #include "core/fileio.h"
+#include "core/inifile.h"
 #include "core/names.h"
 #include "core/runnames.h"
 #include "core/sentlog.h"
@@ -286,10 +289,29 @@ bool FileExists(const std::string& path) {
 #endif
 }
 
-void RenameCarried(const std::string& path) {
+// Moves an old file out of the way before anything of it is copied: a start
+// that fails or dies after this point never finds it again, so nothing is
+// carried twice. Returns the new name.
+std::string RenameCarried(const std::string& path) {
     const std::string carried = path + ".carried-over";
     std::remove(carried.c_str());
-    std::rename(path.c_str(), carried.c_str());
+    if (std::rename(path.c_str(), carried.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        throw EFileError("Cannot rename \"" + path + "\" to \"" + carried + "\": " + reason +
+                             ". Nothing was carried over",
+                         reason, false);
+    }
+    return carried;
+}
+
+// Undoes RenameCarried when nothing of the file arrived, so the next start
+// tries again; otherwise the user is told where the rest is.
+[[noreturn]] void FailCarry(const std::string& path, const std::string& carried, bool arrivedNone,
+                            const std::exception& error) {
+    if (arrivedNone && std::rename(carried.c_str(), path.c_str()) == 0)
+        throw std::runtime_error(std::string(error.what()) + ". Nothing was carried over");
+    throw std::runtime_error(std::string(error.what()) + ". The old file is now \"" + carried +
+                             "\"" + (arrivedNone ? "" : "; part of it was carried over already"));
 }
 
 } // namespace
@@ -306,33 +328,42 @@ std::string CarryOverFromBuildTree(const std::string& programPath, const TFileLo
     if (!hasSettings && !hasLog)
         return std::string();
 
-    if (hasSettings && !FileExists(to.SettingsFile)) {
-        CreateFolderFor(to.SettingsFile);
-        ReplaceFileContents(to.SettingsFile, ReadWholeFile(old.SettingsFile, MaxIniFileBytes));
-    }
-    if (hasLog) {
-        const std::string names = ReadWholeFile(old.LogFile, MaxSentLogBytes);
-        CreateFolderFor(to.LogFile);
-        if (!FileExists(to.LogFile)) {
-            ReplaceFileContents(to.LogFile, names);
-        } else {
-            TSentLog log;
-            log.OpenSentLog(to.LogFile);
-            for (std::string line : TextLines(names)) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                if (!Trim(line).empty())
-                    log.AppendSentLog(line);
+    if (hasSettings) {
+        const std::string carried = RenameCarried(old.SettingsFile);
+        try {
+            if (!FileExists(to.SettingsFile)) {
+                CreateFolderFor(to.SettingsFile);
+                ReplaceFileContents(to.SettingsFile, ReadWholeFile(carried, MaxIniFileBytes));
             }
-            log.CloseSentLog();
+        } catch (const std::exception& e) {
+            FailCarry(old.SettingsFile, carried, true, e);
         }
     }
-    // Only once everything has arrived: a failure above leaves the old files
-    // in place for the next start.
-    if (hasSettings)
-        RenameCarried(old.SettingsFile);
-    if (hasLog)
-        RenameCarried(old.LogFile);
+    if (hasLog) {
+        const std::string carried = RenameCarried(old.LogFile);
+        size_t appended = 0;
+        try {
+            const std::string names = ReadWholeFile(carried, MaxSentLogBytes);
+            CreateFolderFor(to.LogFile);
+            if (!FileExists(to.LogFile)) {
+                ReplaceFileContents(to.LogFile, names); // whole or not at all
+            } else {
+                TSentLog log;
+                log.OpenSentLog(to.LogFile);
+                for (std::string line : TextLines(names)) {
+                    if (!line.empty() && line.back() == '\r')
+                        line.pop_back();
+                    if (!Trim(line).empty()) {
+                        log.AppendSentLog(line);
+                        ++appended;
+                    }
+                }
+                log.CloseSentLog();
+            }
+        } catch (const std::exception& e) {
+            FailCarry(old.LogFile, carried, appended == 0, e);
+        }
+    }
     return "Quillane no longer keeps its settings and log in its build folder, where deleting "
            "the build would delete them too. They are now kept here:\n\n" +
            to.SettingsFile + "\n" + to.LogFile +

@@ -12,6 +12,7 @@
 #include "frontend/mainlogic.h"
 #include "macro/inviterun.h"
 #include "macro/virtualkeys.h"
+#include "support/filesizelimit.h"
 #include "support/platformfakes.h"
 #include "support/tempdir.h"
 
@@ -338,12 +339,12 @@ TEST_F(MainLogicTest, UntypedNamesGoBackToPageOneAndSetTheExitStatus) {
 #ifndef _WIN32
 // A name typed but not logged goes back to the top of the names box with
 // the untyped rest, so Start or an import can still record it; an autoclose
-// run then closes with a status of its own. (Linux only: it needs /dev/full,
-// a file that refuses every write; the logic is the same on both systems.)
+// run then closes with a status of its own. (Linux only: it needs a
+// file-size limit, which makes the log refuse its next write; the logic is
+// the same on both systems.)
 TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatus) {
-    std::error_code error;
-    std::filesystem::create_symlink("/dev/full", LogPath(), error);
-    ASSERT_FALSE(error) << error.message();
+    WriteFile(LogPath(), "Old Name\r\n");
+    const TFileSizeLimit full(10);
     for (const bool autoClose : {false, true}) {
         SCOPED_TRACE(autoClose);
         Window.Events.clear();

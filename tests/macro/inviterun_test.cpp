@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 #include "core/sentlog.h"
@@ -691,12 +693,18 @@ TEST(InviteRun, AKeyThatDidNotGoOutStopsTheRunAndIsNotLogged) {
 // run before anything else is typed; it is named to the user with the reason
 // and handed back to the caller, so it is not lost.
 TEST(InviteRun, ANameThatCannotBeLoggedStopsTheRunAndIsReported) {
-    TSentLog log;
-    try {
-        log.OpenSentLog("/dev/full"); // takes the open, refuses every write
-    } catch (const std::exception&) {
-        GTEST_SKIP() << "no /dev/full here";
-    }
+    // A disk that is full: the log opens and refuses every write.
+    class TFullFile : public ISentLogFile {
+    public:
+        int Length(int64_t& length) override { return (length = 0); }
+        int Read(int64_t, size_t, std::string& bytes) override { return (bytes.clear(), 0); }
+        int Append(const std::string&) override { return ENOSPC; }
+        int CutBack(int64_t) override { return 0; }
+        int Close() override { return 0; }
+    };
+    TSentLog log(
+        [](const std::string&, std::string&, int&) { return std::make_unique<TFullFile>(); });
+    log.OpenSentLog("/disk/full/dispatchlog.txt");
     const struct {
         bool PageOne;
         bool AutoClose;
@@ -733,12 +741,14 @@ TEST(InviteRun, ANameThatCannotBeLoggedStopsTheRunAndIsReported) {
         std::vector<std::string> actions;
         for (const std::string& a : host.Actions)
             actions.push_back(a.substr(a.find(' ') + 1));
-        Names expected{"minimize", "restore",
-                       std::string("inform Typing stopped: a name could not be written to the "
-                                   "names log.\nCannot write to the names log \"/dev/full\": No "
-                                   "space left on device\n\nThis name was typed but is missing "
-                                   "from the log:\n    Ava Sample\n") +
-                           c.Keep + "\n\n0 names were typed and logged. " + c.Rest};
+        Names expected{
+            "minimize", "restore",
+            std::string(
+                "inform Typing stopped: a name could not be written to the "
+                "names log.\nCannot write to the names log \"/disk/full/dispatchlog.txt\": No "
+                "space left on device\n\nThis name was typed but is missing "
+                "from the log:\n    Ava Sample\n") +
+                c.Keep + "\n\n0 names were typed and logged. " + c.Rest};
         if (*c.Ending)
             expected.push_back(c.Ending);
         EXPECT_EQ(actions, expected);
