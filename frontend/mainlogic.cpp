@@ -21,6 +21,7 @@
 #include "core/sentlog.h"
 #include "core/updatereply.h"
 #include "core/webaddresses.h"
+#include "frontend/runend.h"
 #include "macro/inviterun.h"
 #include "macro/keyboardoutput.h"
 #include "platform/platform.h"
@@ -36,7 +37,7 @@ TKeyboard KeyboardOf(TPlatform& platform) {
 // The run's view of the main window.
 class TWindowHost : public IInviteHost {
 public:
-    explicit TWindowHost(TMainLogic& logic) : Logic(logic) {}
+    TWindowHost(TMainLogic& logic, TRunReport& report) : Logic(logic), Report(report) {}
     bool CheckCancel() override { return Logic.CheckCancel(); }
     bool CancelPending() override { return Logic.CancelRequested; }
     void WaitSeconds(int seconds) override { Logic.WaitSeconds(seconds); }
@@ -44,7 +45,10 @@ public:
     bool ApplicationIconic() override { return Logic.WindowIconic(); }
     void RestoreApplication() override { Logic.View.Restore(); }
     void ShowRunStatus(const std::string& text) override { Logic.View.ShowRunStatus(text); }
-    void ShowInformation(const std::string& text) override { Logic.Prompts.Inform(text); }
+    void ShowInformation(const std::string& text) override {
+        Report.Message = text;
+        Logic.Prompts.Inform(text);
+    }
     // The window closes after the clean-up, which ends the program.
     void CloseMainWindow() override { Logic.CloseAfterRun = true; }
     void PutOnClipboard(const std::string& text) override {
@@ -55,6 +59,7 @@ public:
 
 private:
     TMainLogic& Logic;
+    TRunReport& Report;
 };
 
 // Undoes the run's preparation on every way out: Finish() at the normal end
@@ -71,14 +76,13 @@ public:
             Log.CloseSentLog();
         } catch (const std::exception&) {
         }
-        CloseIfAsked();
     }
-    // A failure that shows only at closing the log is reported (thrown).
+    // A failure that shows only at closing the log is thrown; the window
+    // closes (if asked to) once the run's end is reported.
     void Finish() {
         Finished = true;
         EnableControls();
         Log.CloseSentLog();
-        CloseIfAsked();
     }
     TRunCleanup(const TRunCleanup&) = delete;
     TRunCleanup& operator=(const TRunCleanup&) = delete;
@@ -88,15 +92,6 @@ private:
         Logic.Busy = false;
         Logic.View.SetRunControlsEnabled(true);
     }
-    // A close asked for during the run (or the run's own "autoclose")
-    // happens now that nothing is left to undo.
-    void CloseIfAsked() {
-        if (Logic.CloseAfterRun) {
-            Logic.CloseAfterRun = false;
-            Logic.View.Close();
-        }
-    }
-
     TMainLogic& Logic;
     TSentLog& Log;
     bool Finished = false;
@@ -211,20 +206,56 @@ void TMainLogic::btnStartClick() {
         View.StartImport();
         return;
     }
+    TRunReport report;
+    try {
+        StartRun(report);
+    } catch (const std::exception& e) {
+        // The usual error box; an "autoclose" program then ends like any run.
+        if (!AutoClose) {
+            CloseIfAsked();
+            throw;
+        }
+        report.Message = e.what();
+        report.Refused = report.NotTyped.size() == report.Items;
+        Prompts.Error(e.what());
+        CloseAfterRun = true;
+    }
+    EndRun(report);
+}
+
+void TMainLogic::StartRun(TRunReport& report) {
+    const bool pageOne = View.CurrentPage() != TMainPage::Spreadsheet;
+    // Only a batch the page offers as ready: a disabled box may still show
+    // the numbers of an earlier load.
+    const std::vector<std::string> names =
+        pageOne ? NamesFromText(View.NamesText())
+                : NamesOfBatch(View.BatchList(), View.BatchIndex(), View.BatchBoxEnabled());
+    report.Items = names.size();
+    report.NotTyped = UntypedNames(names, 0);
+    // Refused before anything happens: the box, and for "autoclose" the end.
+    const auto refuse = [&](const std::string& message) {
+        report.Refused = true;
+        report.Message = message;
+        Prompts.Inform(message);
+        CloseAfterRun = AutoClose;
+    };
+
     // Typing nowhere would lose names silently: say so before anything happens.
     if (!Platform.Keys)
         throw std::runtime_error(Platform.KeysError.empty() ? "Keystroke output is not available"
                                                             : Platform.KeysError);
+    // Before the log is touched: a second run types and logs nothing.
+    const TRunLockHold lock(Platform.RunLock.get());
+    if (!lock.Held())
+        return refuse(AnotherRunMessage);
 
     // A layout that cannot make one of the run's keys would drop it and
     // leave the viewer half typed into.
-    if (const std::optional<std::string> missing = MissingKeysMessage(Platform.Keys.get())) {
-        Prompts.Inform(*missing);
-        return;
-    }
+    if (const std::optional<std::string> missing = MissingKeysMessage(Platform.Keys.get()))
+        return refuse(*missing);
     // Names typed without a log line are offered again by the next load: the
     // user decides before anything is typed.
-    TSentLog log;
+    TSentLog log(SentLogOpener);
     bool logUsable = false;
     if (Settings.LogNames) {
         const std::string path = GetLogFileName();
@@ -236,12 +267,18 @@ void TMainLogic::btnStartClick() {
             reason = e.Reason();
         }
         if (!logUsable) {
-            if (!Prompts.ConfirmNo("The names log \"" + path +
-                                   "\" cannot be opened for appending: " + reason +
-                                   ".\n\nNames typed now would not be recorded, and "
-                                   "a later spreadsheet load would offer them again."
-                                   "\n\nType the names without logging them?"))
+            const std::string question = "The names log \"" + path +
+                                         "\" cannot be opened for appending: " + reason +
+                                         ".\n\nNames typed now would not be recorded, and "
+                                         "a later spreadsheet load would offer them again."
+                                         "\n\nType the names without logging them?";
+            if (!Prompts.ConfirmNo(question)) {
+                report.Refused = true;
+                report.Message = question + "\n\nNo: nothing was typed.";
+                CloseAfterRun = AutoClose;
                 return;
+            }
+            report.LogError = "The names log could not be opened: " + reason;
         }
     }
 
@@ -251,13 +288,6 @@ void TMainLogic::btnStartClick() {
     View.SetRunControlsEnabled(false);
     TRunCleanup cleanup(*this, log);
 
-    const bool pageOne = View.CurrentPage() != TMainPage::Spreadsheet;
-    // Only a batch the page offers as ready: a disabled box may still show
-    // the numbers of an earlier load.
-    const std::vector<std::string> names =
-        pageOne ? NamesFromText(View.NamesText())
-                : NamesOfBatch(View.BatchList(), View.BatchIndex(), View.BatchBoxEnabled());
-
     TInviteOptions options;
     options.SearchDelay = Settings.SearchDelay;
     options.OldViewer = Settings.OldViewer;
@@ -265,21 +295,92 @@ void TMainLogic::btnStartClick() {
     options.SoundName = Settings.MacroSoundName;
     options.AutoClose = AutoClose;
     options.LeftoverStaysInList = pageOne;
-    TWindowHost host(*this);
+    TWindowHost host(*this, report);
     TInviteProgress progress;
     TInviteEnd end = TInviteEnd::NotStarted;
+    // What the run got to, whichever way it ended.
+    const auto note = [&] {
+        report.NotTyped = UntypedNames(names, progress.ItemsDone);
+        report.NotLogged = progress.Unlogged;
+        if (!progress.LogError.empty())
+            report.LogError = progress.LogError;
+        // Typed without a log the user agreed to: the names are still not in it.
+        if (Settings.LogNames && !logUsable)
+            report.NotLogged = progress.Handled;
+    };
     try {
         TKeyboard keyboard = KeyboardOf(Platform);
         end = RunInvite(names, options, host, keyboard, logUsable ? &log : nullptr, progress);
     } catch (...) {
         // Rethrown whatever it is: the names stay whatever the error.
+        note();
         KeepUntypedNames(names, progress, pageOne, true);
         throw;
     }
+    note();
+    report.Refused = end == TInviteEnd::NotStarted;
     // A run that did not start typed nothing: the names box stays as it was.
     if (end != TInviteEnd::NotStarted)
         KeepUntypedNames(names, progress, pageOne, end != TInviteEnd::Completed);
-    cleanup.Finish();
+    try {
+        cleanup.Finish();
+    } catch (const std::exception& e) {
+        // The last lines may not have reached the disk: every name of this
+        // run is in doubt, and named so it can be imported again.
+        ReportLogCloseFailure(e.what(), progress.Handled, pageOne, report);
+    }
+}
+
+void TMainLogic::ReportLogCloseFailure(const std::string& error,
+                                       const std::vector<std::string>& handled, bool pageOne,
+                                       TRunReport& report) {
+    report.NotLogged = handled;
+    report.LogError = error;
+    std::string message =
+        "The names log could not be written to the end when it was closed.\n" + error + "\n\n";
+    if (handled.empty()) {
+        message += "No name was typed in this run.";
+    } else {
+        message += handled.size() == 1 ? "This name was typed and may be missing from the log:"
+                                       : "These names were typed and may be missing from the log:";
+        for (const std::string& name : handled)
+            message += "\n    " + name;
+        message += pageOne ? "\n\nThey are now at the top of the names box: once the log can be "
+                             "written again, import them on the Import Names page, so a later "
+                             "load does not offer them again."
+                           : "\n\nCopy them from here so they are not lost: once the log can be "
+                             "written again, import them on the Import Names page.";
+        if (pageOne) {
+            std::string text;
+            for (const std::string& name : handled)
+                text += name + "\n";
+            View.SetNamesText(text + View.NamesText());
+        }
+    }
+    report.Message = message;
+    View.Restore();
+    Prompts.Error(message);
+    CloseAfterRun = CloseAfterRun || AutoClose;
+}
+
+void TMainLogic::EndRun(const TRunReport& report) {
+    // A program that closes by itself has only its exit status to tell.
+    ExitCode = AutoClose ? RunExitStatus(report) : ExitAllTyped;
+    if (AutoClose) {
+        const std::string text = RunEndText(report);
+        if (!text.empty())
+            std::cerr << text << std::flush;
+    }
+    CloseIfAsked();
+}
+
+void TMainLogic::CloseIfAsked() {
+    // A close asked for during the run (or the run's own "autoclose")
+    // happens once nothing is left to undo.
+    if (CloseAfterRun && !Busy) {
+        CloseAfterRun = false;
+        View.Close();
+    }
 }
 
 void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names,
@@ -299,19 +400,6 @@ void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names,
             rest += name;
         }
         View.SetNamesText(rest);
-    }
-    // A program that closes by itself has only its exit status to tell.
-    ExitCode = ExitAllTyped;
-    if (AutoClose && !progress.Unlogged.empty()) {
-        std::cerr << "Quillane: typed but missing from the log:";
-        for (const std::string& name : progress.Unlogged)
-            std::cerr << " \"" << name << "\"";
-        std::cerr << ". " << progress.LogError << std::endl;
-        ExitCode = ExitNamesNotLogged;
-    } else if (AutoClose && left > 0) {
-        std::cerr << "Quillane: " << left << " of " << names.size() << " items were not typed."
-                  << std::endl;
-        ExitCode = ExitItemsLeft;
     }
 }
 

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "core/sentlog.h"
 #include "core/settings.h"
 #include "frontend/mainview.h"
 
 struct TPlatform;
 struct TInviteProgress;
+struct TRunReport;
 
 // How the window looks on a page: the page control's height (tall enough on
 // the Import Names page to cover the step 4 to 6 instructions), the Start
@@ -50,6 +52,8 @@ public:
     int ExitCode = 0;
 
     TSettings Settings;
+    // The file layer under the names log a run writes (a fake in tests).
+    TSentLogOpener SentLogOpener = OpenSentLogFile;
     // Why the settings file could not be read at start; reported by FormShow.
     std::optional<std::string> SettingsReadError;
     // Where the files of a build tree went at start, or why they could not;
@@ -81,7 +85,7 @@ public:
     void WaitSeconds(int seconds);
     bool CheckCancel();
     // Puts the names a run did not type, and those it typed but could not
-    // log, back on page 1 and sets ExitCode.
+    // log, back on page 1.
     void KeepUntypedNames(const std::vector<std::string>& names, const TInviteProgress& progress,
                           bool pageOne, bool endedEarly);
 
@@ -103,6 +107,16 @@ public:
     IMainPrompts& Prompts;
 
 private:
+    // The Start button's run on page 1 or 2; `report` says how it ended.
+    void StartRun(TRunReport& report);
+    // A log whose close failed may miss any name of the run: the box names them.
+    void ReportLogCloseFailure(const std::string& error, const std::vector<std::string>& handled,
+                               bool pageOne, TRunReport& report);
+    // The exit status, for "autoclose" standard error's account, and the
+    // close asked for during or at the end of the run.
+    void EndRun(const TRunReport& report);
+    void CloseIfAsked();
+
     std::string ExecutablePath;
     // The window was iconic at some time during the run.
     bool WasIconic = false;

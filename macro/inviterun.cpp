@@ -146,6 +146,7 @@ public:
             }
         }
         ++Progress.NamesHandled;
+        Progress.Handled.push_back(name);
         Host.WaitSeconds(1);
 
         // Back to the search box: three steps, two in old viewers.
@@ -244,6 +245,9 @@ private:
         if (!message.empty()) {
             Host.RestoreApplication();
             Host.ShowInformation(message);
+            // Nobody may be there to close it: an unattended run ends.
+            if (Options.AutoClose)
+                Host.CloseMainWindow();
         }
         return TInviteEnd::Cancelled;
     }
@@ -351,6 +355,8 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
             if (!refusal.empty()) {
                 host.RestoreApplication();
                 host.ShowInformation(refusal);
+                if (options.AutoClose)
+                    host.CloseMainWindow();
                 return TInviteEnd::NotStarted;
             }
         }
@@ -375,6 +381,8 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
                              " typed and picked. " + LeftoverText(left, options) +
                              (progress.ItemsLeftOut ? "\n\n" : "") +
                              LeftOutText(progress.ItemsLeftOut));
+        if (options.AutoClose)
+            host.CloseMainWindow();
         return end;
     }
     if (end != TInviteEnd::Completed)

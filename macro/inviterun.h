@@ -89,6 +89,8 @@ struct TInviteProgress {
     size_t ItemsDone = 0;
     // Names whose pick keys went out (and were logged when logging is on).
     int NamesHandled = 0;
+    // Those names, in order: a log that fails at its close may miss any of them.
+    std::vector<std::string> Handled;
     // Names whose pick keys went out but whose log line failed, and why:
     // they are in ItemsDone, not in NamesHandled, and must not be lost.
     std::vector<std::string> Unlogged;

@@ -30,6 +30,20 @@ public:
     virtual void Open(const std::string& url) = 0;
 };
 
+// One run at a time in the user's session: a second program that typed into
+// the same chooser would glue its names onto the first one's, and both would
+// log what nobody picked. The system gives the lock back when its holder
+// dies, however it dies.
+class IRunLock {
+public:
+    virtual ~IRunLock() = default;
+    // Takes the lock; false when another process holds it. Throws
+    // std::runtime_error (naming the lock and the reason) when it cannot be
+    // made at all.
+    virtual bool TryLock() = 0;
+    virtual void Unlock() = 0;
+};
+
 struct TPlatform {
     std::unique_ptr<IClipboard> Clipboard;
     std::unique_ptr<IUrlOpener> UrlOpener;
@@ -41,11 +55,17 @@ struct TPlatform {
     std::unique_ptr<IKeyClock> Clock;
     std::unique_ptr<IEventPump> Pump;
     std::unique_ptr<IHttpClient> Http;
+    // Held by a run and an import; null only in tests that need none.
+    std::unique_ptr<IRunLock> RunLock;
     TPlatform();
     ~TPlatform();
     TPlatform(TPlatform&&) noexcept;
     TPlatform& operator=(TPlatform&&) noexcept;
 };
+
+// The session's lock: Linux a file under $XDG_RUNTIME_DIR with flock(),
+// Windows a named mutex in the session's namespace (runlock_*.cpp).
+std::unique_ptr<IRunLock> CreateSessionRunLock();
 
 // The real backends for this system (X11 and ALSA on Linux, Win32 on Windows).
 TPlatform CreatePlatform();

@@ -17,5 +17,6 @@ TPlatform CreatePlatform() {
     platform.Clock = CreateSystemKeyClock();
     platform.Pump = CreateQtEventPump();
     platform.Http = CreateCurlHttpClient();
+    platform.RunLock = CreateSessionRunLock();
     return platform;
 }

@@ -34,5 +34,6 @@ TPlatform CreatePlatform() {
     platform.Clock = CreateSystemKeyClock();
     platform.Pump = std::make_unique<TWin32EventPump>();
     platform.Http = CreateWinHttpClient();
+    platform.RunLock = CreateSessionRunLock();
     return platform;
 }

@@ -222,6 +222,21 @@ TEST_F(ImportPageLogic, AnUnusableLogIsAnErrorAndThePastedNamesStay) {
 #endif
 }
 
+// The import appends to the log too: while another Quillane holds the run
+// lock it writes nothing and the names stay; the lock is held only during it.
+TEST_F(ImportPageLogic, AnImportWaitsForAnotherQuillanesRun) {
+    Fakes.RunLock->Elsewhere = true;
+    EXPECT_EQ(Import("Ava Sample"),
+              "inform Another Quillane is typing names right now: wait for it to finish.");
+    EXPECT_EQ(View.Clip, "Ava Sample");
+    EXPECT_FALSE(std::filesystem::exists(LogPath));
+    Fakes.RunLock->Elsewhere = false;
+    Import("Ava Sample");
+    EXPECT_EQ(ReadFile(LogPath), "Ava Sample\r\n");
+    EXPECT_EQ(Fakes.RunLock->Taken, 1);
+    EXPECT_FALSE(Fakes.RunLock->Held);
+}
+
 #ifndef _WIN32
 // Run as an ordinary user by its own test entry (see CMakeLists.txt).
 TEST_F(ImportPageLogic, UnprivilegedAReadOnlyLogFolderIsAnError) {

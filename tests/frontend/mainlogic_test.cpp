@@ -3,8 +3,11 @@
 // close during a run, the update check.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "frontend/mainlogic.h"
 #include "macro/inviterun.h"
 #include "macro/virtualkeys.h"
+#include "support/fakelogfile.h"
 #include "support/filesizelimit.h"
 #include "support/platformfakes.h"
 #include "support/tempdir.h"
@@ -99,7 +103,7 @@ public:
 constexpr TWindowId ViewerWindow = 0x5a000001;
 
 class MainLogicTest : public ::testing::Test {
-protected:
+public: // the table of ways out arranges each case through them
     TTempDir Dir;
     TFakeServices Fakes;
     TRecordingWindow Window;
@@ -301,7 +305,7 @@ TEST_F(MainLogicTest, UntypedNamesGoBackToPageOneAndSetTheExitStatus) {
     const Case cases[] = {
         {"restore cancels", false, true, 0, false},
         {"restore cancels, autoclose", true, true, 3, false},
-        {"focus moved, autoclose", true, false, 3, false},
+        {"focus moved, autoclose", true, false, 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,13 +444,121 @@ TEST_F(MainLogicTest, OnADesktopThatDoesNotMinimizeTheUserHandsOverTheKeyboard) 
             EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "Ava Sample\r\nBen Second\r\n");
         } else {
             EXPECT_TRUE(window.Has(c.message));
-            EXPECT_FALSE(window.Has("close")) << "the user reads why";
+            // The user reads why in the box; an unattended program then ends.
+            EXPECT_EQ(window.Events.back(), "close");
             EXPECT_EQ(logic.ExitCode, 3);
             EXPECT_TRUE(fakes.Keys->Events.empty());
             EXPECT_EQ(window.Names, "Ava Sample\nSingle\nBen Second") << "the names stay";
             EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "");
         }
         EXPECT_TRUE(window.ControlsEnabled);
+    }
+}
+
+// With "autoclose" every way a run ends has its status, the box's text on
+// standard error with the items not typed, and a close after the box: no
+// unattended run stays open, and none that left items or log lines exits 0.
+TEST_F(MainLogicTest, EveryWayAnAutocloseRunEndsHasItsStatusAndMessage) {
+    const std::string bothLeft =
+        "Quillane: 2 of 2 items were not typed:\n    Ava Sample\n    Ben Second\n";
+    struct Case {
+        const char* name;
+        std::function<void(MainLogicTest&, TFakeLogFile::TState&)> arrange;
+        int status;
+        size_t enters;       // Enter presses: 2 per name typed
+        std::string box;     // the box's start: "inform ..." or "error ..."
+        std::string stderr_; // the start of standard error ("" for none)
+        std::string stderrEnd;
+        std::string log; // the log afterwards
+    };
+    const Case cases[] = {
+        {"every name typed", [](MainLogicTest&, TFakeLogFile::TState&) {}, 0, 4, "", "", "",
+         "Ava Sample\r\nBen Second\r\n"},
+        {"another Quillane types",
+         [](MainLogicTest& t, TFakeLogFile::TState&) { t.Fakes.RunLock->Elsewhere = true; }, 3, 0,
+         "inform Another Quillane is typing names right now: wait for it to finish.",
+         "Quillane: Another Quillane is typing names right now: wait for it to finish.\n" +
+             bothLeft,
+         "", ""},
+        {"no window has the focus",
+         [](MainLogicTest& t, TFakeLogFile::TState&) { t.Fakes.Keys->Focus = 0; }, 3, 0,
+         "inform Nothing was typed: no window had the keyboard focus.",
+         "Quillane: Nothing was typed: no window had the keyboard focus.", bothLeft, ""},
+        {"the log cannot be opened, No",
+         [](MainLogicTest& t, TFakeLogFile::TState&) {
+             t.Logic.SentLogOpener = [](const std::string&, std::string& reason, int& error) {
+                 reason = "Permission denied";
+                 error = EACCES;
+                 return std::unique_ptr<ISentLogFile>();
+             };
+             t.Window.ConfirmAnswer = false;
+         },
+         3, 0, "confirm-no The names log ", "Quillane: The names log \"",
+         "Type the names without logging them?\n\nNo: nothing was typed.\n" + bothLeft, ""},
+        {"the log cannot be opened, Yes",
+         [](MainLogicTest& t, TFakeLogFile::TState&) {
+             t.Logic.SentLogOpener = [](const std::string&, std::string& reason, int& error) {
+                 reason = "Permission denied";
+                 error = EACCES;
+                 return std::unique_ptr<ISentLogFile>();
+             };
+         },
+         4, 4, "confirm-no The names log ",
+         "Quillane: typed but missing from the log: \"Ava Sample\" \"Ben Second\". The names log "
+         "could not be opened: Permission denied\n",
+         "", ""},
+        {"the clipboard fails",
+         [](MainLogicTest& t, TFakeLogFile::TState&) { t.Fakes.Clipboard->Fail = true; }, 3, 0,
+         "error Cannot open clipboard", "Quillane: Cannot open clipboard\n" + bothLeft, "", ""},
+        {"the log's close fails",
+         [](MainLogicTest& t, TFakeLogFile::TState& file) {
+             file.CloseError = EIO;
+             t.Logic.SentLogOpener = [&file](const std::string&, std::string&, int&) {
+                 return std::make_unique<TFakeLogFile>(file);
+             };
+         },
+         4, 4,
+         "error The names log could not be written to the end when it was closed.\nCannot "
+         "write to the names log",
+         "Quillane: The names log could not be written to the end when it was closed.",
+         "typed but missing from the log: \"Ava Sample\" \"Ben Second\". Cannot write to the "
+         "names log",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window.Events.clear();
+        Window.ConfirmAnswer = true;
+        Fakes.Keys->Events.clear();
+        Fakes.Keys->Focus = ViewerWindow;
+        Fakes.Clipboard->Fail = false;
+        Fakes.RunLock->Elsewhere = false;
+        Logic.SentLogOpener = OpenSentLogFile;
+        std::filesystem::remove(LogPath());
+        TFakeLogFile::TState file;
+        c.arrange(*this, file);
+        Logic.AutoClose = true;
+        Window.Names = "Ava Sample\nBen Second";
+        testing::internal::CaptureStderr();
+        Logic.btnStartClick();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Logic.ExitCode, c.status);
+        EXPECT_EQ(Enters(), c.enters);
+        EXPECT_EQ(Window.Events.back(), "close") << "an unattended run always ends";
+        if (!c.box.empty()) {
+            EXPECT_TRUE(Window.Has(c.box));
+        }
+        EXPECT_EQ(err.rfind(c.stderr_, 0), 0u) << err;
+        EXPECT_GE(err.size(), c.stderrEnd.size());
+        if (!c.stderrEnd.empty() && err.size() >= c.stderrEnd.size() &&
+            c.stderrEnd.back() == '\n') {
+            EXPECT_EQ(err.substr(err.size() - c.stderrEnd.size()), c.stderrEnd) << err;
+        } else if (!c.stderrEnd.empty()) {
+            EXPECT_NE(err.find(c.stderrEnd), std::string::npos) << err;
+        }
+        EXPECT_EQ(ReadFile(LogPath()), c.log);
+        EXPECT_EQ(Fakes.RunLock->Held, false) << "the lock is given back";
+        EXPECT_FALSE(Logic.Busy);
     }
 }
 

@@ -343,7 +343,9 @@ TEST(InviteRun, StopsBeforeTheNextKeyWhenTheFocusMovesOrTheUserCancels) {
         else
             host.CancelAt(c.atMs);
         TInviteOptions options;
-        options.AutoClose = true; // an early end never closes the program
+        // Only the user's own cancel leaves an unattended program open;
+        // after any other early end's message it closes.
+        options.AutoClose = true;
         const TInviteEnd end = Invite({"Ava Sample", "Ben Example"}, options, host, &log);
         log.CloseSentLog();
         EXPECT_EQ(end, c.focus ? TInviteEnd::FocusMoved : TInviteEnd::Cancelled);
@@ -355,11 +357,12 @@ TEST(InviteRun, StopsBeforeTheNextKeyWhenTheFocusMovesOrTheUserCancels) {
         if (c.message.empty()) {
             EXPECT_EQ(host.Actions.size(), 1u);
         } else {
-            ASSERT_EQ(host.Actions.size(), 3u);
+            ASSERT_EQ(host.Actions.size(), 4u);
             EXPECT_NE(host.Actions[1].find(" restore"), std::string::npos);
             if (c.message != "restore") {
                 EXPECT_EQ(host.Actions[2].substr(host.Actions[2].find(' ') + 1), c.message);
             }
+            EXPECT_NE(host.Actions[3].find(" close"), std::string::npos);
         }
     }
 }
@@ -423,13 +426,14 @@ TEST(InviteRun, NothingIsTypedWhenTheFocusIsOnNoWindow) {
     EXPECT_EQ(Invite({"Ava", "Ava Sample"}, options, host, nullptr), TInviteEnd::NotStarted);
     EXPECT_EQ(host.KeysText(), "");
     EXPECT_TRUE(host.Clipboard.empty());
-    ASSERT_EQ(host.Actions.size(), 3u);
+    ASSERT_EQ(host.Actions.size(), 4u);
     EXPECT_EQ(host.Actions[1], "2001 restore");
     EXPECT_EQ(host.Actions[2].rfind("2001 inform Nothing was typed: no window had the keyboard "
                                     "focus.",
                                     0),
               0u)
         << host.Actions[2];
+    EXPECT_EQ(host.Actions[3], "2001 close") << "autoclose: the program ends after its box";
     EXPECT_EQ(host.Progress.ItemsDone, 1u) << "only the skipped word";
 }
 
@@ -477,7 +481,8 @@ TEST(InviteRun, WithoutAMinimizeTheUserHandsTheKeyboardOverByClicking) {
          TInviteEnd::Cancelled,
          {"0 minimize", "1001 " + tiling, "6002 " + starting, "7003 status ", "7003 restore",
           "7003 inform Nothing was typed: the keyboard focus came back to Quillane before "
-          "typing started."},
+          "typing started.",
+          "7003 close"},
          false},
         {"nobody clicks",
          false,
@@ -487,7 +492,8 @@ TEST(InviteRun, WithoutAMinimizeTheUserHandsTheKeyboardOverByClicking) {
          {"0 minimize", "1001 " + tiling, "31002 status ", "31002 restore",
           "31002 inform Nothing was typed: nobody clicked into the viewer within 30 seconds."
           "\n\nPress \"Start Macro\" again, then click into the search box of the viewer's "
-          "Person Chooser."},
+          "Person Chooser.",
+          "31002 close"},
          false},
         {"a close during the countdown",
          false,
@@ -511,7 +517,8 @@ TEST(InviteRun, WithoutAMinimizeTheUserHandsTheKeyboardOverByClicking) {
          {"0 minimize", "1001 " + tiling, "6002 " + starting, "8003 status ", "8003 restore",
           "8003 inform Typing stopped: another window took the keyboard focus.\n\n0 names were "
           "typed and picked. 2 items were not typed; they are now in the names box: press "
-          "\"Start Macro\" to type them."},
+          "\"Start Macro\" to type them.",
+          "8003 close"},
          false},
     };
     for (const auto& c : cases) {

@@ -298,7 +298,8 @@ TEST_F(StartButtonTest, AnAutoCloseRunTellsTheLeftoverOnStandardErrorAndInItsExi
     testing::internal::CaptureStderr();
     Controls(w).btnStart->click();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Quillane: 3 of 103 items were not typed.\n");
+    EXPECT_EQ(err, "Quillane: 3 of 103 items were not typed:\n    Name 100\n    Name 101\n"
+                   "    Name 102\n");
     EXPECT_NE(w.ExitCode, 0);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(Prompts.Log.empty());

@@ -11,6 +11,7 @@
 
 #include "core/filebytes.h"
 #include "core/sentlog.h"
+#include "support/fakelogfile.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -114,51 +115,6 @@ TEST(SentLog, AnUnusableLogThrowsItsPathAndTheSystemsReason) {
         EXPECT_THROW(log.AppendSentLog("Ava Sample"), EFileError);
         EXPECT_NO_THROW(log.CloseSentLog());
     }
-}
-
-// The log's file in memory; each step can be made to fail.
-class TFakeLogFile : public ISentLogFile {
-public:
-    struct TState {
-        std::string Bytes;
-        size_t AppendGetsIn = std::string::npos; // bytes a failing append leaves
-        int AppendError = 0, CutError = 0, CloseError = 0;
-        int Closes = 0;
-    };
-    explicit TFakeLogFile(TState& state) : State(state) {}
-    int Length(int64_t& length) override {
-        length = static_cast<int64_t>(State.Bytes.size());
-        return 0;
-    }
-    int Read(int64_t offset, size_t count, std::string& bytes) override {
-        bytes = State.Bytes.substr(static_cast<size_t>(offset), count);
-        return 0;
-    }
-    int Append(const std::string& bytes) override {
-        if (!State.AppendError)
-            State.Bytes += bytes;
-        else if (State.AppendGetsIn != std::string::npos)
-            State.Bytes += bytes.substr(0, State.AppendGetsIn);
-        return State.AppendError;
-    }
-    int CutBack(int64_t length) override {
-        if (!State.CutError)
-            State.Bytes.resize(static_cast<size_t>(length));
-        return State.CutError;
-    }
-    int Close() override {
-        ++State.Closes;
-        return State.CloseError;
-    }
-
-private:
-    TState& State;
-};
-
-TSentLogOpener FakeOpener(TFakeLogFile::TState& state) {
-    return [&state](const std::string&, std::string&, int&) {
-        return std::make_unique<TFakeLogFile>(state);
-    };
 }
 
 std::string WriteError(TSentLog& log, const std::string& name) {

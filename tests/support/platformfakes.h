@@ -66,6 +66,22 @@ public:
     }
 };
 
+// The session's run lock; `Elsewhere` stands for another Quillane holding it.
+class TFakeRunLock : public IRunLock {
+public:
+    bool Elsewhere = false;
+    bool Held = false;
+    int Taken = 0;
+    bool TryLock() override {
+        if (Elsewhere)
+            return false;
+        Held = true;
+        ++Taken;
+        return true;
+    }
+    void Unlock() override { Held = false; }
+};
+
 // A platform made of the fakes above; the pointers stay owned by `Platform`.
 // Time moves only when the keys wait.
 struct TFakeServices {
@@ -77,6 +93,7 @@ struct TFakeServices {
     TCountingEventPump* Pump;
     TRecordingKeySink* Keys;
     TFakeHttp* Http;
+    TFakeRunLock* RunLock;
     TFakeServices() {
         auto clipboard = std::make_unique<TFakeClipboard>();
         auto urls = std::make_unique<TFakeUrlOpener>();
@@ -85,6 +102,9 @@ struct TFakeServices {
         auto pump = std::make_unique<TCountingEventPump>();
         auto keys = std::make_unique<TRecordingKeySink>(*clock);
         auto http = std::make_unique<TFakeHttp>();
+        auto runLock = std::make_unique<TFakeRunLock>();
+        RunLock = runLock.get();
+        Platform.RunLock = std::move(runLock);
         Clipboard = clipboard.get();
         Urls = urls.get();
         Sound = sound.get();
