@@ -32,6 +32,10 @@ constexpr int MaxNamesPerRun = 100;
 // desktop did not minimize the program.
 constexpr int HandoverSeconds = 30;
 
+// How long a run waits for a modifier key (Shift, Ctrl, Alt, Super) that is
+// held down when typing is about to start.
+constexpr int ModifierWaitSeconds = 5;
+
 // What the run needs of the program around it.
 class IInviteHost {
 public:

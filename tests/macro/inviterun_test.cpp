@@ -437,6 +437,77 @@ TEST(InviteRun, NothingIsTypedWhenTheFocusIsOnNoWindow) {
     EXPECT_EQ(host.Progress.ItemsDone, 1u) << "only the skipped word";
 }
 
+// Before the first key the modifiers must be up: one left down by a dead run
+// is released, one a person holds is waited for (the notice counts down),
+// and one that stays down types nothing and says which key it is.
+TEST(InviteRun, TypingStartsOnlyWithEveryModifierUp) {
+    const struct {
+        const char* what;
+        std::vector<std::string> stray;
+        std::vector<std::string> held;
+        uint32_t releasedAtMs; // 0: held for good
+        uint32_t cancelAtMs;   // 0: none
+        TInviteEnd end;
+        uint32_t firstKeyMs; // 0: nothing typed
+        std::string message; // the end's box, "" for none
+    } cases[] = {
+        {"nothing held", {}, {}, 0, 0, TInviteEnd::Completed, 2011, ""},
+        {"a Shift a dead run left down", {"Shift"}, {}, 0, 0, TInviteEnd::Completed, 2011, ""},
+        {"Shift let go after 1.5 s", {}, {"Shift"}, 3500, 0, TInviteEnd::Completed, 3512, ""},
+        {"Shift and Ctrl held",
+         {},
+         {"Shift", "Ctrl"},
+         0,
+         0,
+         TInviteEnd::NotStarted,
+         0,
+         "inform Nothing was typed: the Shift and Ctrl keys were held down for 5 seconds. With "
+         "them down, the viewer would get other keys than Ctrl+V, Enter and Tab.\n\nRelease "
+         "them and press \"Start Macro\" again. If no key is held, press each once and let go."},
+        {"a cancel while waiting", {}, {"Alt"}, 0, 3000, TInviteEnd::Cancelled, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFakeHost host;
+        host.Keys.Stray = c.stray;
+        host.Keys.HeldScript = [&host, &c] {
+            return c.releasedAtMs && host.Clock.NowMs >= c.releasedAtMs ? std::vector<std::string>()
+                                                                        : c.held;
+        };
+        if (c.cancelAtMs)
+            host.CancelAt(c.cancelAtMs);
+        TInviteOptions options;
+        options.SearchDelay = 0;
+        options.PlaySound = false;
+        options.AutoClose = true;
+        EXPECT_EQ(Invite({"Ava Sample"}, options, host, nullptr), c.end);
+        EXPECT_EQ(host.Keys.StrayReleased, c.stray);
+        if (c.firstKeyMs) {
+            ASSERT_FALSE(host.Keys.Events.empty());
+            EXPECT_EQ(host.Keys.Events[0].TimeMs, c.firstKeyMs);
+            EXPECT_EQ(host.Progress.NamesHandled, 1);
+        } else {
+            EXPECT_EQ(host.KeysText(), "");
+            EXPECT_TRUE(host.Clipboard.empty());
+            EXPECT_EQ(host.Progress.ItemsDone, 0u);
+        }
+        if (!c.held.empty()) {
+            ASSERT_FALSE(host.Status.empty());
+            EXPECT_EQ(host.Status.front().rfind("Release the " + c.held.front(), 0), 0u)
+                << host.Status.front();
+            EXPECT_EQ(host.Status.back(), "") << "the notice goes";
+        }
+        const bool told = !c.message.empty();
+        ASSERT_GE(host.Actions.size(), told ? 2u : 0u);
+        if (told) {
+            EXPECT_EQ(host.Actions[host.Actions.size() - 2].substr(
+                          host.Actions[host.Actions.size() - 2].find(' ') + 1),
+                      c.message);
+            EXPECT_EQ(host.Actions.back().substr(host.Actions.back().find(' ') + 1), "close");
+        }
+    }
+}
+
 // Where the window stays on screen (a desktop that ignores the minimize, or
 // one that left the focus with us), the run waits for the user to click into
 // the viewer, counting down in the window. Focus: our window is 99, the
