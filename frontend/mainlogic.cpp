@@ -115,6 +115,12 @@ void TMainLogic::FormCreate(const std::vector<std::string>& arguments) {
     const TRunWords words = ParseRunWords(arguments);
     AutoRun = words.AutoRun;
     AutoClose = words.AutoClose;
+    if (AutoRun) {
+        StartLock = std::make_unique<TRunLockHold>(Platform.RunLock.get());
+        AnotherRunAtStart = !StartLock->Held();
+        if (AnotherRunAtStart)
+            StartLock.reset();
+    }
     // Before the settings are read: they may be among the files carried.
     try {
         CarryOverNotice =
@@ -245,6 +251,10 @@ void TMainLogic::StartRun(TRunReport& report) {
         throw std::runtime_error(Platform.KeysError.empty() ? "Keystroke output is not available"
                                                             : Platform.KeysError);
     // Before the log is touched: a second run types and logs nothing.
+    const bool anotherAtStart = AnotherRunAtStart;
+    AnotherRunAtStart = false;
+    if (anotherAtStart)
+        return refuse(AnotherRunMessage);
     const TRunLockHold lock(Platform.RunLock.get());
     if (!lock.Held())
         return refuse(AnotherRunMessage);
@@ -364,6 +374,7 @@ void TMainLogic::ReportLogCloseFailure(const std::string& error,
 }
 
 void TMainLogic::EndRun(const TRunReport& report) {
+    StartLock.reset();
     // A program that closes by itself has only its exit status to tell.
     ExitCode = AutoClose ? RunExitStatus(report) : ExitAllTyped;
     if (AutoClose) {

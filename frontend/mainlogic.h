@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/sentlog.h"
 #include "core/settings.h"
 #include "frontend/mainview.h"
+#include "frontend/runend.h"
 
 struct TPlatform;
 struct TInviteProgress;
@@ -47,6 +49,10 @@ public:
     bool AutoClose = false;
     // The window was asked to close during a run; it closes after the clean-up.
     bool CloseAfterRun = false;
+    // An "autorun" start found another Quillane typing: its window shows
+    // without taking the keyboard focus from the viewer, and its run only
+    // says so.
+    bool AnotherRunAtStart = false;
     // The program's exit status (see core/commandline.h): not 0 when an
     // "autoclose" run left items untyped or typed names it could not log.
     int ExitCode = 0;
@@ -118,6 +124,9 @@ private:
     void CloseIfAsked();
 
     std::string ExecutablePath;
+    // The run lock an "autorun" start takes at once, so a second program
+    // started with it knows before its window shows; held until that run ends.
+    std::unique_ptr<TRunLockHold> StartLock;
     // The window was iconic at some time during the run.
     bool WasIconic = false;
 };

@@ -63,6 +63,14 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     RunStatus->hide();
 
     Logic.FormCreate(arguments);
+    // Another Quillane is typing into the viewer: this window and its boxes
+    // must not take the keyboard from it, neither when they appear nor when
+    // the other one minimizes and the desktop looks for a window to focus.
+    // They still take clicks.
+    if (Logic.AnotherRunAtStart) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    }
 
     // The agreement dialog exists, hidden, before the window is first shown.
     frmAgreement = new TfrmAgreement(this);
@@ -88,6 +96,17 @@ void TfrmMain::showEvent(QShowEvent* event) {
     // come up over it.
     QMetaObject::invokeMethod(
         this, [this] { FormShow(); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::FormShow() {
+    const bool keptOffTheKeyboard = testAttribute(Qt::WA_ShowWithoutActivating);
+    Logic.FormShow();
+    // The refusal is told: a window that stays is an ordinary one again.
+    if (keptOffTheKeyboard && isVisible()) {
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+        show();
+    }
 }
 
 void TfrmMain::UpdatePageState() {

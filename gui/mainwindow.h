@@ -74,7 +74,7 @@ public:
     std::string GetLogFileName() const { return Logic.GetLogFileName(); }
 
     // Shell.
-    void FormShow() { Logic.FormShow(); }
+    void FormShow();
     void UpdatePageState() override;
     void OpenWebsite() { Logic.OpenWebsite(); }
     void HandleAppRestore() { Logic.HandleAppRestore(); }
