@@ -379,6 +379,8 @@ void TMainLogic::EndRun(const TRunReport& report) {
     ExitCode = AutoClose ? RunExitStatus(report) : ExitAllTyped;
     if (AutoClose) {
         const std::string text = RunEndText(report);
+        // An earlier failed write to standard error must not silence this one.
+        std::cerr.clear();
         if (!text.empty())
             std::cerr << text << std::flush;
     }

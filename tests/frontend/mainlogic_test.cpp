@@ -16,7 +16,6 @@
 #include "macro/inviterun.h"
 #include "macro/virtualkeys.h"
 #include "support/fakelogfile.h"
-#include "support/filesizelimit.h"
 #include "support/platformfakes.h"
 #include "support/tempdir.h"
 
@@ -340,15 +339,15 @@ TEST_F(MainLogicTest, UntypedNamesGoBackToPageOneAndSetTheExitStatus) {
     }
 }
 
-#ifndef _WIN32
 // A name typed but not logged goes back to the top of the names box with
 // the untyped rest, so Start or an import can still record it; an autoclose
-// run then closes with a status of its own. (Linux only: it needs a
-// file-size limit, which makes the log refuse its next write; the logic is
-// the same on both systems.)
+// run then closes with a status of its own.
 TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatus) {
-    WriteFile(LogPath(), "Old Name\r\n");
-    const TFileSizeLimit full(10);
+    TFakeLogFile::TState file;
+    file.AppendError = ENOSPC; // a full disk
+    Logic.SentLogOpener = [&file](const std::string&, std::string&, int&) {
+        return std::make_unique<TFakeLogFile>(file);
+    };
     for (const bool autoClose : {false, true}) {
         SCOPED_TRACE(autoClose);
         Window.Events.clear();
@@ -364,6 +363,7 @@ TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatu
     }
 }
 
+#ifndef _WIN32
 // The program of a build tree carries the files an older version left there
 // to the user's folders before reading the settings, and says where they went.
 TEST(MainLogicBuildTree, FilesLeftInTheBuildFolderAreCarriedOverAndTheUserIsTold) {
