@@ -3,7 +3,7 @@
 # window that stands in for the viewer's Person Chooser.
 #   e2e_invite.sh BUILD_DIR CASE     CASE: current | old | cancel | focus | close | logfull |
 #                                             nohandover | twice | heldkey | keyletgo |
-#                                             strayshift | logfifo | logclose
+#                                             strayshift | logfifo | logclose | sigterm
 # (the cases and their checks: tests/support/e2e-invite-common.sh, shared with
 # the Windows run under Wine; the Linux-only ones below:
 #   twice: two programs started at once: one types, the other refuses
@@ -11,7 +11,8 @@
 #   keyletgo: Shift held and let go during the run's wait: typed as usual
 #   strayshift: Shift left down through XTest (a killed run): released, typed
 #   logfifo: the log is a FIFO: the question, No, status 3, nothing typed
-#   logclose: the log's fsync fails at its close (strace): named, status 4)
+#   logclose: the log's fsync fails at its close (strace): named, status 4
+#   sigterm: SIGTERM during a search: no further key, nothing logged, status 3)
 # Needs DISPLAY (scripts/test starts Xvfb with openbox, desktop-session.sh
 # the other desktops); exits 77 (skipped) without.
 set -euo pipefail
@@ -133,6 +134,19 @@ heldkey)
     ;;
 keyletgo | strayshift)
     check_completed
+    ;;
+sigterm)
+    wait_for 30 grep -q '^Search: Ava Sample' "$CHOOSER_LOG" || fail "no search"
+    kill -TERM "$QUILLANE"
+    status=0
+    wait_for 5 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not end"
+    wait "$QUILLANE" || status=$?
+    sleep 2 # past the end of the search delay
+    sed -n '/^Search: Ava Sample/,$p' "$CHOOSER_LOG" | grep -q -v '^Search: Ava Sample' &&
+        fail "keys reached the chooser after the signal"
+    [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
+    [ "$status" = 3 ] || fail "exit status $status, not 3"
+    grep -q '3 of 3 items were not typed' "$WORK/stderr.txt" || fail "the untyped items were not listed"
     ;;
 logfifo)
     # The question comes before anything is typed; No is its default.
