@@ -189,10 +189,12 @@ void TSentLog::AppendSentLog(const std::string& name) {
     if (cutError == 0)
         Fail("Cannot write to", Path, error);
     FragmentAt = before;
+    // One at a time: strerror may hand out one buffer for both.
+    const std::string writeReason = std::strerror(error);
+    const std::string cutReason = std::strerror(cutError);
     Fail("Cannot write to", Path,
-         std::string(std::strerror(error)) + ". The part of the line that got in, \"" +
-             TailFrom(*File, before) + "\", could not be cut off again (" +
-             std::strerror(cutError) +
+         writeReason + ". The part of the line that got in, \"" + TailFrom(*File, before) +
+             "\", could not be cut off again (" + cutReason +
              "): open the log in a text editor and delete that last, unfinished line");
 }
 
