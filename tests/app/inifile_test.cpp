@@ -8,6 +8,7 @@
 #endif
 
 #include "core/inifile.h"
+#include "support/filesizelimit.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -22,26 +23,6 @@ std::string UpdateFileError(TIniFile& ini) {
     }
     return "(no error)";
 }
-
-// Files may grow to `bytes` only, while it lives: a write past it fails.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        OldHandler = std::signal(SIGXFSZ, SIG_IGN); // fail with EFBIG instead
-        rlimit limit = Saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        std::signal(SIGXFSZ, OldHandler);
-    }
-
-private:
-    rlimit Saved{};
-    void (*OldHandler)(int);
-};
 #endif
 
 TEST(IniFile, ReadsWithoutRegardToCaseOrBlanks) {

@@ -141,10 +141,7 @@ sigterm)
     status=0
     wait_for 5 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not end"
     wait "$QUILLANE" || status=$?
-    sleep 2 # past the end of the search delay
-    sed -n '/^Search: Ava Sample/,$p' "$CHOOSER_LOG" | grep -q -v '^Search: Ava Sample' &&
-        fail "keys reached the chooser after the signal"
-    [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
+    check_nothing_after_search "the signal"
     [ "$status" = 3 ] || fail "exit status $status, not 3"
     grep -q '3 of 3 items were not typed' "$WORK/stderr.txt" || fail "the untyped items were not listed"
     ;;

@@ -187,6 +187,15 @@ check_logfull() {
     grep -q 'File too large' "$WORK/stderr.txt" || fail "the reason was not given"
 }
 
+# The program ended ($1) during the first name's search: past the search
+# delay, no key after the search reached the chooser, and nothing was logged.
+check_nothing_after_search() {
+    sleep 5
+    sed -n '/^Search: Ava Sample/,$p' "$CHOOSER_LOG" | grep -q -v '^Search: Ava Sample' &&
+        fail "keys reached the chooser after $1"
+    [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
+}
+
 check_close() {
     # Close the minimized main window through the window manager during the
     # first name's search wait.
@@ -198,10 +207,7 @@ check_close() {
     close_window "$window"
     wait_for 5 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not exit after the close"
     wait "$QUILLANE" || status=$?
-    sleep 5 # past the end of the search delay
-    sed -n '/^Search: Ava Sample/,$p' "$CHOOSER_LOG" | grep -q -v '^Search: Ava Sample' &&
-        fail "keys reached the chooser after the close"
-    [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
+    check_nothing_after_search "the close"
     [ "$status" != 0 ] || fail "an autoclose run that left names must not exit with 0"
     grep -q '2 of 2 items were not typed' "$WORK/stderr.txt" || fail "the untyped names were not reported"
 }
