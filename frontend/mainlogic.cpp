@@ -116,8 +116,12 @@ void TMainLogic::FormCreate(const std::vector<std::string>& arguments) {
     AutoRun = words.AutoRun;
     AutoClose = words.AutoClose;
     if (AutoRun) {
-        StartLock = std::make_unique<TRunLockHold>(Platform.RunLock.get());
-        AnotherRunAtStart = !StartLock->Held();
+        // A lock that cannot be made at all is reported by the run itself.
+        try {
+            StartLock = std::make_unique<TRunLockHold>(Platform.RunLock.get());
+            AnotherRunAtStart = !StartLock->Held();
+        } catch (const std::exception&) {
+        }
         if (AnotherRunAtStart)
             StartLock.reset();
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frontend/mainlogic.h"
+#include "frontend/runend.h"
 #include "macro/inviterun.h"
 #include "macro/virtualkeys.h"
 #include "support/fakelogfile.h"
@@ -193,6 +194,35 @@ TEST_F(MainLogicTest, AutorunTypesTheClipboardAndLogsIt) {
     EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"Ava Sample", "Ben Second"}));
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nBen Second\r\n");
     EXPECT_EQ(Window.Names, "Ava Sample, Ben Second") << "a completed run leaves the box alone";
+}
+
+// An autorun start takes the run lock at once, so a second program started
+// with it knows before its window shows (which then keeps off the keyboard)
+// and only says so; the first holds the lock until its run has ended.
+TEST_F(MainLogicTest, AnAutorunStartHoldsTheLockFromTheStart) {
+    Fakes.Clipboard->Text = "Ava Sample";
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another Quillane types" : "the first one");
+        Window.Events.clear();
+        Window.Names.clear();
+        Fakes.Keys->Events.clear();
+        Fakes.RunLock->Elsewhere = another;
+        TMainLogic logic(Fakes.Platform, Window, Window, Dir.File("quillane"));
+        Window.Logic = &logic;
+        logic.FormCreate({"autorun", "autoclose"});
+        logic.Settings.SearchDelay = 0;
+        logic.Settings.MacroPlaySound = false;
+        EXPECT_EQ(logic.AnotherRunAtStart, another);
+        EXPECT_EQ(Fakes.RunLock->Held, !another);
+        logic.FormShow();
+        EXPECT_FALSE(Fakes.RunLock->Held);
+        EXPECT_EQ(Window.Has("inform " + std::string(AnotherRunMessage)), another);
+        EXPECT_EQ(Enters(), another ? 0u : 2u);
+        EXPECT_EQ(logic.ExitCode, another ? 3 : 0);
+        EXPECT_EQ(Window.Events.back(), "close");
+        Window.Logic = &Logic;
+    }
+    EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\n");
 }
 
 TEST_F(MainLogicTest, ASettingsReadErrorIsReportedFirst) {
