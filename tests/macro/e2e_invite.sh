@@ -3,7 +3,8 @@
 # window that stands in for the viewer's Person Chooser.
 #   e2e_invite.sh BUILD_DIR CASE     CASE: current | old | cancel | focus | close | logfull |
 #                                             nohandover | twice | heldkey | keyletgo |
-#                                             strayshift | logfifo | logclose | sigterm
+#                                             strayshift | logfifo | logclose | sigterm |
+#                                             logcut
 # (the cases and their checks: tests/support/e2e-invite-common.sh, shared with
 # the Windows run under Wine; the Linux-only ones below:
 #   twice: two programs started at once: one types, the other refuses
@@ -12,7 +13,9 @@
 #   strayshift: Shift left down through XTest (a killed run): released, typed
 #   logfifo: the log is a FIFO: the question, No, status 3, nothing typed
 #   logclose: the log's fsync fails at its close (strace): named, status 4
-#   sigterm: SIGTERM during a search: no further key, nothing logged, status 3)
+#   sigterm: SIGTERM during a search: no further key, nothing logged, status 3
+#   logcut: a file-size limit cuts a log line and the cut-back fails (strace):
+#           the fragment is named, status 4; the next run will not glue onto it)
 # Needs DISPLAY (scripts/test starts Xvfb with openbox, desktop-session.sh
 # the other desktops); exits 77 (skipped) without.
 set -euo pipefail
@@ -81,6 +84,12 @@ esac
 if [ "$CASE" = logfull ]; then
     write_prefilled_log
     (ulimit -f 2 && exec "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt") &
+elif [ "$CASE" = logcut ]; then
+    # 2040 bytes of whole lines: the limit of 2048 cuts "Ava Sample" after
+    # "Ava Samp", and the cut-back that would remove it fails.
+    for _ in $(seq 204); do printf 'Old Name\r\n'; done > "$WORK/dispatchlog.txt"
+    (ulimit -f 2 && exec strace -f -qq -o /dev/null -e trace=ftruncate -e inject=ftruncate:error=EIO \
+        "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt") &
 elif [ "$CASE" = logclose ]; then
     # Every fsync fails: the names reach the file, its close reports the failure.
     strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:error=EIO \
@@ -153,6 +162,28 @@ logfifo)
     [ -p "$WORK/dispatchlog.txt" ] || fail "the FIFO was replaced"
     grep -q 'Not a file but a device or a pipe' "$WORK/stderr.txt" || fail "the reason was not given"
     grep -q 'No: nothing was typed' "$WORK/stderr.txt" || fail "the answer was not reported"
+    ;;
+logcut)
+    wait_for 10 bash -c "pgrep -P $QUILLANE -x quillane >/dev/null" || fail "the program did not start"
+    QUILLANE_PID=$(pgrep -P "$QUILLANE" -x quillane)
+    wait_for 40 has_message_box || fail "no box about the log"
+    grep -q '^Picked: Ben Example' "$CHOOSER_LOG" && fail "the run went on after the failed line"
+    ok_and_exit_status 4
+    grep -q 'The part of the line that got in, "Ava Samp", could not be cut off again' \
+        "$WORK/stderr.txt" || fail "the fragment was not named"
+    { for _ in $(seq 204); do printf 'Old Name\r\n'; done; printf 'Ava Samp'; } |
+        cmp -s - "$WORK/dispatchlog.txt" || fail "the log does not end in the named fragment"
+    # The next run asks first (No is the default) and glues nothing onto it.
+    QUILLANE_PID=""
+    "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt" &
+    QUILLANE=$!
+    PIDS+=($QUILLANE)
+    wait_for 20 has_message_box || fail "no question about the log"
+    ok_and_exit_status 3
+    grep -q 'its last line, "Ava Samp", has no line end' "$WORK/stderr.txt" ||
+        fail "the unfinished line was not quoted"
+    { for _ in $(seq 204); do printf 'Old Name\r\n'; done; printf 'Ava Samp'; } |
+        cmp -s - "$WORK/dispatchlog.txt" || fail "the second run changed the log"
     ;;
 logclose)
     QUILLANE_PID=""
