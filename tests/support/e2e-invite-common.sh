@@ -291,7 +291,8 @@ check_completed() {
         for _ in $(seq "$back"); do expected+=$'Shift\nShift+Backtab\n'; done
     done
     # A key held before the run (HELD_BEFORE) reached the chooser before it.
-    actual=$(grep -v -E '^Ready$' "$CHOOSER_LOG" | if [ -n "${HELD_BEFORE:-}" ]; then sed -n '/^Ctrl$/,$p'; else cat; fi)
+    # (Nothing at all is a difference like any other, reported below.)
+    actual=$(grep -v -E '^Ready$' "$CHOOSER_LOG" | if [ -n "${HELD_BEFORE:-}" ]; then sed -n '/^Ctrl$/,$p'; else cat; fi) || true
     [ "$actual" = "${expected%$'\n'}" ] || {
         echo "--- expected"; printf '%s\n' "$expected"; fail "unexpected keys"; }
     grep -q 'Single' "$CHOOSER_LOG" && fail "a single word was typed"
