@@ -47,7 +47,8 @@ sleep 0.5 # the monitor's match is in place
 # A completed run of two names (the "current" case), on the bus.
 "$HERE/e2e_invite.sh" "$BUILD" current || fail "the run on the bus failed"
 
-# Each Update signal as one line: "progress P visible V count C urgent U".
+# Each Update signal as one line: "update KEY=VALUE ...", e.g.
+# "update count=1 count-visible=true progress=0.5 progress-visible=true urgent=false".
 awk '
     /member=Update/ { if (line != "") print line; line = "update"; next }
     /string "/ { gsub(/.*string "|"$/, ""); key = $0; next }
@@ -69,6 +70,32 @@ grep -q 'application://quillane.desktop' "$OUT/monitor.log" || fail "not for qui
 [ "$(grep -c '^notify' "$OUT/notify.log")" = 1 ] || fail "not one notification"
 grep -qx 'notify 0|Quillane|2 names typed. Press "Send Invitations" in the viewer. -> 1' \
     "$OUT/notify.log" || fail "unexpected notification"
+
+# Without "autoclose" the program stays minimized after the run; restoring it
+# withdraws the notification.
+echo Ready > "$OUT/notify.log"
+RUN="$OUT/run"
+mkdir "$RUN"
+cp "$BUILD/quillane" "$RUN/quillane"
+printf '[Main]\r\nUpdates=no\r\n[Macro]\r\nSearch Delay=0\r\nPlay Sound=no\r\n' > "$RUN/quillane.ini"
+"$BUILD/quillane_receiver" "$RUN/chooser.log" >/dev/null 2>&1 &
+PIDS+=($!)
+wait_for 10 grep -q '^Ready' "$RUN/chooser.log" || fail "receiver did not start"
+RECEIVER_WIN=$(xdotool search --all --sync --onlyvisible --pid "${PIDS[-1]}" --name '^Receiver$' | head -1)
+xdotool windowactivate --sync "$RECEIVER_WIN"
+printf 'Ava Sample' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+PIDS+=($!)
+wait_for 10 bash -c '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "Ava Sample" ]' ||
+    fail "xclip did not take the clipboard"
+QT_QPA_PLATFORM=xcb "$RUN/quillane" autorun >/dev/null 2>&1 &
+QUILLANE=$!
+PIDS+=($QUILLANE)
+wait_for 20 grep -q '^notify' "$OUT/notify.log" || fail "no notification at the end"
+MAIN_WIN=$(xdotool search --all --pid "$QUILLANE" --name 'Orrinwell$' | head -1)
+wmctrl -i -a "$MAIN_WIN"
+SHOWN=$(sed -n 's/^notify .* -> //p' "$OUT/notify.log")
+wait_for 10 grep -qx "close $SHOWN" "$OUT/notify.log" || fail "the notification stayed after the restore"
+kill "$QUILLANE"
 
 # No bus for the program: the run passes as before, nothing reaches the service.
 : > "$OUT/notify.log"
