@@ -30,7 +30,7 @@ class TDBusRunIndicator : public IRunIndicator {
 public:
     TDBusRunIndicator() : Bus(QDBusConnection::sessionBus()) {}
     ~TDBusRunIndicator() override {
-        if (!Bus.isConnected())
+        if (!Bus.isConnected() || !Sent)
             return;
         // An "autoclose" run ends the program right after its notification:
         // it must have reached the service, and the entry its last state.
@@ -68,6 +68,7 @@ public:
         call << QString("Quillane") << static_cast<uint>(Shown) << QString("quillane")
              << QString("Quillane") << ToQ(text) << QStringList() << hints << -1;
         Pending = std::make_unique<QDBusPendingCall>(Bus.asyncCall(call, CallTimeoutMs));
+        Sent = true;
         // Gone with the indicator, so no answer arrives after it.
         auto* watcher = new QDBusPendingCallWatcher(*Pending, &Watchers);
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
@@ -118,13 +119,14 @@ private:
         QDBusMessage signal =
             QDBusMessage::createSignal(EntryPath, "com.canonical.Unity.LauncherEntry", "Update");
         signal << QString(EntryUri) << properties;
-        Bus.send(signal);
+        Sent = Bus.send(signal) || Sent;
     }
 
     QDBusConnection Bus;
     QVariantMap Last;
     bool Urgent = false;
-    uint Shown = 0; // the notification on screen, 0 for none
+    bool Sent = false; // anything went out on the bus
+    uint Shown = 0;    // the notification on screen, 0 for none
     std::unique_ptr<QDBusPendingCall> Pending;
     QObject Watchers;
 };
