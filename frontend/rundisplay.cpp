@@ -28,13 +28,16 @@ std::string TimeLeftText(uint64_t ms) {
 }
 
 std::string RunCaption(const TRunStanding& standing, const std::string& caption) {
-    std::string text =
-        std::to_string(standing.NamesDone) + "/" + std::to_string(standing.NamesTotal);
+    // A list without avatar names has no count to show.
+    std::string text;
+    if (standing.NamesTotal > 0)
+        text = std::to_string(standing.NamesDone) + "/" + std::to_string(standing.NamesTotal) +
+               Separator();
     if (standing.Phase == TRunPhase::Handover)
-        text += Separator() + "click into the viewer";
+        text += "click into the viewer" + Separator();
     else if (standing.MsLeft > 0)
-        text += Separator() + TimeLeftText(standing.MsLeft);
-    return text + Separator() + caption;
+        text += TimeLeftText(standing.MsLeft) + Separator();
+    return text + caption;
 }
 
 std::string RunEndText(TInviteEnd end, const TInviteProgress& progress, size_t itemsLeft) {

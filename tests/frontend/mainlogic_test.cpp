@@ -750,4 +750,6 @@ TEST(RunTexts, TimeLeftRoundsUpAndNamesTheEnd) {
     EXPECT_EQ(RunEndText(TInviteEnd::Completed, progress, 0),
               "The run ended: the list held no avatar name.");
     EXPECT_EQ(RunResultLine(0, 0), "");
+    // A list without avatar names: only the wait is left to show.
+    EXPECT_EQ(RunCaption({TRunPhase::Starting, 0, 0, 2001}, "Q"), "3 s left" + Dot + "Q");
 }
