@@ -356,9 +356,15 @@ TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatu
     for (const bool autoClose : {false, true}) {
         SCOPED_TRACE(autoClose);
         Window.Events.clear();
+        Fakes.Indicator->Calls.clear();
         Logic.AutoClose = autoClose;
         Window.Names = "Ava Sample\nBen Second\nCid Third";
         Logic.btnStartClick();
+        // The taskbar shows the failure, the notification says it.
+        ASSERT_GE(Fakes.Indicator->Calls.size(), 3u);
+        const Texts shown(Fakes.Indicator->Calls.begin() + 1, Fakes.Indicator->Calls.begin() + 3);
+        EXPECT_EQ(shown, (Texts{"error 0/3", "notify Typing stopped: a name could not be written "
+                                             "to the names log. 0 names typed."}));
         EXPECT_EQ(Window.Names, "Ava Sample\nBen Second\nCid Third");
         EXPECT_EQ(Enters(), autoClose ? 4u : 2u) << "no name after the failed one";
         EXPECT_EQ(Logic.ExitCode, autoClose ? 4 : 0);
