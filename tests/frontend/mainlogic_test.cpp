@@ -588,7 +588,9 @@ TEST(PageLook, TheImportPageIsTallAndPollsOnlyWhenAskedTo) {
 namespace {
 
 const std::string Own = TMainLogic::Caption();
-const std::string Dot = " \xC2\xB7 ";
+// The middle dot in the system's text: UTF-8 on Linux, the ANSI code page
+// on Windows.
+const std::string Dot = " " + SystemText("\xC2\xB7", "-") + " ";
 const std::string Done3 = "notify 3 names typed. Press \"Send Invitations\" in the viewer.";
 
 } // namespace
