@@ -14,12 +14,13 @@ struct TFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-[[noreturn]] void Fail(const char* what, const std::string& path, const std::string& reason,
-                       bool missing = false) {
-    throw EFileError(std::string(what) + " file \"" + PathAsText(path) + "\". " + reason, reason, missing);
-}
-
 } // namespace
+
+void ThrowFileError(const char* what, const std::string& path, const std::string& reason,
+                    bool missing) {
+    throw EFileError(std::string(what) + " file \"" + PathAsText(path) + "\". " + reason, reason,
+                     missing);
+}
 
 std::string SizeText(uint64_t bytes) {
     const uint64_t mib = uint64_t{1} << 20;
@@ -34,10 +35,10 @@ std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
     bool missing = false;
     std::unique_ptr<std::FILE, TFileCloser> file(OpenFileToRead(path, size, reason, missing));
     if (!file)
-        Fail("Cannot open", path, reason, missing);
+        ThrowFileError("Cannot open", path, reason, missing);
     const std::string tooLarge = "File is larger than " + SizeText(maxBytes);
     if (size > maxBytes)
-        Fail("Cannot read", path, tooLarge);
+        ThrowFileError("Cannot read", path, tooLarge);
     // One read of the whole file; a file that grew since is read on in
     // chunks, up to the limit.
     std::string data(static_cast<size_t>(size), '\0');
@@ -50,10 +51,10 @@ std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
     while (!std::ferror(file.get()) &&
            (got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
         if (got > maxBytes - data.size())
-            Fail("Cannot read", path, tooLarge);
+            ThrowFileError("Cannot read", path, tooLarge);
         data.append(buffer, got);
     }
     if (std::ferror(file.get()))
-        Fail("Cannot read", path, std::strerror(errno));
+        ThrowFileError("Cannot read", path, std::strerror(errno));
     return data;
 }

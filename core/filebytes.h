@@ -27,5 +27,10 @@ private:
 // than `maxBytes`: the size is checked before anything is read.
 std::string ReadWholeFile(const std::string& path, uint64_t maxBytes);
 
+// Throws the EFileError above: "WHAT file "PATH". REASON", WHAT being
+// "Cannot open" or "Cannot read".
+[[noreturn]] void ThrowFileError(const char* what, const std::string& path,
+                                 const std::string& reason, bool missing = false);
+
 // "1 MiB", "64 MiB", or "N bytes" when not a whole number of MiB.
 std::string SizeText(uint64_t bytes);

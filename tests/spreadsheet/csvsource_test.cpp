@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filebytes.h"
 #include "spreadsheet/csvsource.h"
 #include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
@@ -231,8 +232,15 @@ TEST(CsvSourceTest, ContentDecidesTheFormat) {
         WriteFile(dir.File(c.file), c.bytes);
         EXPECT_EQ(DetectTransactionsFormat(dir.File(c.file)), c.format);
     }
-    // A file that cannot be read is left to the workbook reader's message.
-    EXPECT_EQ(DetectTransactionsFormat(dir.File("missing.csv")), TTransactionsFormat::Workbook);
+    // A file that cannot be opened is no guess at either format.
+    try {
+        DetectTransactionsFormat(dir.File("missing.csv"));
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_TRUE(e.Missing());
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + dir.File("missing.csv") +
+                                             "\". No such file or directory");
+    }
 }
 
 TEST(CsvSourceTest, ACsvFileLoadsWithTheWorkbooksRules) {

@@ -4,11 +4,14 @@
 // a hang, and nothing written over them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #if !defined(_WIN32)
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "core/filebytes.h"
@@ -16,6 +19,7 @@
 #include "core/sentlog.h"
 #include "core/settings.h"
 #include "spreadsheet/csvsource.h"
+#include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
 #include "support/tempdir.h"
 
@@ -58,6 +62,14 @@ const struct {
      [](const std::string& path) {
          TCsvCellSource csv;
          return ErrorOf([&] { csv.Open(path); });
+     },
+     nullptr},
+    // The program's way in: the first bytes are looked at before either reader runs.
+    {"transactions", uint64_t{64} << 20,
+     [](const std::string& path) {
+         TXLSRead reader;
+         TTransactionsCellSource cells(reader);
+         return ErrorOf([&] { cells.Open(path); });
      },
      nullptr},
 };
@@ -115,6 +127,27 @@ TEST(FileLimits, DevicesAndPipesAreRefusedWithoutWaitingAndLeftAlone) {
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(fs::read_symlink(zero), "/dev/zero");
     EXPECT_FALSE(fs::exists(fifo + ".tmp~"));
+}
+
+TEST(FileLimits, AFailedOpenIsAnErrorNotAGuessAtTheFormat) {
+    // With no descriptor left for the look at its first bytes, a CSV file
+    // must not be taken for a workbook (the reader, its own open succeeding
+    // a moment later, would call it no Excel file): the open's reason is the
+    // answer.
+    TTempDir dir;
+    const std::string path = dir.File("t.csv");
+    WriteFile(path, "Date,Type\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int next = dup(0); // the lowest free descriptor
+    ASSERT_GE(next, 0);
+    close(next);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(next);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    const std::string error = ErrorOf([&] { DetectTransactionsFormat(path); });
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(error, "Cannot open file \"" + path + "\". " + std::strerror(EMFILE));
 }
 #endif
 
