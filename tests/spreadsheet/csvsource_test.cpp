@@ -73,6 +73,9 @@ TEST(CsvSourceTest, FieldsAndLines) {
          "Zo\xEB,\x80\x9F,\x81\n",
          {{"Zo\xC3\xAB", "\xE2\x82\xAC\xC5\xB8", "\xC2\x81"}}},
         {"overlong UTF-8 is no UTF-8", "\xC0\xAF\n", {{"\xC3\x80\xC2\xAF"}}},
+        {"each field on its own: UTF-8 beside Windows-1252",
+         "Zo\xC3\xAB,\xA0x,\"q\xC3\"\xAB\n",
+         {{"Zo\xC3\xAB", "\xC2\xA0x", "q\xC3\xAB"}}},
         {"an encoded surrogate is no UTF-8", "\xED\xA0\x80\n", {{"\xC3\xAD\xC2\xA0\xE2\x82\xAC"}}},
         // The separator is the one the first lines use most, outside quotes.
         {"semicolons: commas are text",
@@ -112,31 +115,106 @@ TEST(CsvSourceTest, TextInAnotherCodePage) {
     EXPECT_EQ(Parse("Zo\xEB Lark\n", 1252), (TRows{{"Zo\xEB Lark"}}));
 }
 
-TEST(CsvSourceTest, ErrorsNameTheLine) {
+TEST(CsvSourceTest, ErrorsSayWhatIsWrong) {
+    const std::string notText =
+        "\"t.csv\" is neither an Excel workbook nor a text file of transactions";
     const struct {
         const char* what;
         std::string bytes;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"unclosed quote: the line where it opens",
          "Type,Name\r\n\"Object Sale,\"Ava\r\nSample\"\r\nx,\"never\r\nclosed\r\n",
          "Line 4 of \"t.csv\": a quoted field is not closed before the end of the file"},
-        {"unclosed quote on the first line", "\"", "Line 1 of \"t.csv\": a quoted field"},
-        {"NUL byte", std::string("a,b\r\nc,d\n\ne\0f\n", 14),
-         "Line 4 of \"t.csv\" holds a NUL byte"},
-        {"NUL byte after a CR alone", std::string("a\rb\0", 4), "Line 2 of \"t.csv\" holds a NUL"},
+        {"unclosed quote on the first line", "\"",
+         "Line 1 of \"t.csv\": a quoted field is not closed before the end of the file"},
+        // A NUL byte: a picture or an archive renamed; no line would help.
+        {"NUL byte", std::string("a,b\r\nc,d\n\ne\0f\n", 14), notText},
         {"NUL character in UTF-16",
          std::string("\xFF\xFE"
                      "a\0\n\0\0\0",
                      8),
-         "Line 2 of \"t.csv\" holds a NUL"},
-        {"UTF-16 without a byte-order mark", std::string("a\0", 2),
-         "Line 1 of \"t.csv\" holds a NUL"},
+         notText},
+        {"UTF-16 without a byte-order mark", std::string("a\0", 2), notText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string error = ParseError(c.bytes);
-        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+        EXPECT_EQ(ParseError(c.bytes), c.message);
+    }
+}
+
+TEST(CsvSourceTest, AFileThatIsEmptyOrNoTextSaysSo) {
+    // Through the program's way in, whatever the file's name: not "no
+    // transactions found" nor a line number, but what the file is.
+    TTempDir dir;
+    const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20);
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"empty.xls", "", " is empty"},
+        {"blank.csv", " \r\n\t\n", " is empty"},
+        {"bom.csv", "\xEF\xBB\xBF\r\n", " is empty"},
+        {"utf16.txt", std::string("\xFF\xFE\r\0\n\0", 6), " is empty"},
+        {"picture.xls", png, " is neither an Excel workbook nor a text file of transactions"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(dir.File(c.file), c.bytes);
+        TXLSRead reader;
+        TTransactionsCellSource cells(reader);
+        try {
+            cells.Open(dir.File(c.file));
+            ADD_FAILURE() << "no error";
+        } catch (const ECsvError& e) {
+            EXPECT_EQ(std::string(e.what()), "\"" + dir.File(c.file) + "\"" + c.says);
+        }
+    }
+}
+
+TEST(CsvSourceTest, OneStrayByteLeavesTheOtherFieldsUtf8) {
+    // A lone 0xA0 (a no-break space saved by another program) in one
+    // description: only that field is read as Windows-1252, so the buyer
+    // in the log stays a dupe and no name is garbled.
+    TTempDir dir;
+    WriteFile(dir.File("t.csv"), "Date,Type,Description,Debit,Credit,Region,Resident\n"
+                                 "d,Object Sale,Lantern\xA0"
+                                 "boxed,,150,r,Ren\xC3\xA9"
+                                 "e Marsh\n"
+                                 "d,Object Sale,Lantern,,150,r,Zo\xC3\xAB Lark\n");
+    WriteFile(dir.File("log.txt"), "Ren\xC3\xA9"
+                                   "e Marsh\n");
+    for (const int codePage : {65001, 1252}) {
+        SCOPED_TRACE(codePage);
+        TXLSRead reader;
+        reader.SetCodepage(codePage);
+        TTransactionsCellSource cells(reader);
+        TRecordingProgress progress;
+        std::vector<std::string> batches;
+        TTransactionsLoad load(cells, progress, batches);
+        load.SpreadsheetFile = dir.File("t.csv");
+        if (codePage == 65001)
+            load.LogFile = dir.File("log.txt");
+        ASSERT_EQ(load.Run(), TLoadEnd::Completed);
+        cells.Open(dir.File("t.csv"));
+        TCellValue description, name;
+        cells.GetCellValue(0, 2, 1, description);
+        cells.GetCellValue(0, 6, 1, name);
+        if (codePage == 65001) {
+            EXPECT_EQ(load.Counts().Dupes, 1);
+            EXPECT_EQ(batches, std::vector<std::string>{"Zo\xC3\xAB Lark"});
+            EXPECT_EQ(description, TCellValue("Lantern\xC2\xA0"
+                                              "boxed"));
+            EXPECT_EQ(name, TCellValue("Ren\xC3\xA9"
+                                       "e Marsh"));
+        } else {
+            EXPECT_EQ(batches, std::vector<std::string>{"Ren\xE9"
+                                                        "e Marsh,Zo\xEB Lark"});
+            EXPECT_EQ(description, TCellValue("Lantern\xA0"
+                                              "boxed"));
+        }
+        EXPECT_EQ(cells.TextLayout(), "comma-separated UTF-8 and Windows-1252 text");
     }
 }
 
@@ -353,7 +431,6 @@ TEST(CsvSourceTest, TextThatHoldsNoTransactionsIsAnError) {
         std::string bytes;
         bool fails;
     } cases[] = {
-        {"empty file", "", true},
         {"one column", "Ava Sample\nBen Example\n", true},
         {"no known type in column B", "x,Land Fee,,,,,Ava Sample\n", true},
         {"a semicolon file seen as one column would be this", "d;Land Fee;;;;;A\n", true},
