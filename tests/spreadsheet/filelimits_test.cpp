@@ -94,6 +94,16 @@ TEST(FileLimits, ALargerFileIsRefusedBeforeItIsRead) {
                                               "File is larger than " + SizeText(reader.limit)));
         EXPECT_EQ(fs::file_size(path), reader.limit + 1);
     }
+    // A 1.9 GB download that starts like text: refused by its size, before
+    // a byte more than its start is read.
+    {
+        TTempDir dir;
+        const std::string path = dir.File("huge.csv");
+        WriteFile(path, "Date,Type,Description\r\n");
+        fs::resize_file(path, uint64_t{1900} << 20);
+        EXPECT_EQ(kReaders[3].read(path),
+                  "Cannot read file \"" + path + "\". File is larger than 64 MiB");
+    }
     // At the limit itself the file is read, whoever reads it.
     TTempDir dir;
     const std::string path = dir.File("edge");
