@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "core/filebytes.h"
 #include "core/fileio.h"
@@ -25,13 +26,51 @@ constexpr uint64_t kMaxCsvFileBytes = uint64_t{64} << 20;
 // without reading the file from its start.
 constexpr int kCheckpointRows = 256;
 
-// The file's bytes; failures are this source's errors.
-std::string ReadCsvFile(const std::string& path) {
+// The file's text, read in one pass: UTF-16 (after its byte-order mark) is
+// converted to UTF-8 as it is read, so only one copy of either is ever held.
+// Failures are this source's errors.
+std::string ReadCsvText(const std::string& path, bool& fromUtf16) {
+    std::string text, head;
+    std::optional<TUtf16ToUtf8> utf16;
+    bool decided = false;
+    uint64_t size = 0;
+    const auto decide = [&] {
+        decided = true;
+        const bool little = head.compare(0, 2, "\xFF\xFE") == 0;
+        if (little || head.compare(0, 2, "\xFE\xFF") == 0) {
+            utf16.emplace(!little);
+            text.reserve(static_cast<size_t>(size / 2));
+            utf16->Append(std::string_view(head).substr(2), text);
+        } else {
+            text.reserve(static_cast<size_t>(size));
+            text = head;
+        }
+        std::string().swap(head);
+    };
     try {
-        return ReadWholeFile(path, kMaxCsvFileBytes);
+        ReadFileInChunks(
+            path, kMaxCsvFileBytes, [&](uint64_t bytes) { size = bytes; },
+            [&](std::string_view chunk) {
+                if (decided) {
+                    if (utf16)
+                        utf16->Append(chunk, text);
+                    else
+                        text.append(chunk);
+                    return;
+                }
+                head.append(chunk); // until the first two bytes are known
+                if (head.size() >= 2)
+                    decide();
+            });
     } catch (const std::runtime_error& e) {
         throw ECsvError(e.what());
     }
+    if (!decided)
+        decide();
+    if (utf16)
+        utf16->Finish(text);
+    fromUtf16 = utf16.has_value();
+    return text;
 }
 
 // The field separator: of comma, semicolon and tab, the one that stands most
@@ -149,19 +188,30 @@ void TCsvTable::Clear() {
 
 void TCsvTable::Parse(std::string bytes, const TCodePageConverter& target,
                       const std::string& fileName) {
+    const bool littleEndian = bytes.compare(0, 2, "\xFF\xFE") == 0;
+    if (littleEndian || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        std::string utf8 = Utf16BytesToUtf8(std::string_view(bytes).substr(2), !littleEndian);
+        std::string().swap(bytes);
+        ParseFromUtf16(std::move(utf8), target, fileName);
+        return;
+    }
     Clear();
+    Text = std::move(bytes);
+    if (Text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        Start = 3; // the byte-order mark is no part of the first field
+    Index(target, fileName, false);
+}
+
+void TCsvTable::ParseFromUtf16(std::string utf8, const TCodePageConverter& target,
+                               const std::string& fileName) {
+    Clear();
+    Text = std::move(utf8); // line numbers stay those of the UTF-16 text
+    Index(target, fileName, true);
+}
+
+void TCsvTable::Index(const TCodePageConverter& target, const std::string& fileName,
+                      bool fromUtf16) {
     try {
-        const bool littleEndian = bytes.compare(0, 2, "\xFF\xFE") == 0;
-        const bool utf16 = littleEndian || bytes.compare(0, 2, "\xFE\xFF") == 0;
-        if (utf16) {
-            // The rest of the parse sees UTF-8; line numbers stay the same.
-            Text = Utf16BytesToUtf8(std::string_view(bytes).substr(2), !littleEndian);
-            std::string().swap(bytes);
-        } else {
-            Text = std::move(bytes);
-            if (Text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-                Start = 3; // the byte-order mark is no part of the first field
-        }
         const std::string_view text(Text);
         // A NUL byte is in no text file: this is a picture, an archive or the
         // like, renamed. Where in it the byte sits would tell the user nothing.
@@ -188,7 +238,7 @@ void TCsvTable::Parse(std::string bytes, const TCodePageConverter& target,
                 windows1252Seen = windows1252Seen || encoding == TFieldEncoding::Windows1252;
             });
         }
-        EncodingName = utf16              ? "UTF-16"
+        EncodingName = fromUtf16          ? "UTF-16"
                        : !windows1252Seen ? "UTF-8"
                        : utf8Seen         ? "UTF-8 and Windows-1252"
                                           : "Windows-1252";
@@ -296,7 +346,12 @@ bool CsvFieldNumber(std::string_view field, double& number, bool decimalComma) {
 void TCsvCellSource::Open(const std::string& fileName) {
     Close();
     Target = CreateCodePageConverter(Codepage);
-    Rows.Parse(ReadCsvFile(fileName), *Target, fileName);
+    bool fromUtf16 = false;
+    std::string text = ReadCsvText(fileName, fromUtf16);
+    if (fromUtf16)
+        Rows.ParseFromUtf16(std::move(text), *Target, fileName);
+    else
+        Rows.Parse(std::move(text), *Target, fileName);
     // Said plainly: read as text, an empty file would only hold no transactions.
     if (Rows.Blank()) {
         Rows.Clear();

@@ -18,7 +18,6 @@
 #include "spreadsheet/cellsource.h"
 #include "xls/codepage.h"
 
-
 // A file that is not a CSV text file of transactions (an empty file, a NUL
 // byte, an unclosed quote). The message names the file, and the line where
 // one is to blame; it is meant for the user.
@@ -37,6 +36,9 @@ public:
     // must outlive the table's use. Throws ECsvError naming `fileName` (and
     // the line, where one is to blame): nothing is kept then.
     void Parse(std::string bytes, const TCodePageConverter& target, const std::string& fileName);
+    // The same for text converted from UTF-16 already, as it was read.
+    void ParseFromUtf16(std::string utf8, const TCodePageConverter& target,
+                        const std::string& fileName);
 
     // How the last Parse read the file: the field separator (',', ';' or
     // '\t') and the encoding ("UTF-16", "UTF-8", "Windows-1252", or "UTF-8
@@ -55,6 +57,7 @@ public:
     void Clear();
 
 private:
+    void Index(const TCodePageConverter& target, const std::string& fileName, bool fromUtf16);
     // Splits `row` into RowText and RowEnds, unless it is there already.
     bool LoadRow(int row) const;
 

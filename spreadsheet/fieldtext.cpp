@@ -82,28 +82,54 @@ bool IsAscii(std::string_view text) {
 
 } // namespace
 
+void TUtf16ToUtf8::Unit(uint32_t unit, std::string& out) {
+    if (High != 0) {
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            AppendCodePointAsUtf8(out, 0x10000 + ((High - 0xD800) << 10) + (unit - 0xDC00));
+            High = 0;
+            return;
+        }
+        AppendCodePointAsUtf8(out, 0xFFFD);
+        High = 0;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF)
+        High = unit;
+    else
+        AppendCodePointAsUtf8(out, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
+}
+
+void TUtf16ToUtf8::Append(std::string_view bytes, std::string& out) {
+    size_t i = 0;
+    const auto pair = [&](unsigned char a, unsigned char b) {
+        return BigEndian ? (uint32_t{a} << 8) | b : (uint32_t{b} << 8) | a;
+    };
+    if (OddByte >= 0 && !bytes.empty()) {
+        Unit(pair(static_cast<unsigned char>(OddByte), static_cast<unsigned char>(bytes[0])), out);
+        OddByte = -1;
+        i = 1;
+    }
+    for (; i + 1 < bytes.size(); i += 2)
+        Unit(pair(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1])),
+             out);
+    if (i < bytes.size())
+        OddByte = static_cast<unsigned char>(bytes[i]);
+}
+
+void TUtf16ToUtf8::Finish(std::string& out) {
+    if (High != 0)
+        AppendCodePointAsUtf8(out, 0xFFFD);
+    if (OddByte >= 0)
+        AppendCodePointAsUtf8(out, 0xFFFD);
+    High = 0;
+    OddByte = -1;
+}
+
 std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
     out.reserve(bytes.size() / 2 + bytes.size() / 4);
-    const auto unit = [&](size_t i) -> uint32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        return bigEndian ? (a << 8) | b : (b << 8) | a;
-    };
-    const size_t units = bytes.size() / 2;
-    for (size_t u = 0; u < units; ++u) {
-        uint32_t code = unit(2 * u);
-        if (code >= 0xD800 && code <= 0xDBFF && u + 1 < units) {
-            const uint32_t low = unit(2 * (u + 1));
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                ++u;
-            }
-        }
-        AppendCodePointAsUtf8(out, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
-    }
-    if (bytes.size() % 2 != 0)
-        AppendCodePointAsUtf8(out, 0xFFFD);
+    TUtf16ToUtf8 decoder(bigEndian);
+    decoder.Append(bytes, out);
+    decoder.Finish(out);
     return out;
 }
 

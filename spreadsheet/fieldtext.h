@@ -3,6 +3,7 @@
 // UTF-8, UTF-16 and Windows-1252 live in one place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,25 @@ class TCodePageConverter;
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view text);
 
-// UTF-16 bytes (after the byte-order mark) as UTF-8. A lone surrogate or a
-// last odd byte becomes U+FFFD, as editors show them, rather than losing the
-// file.
+// UTF-16 bytes (after the byte-order mark) to UTF-8, fed in pieces of any
+// size, so a file is converted as it is read. A lone surrogate or a last odd
+// byte becomes U+FFFD, as editors show them, rather than losing the file.
+class TUtf16ToUtf8 {
+public:
+    explicit TUtf16ToUtf8(bool bigEndian) : BigEndian(bigEndian) {}
+    void Append(std::string_view bytes, std::string& out);
+    // What is left at the end: a high surrogate without its pair, an odd byte.
+    void Finish(std::string& out);
+
+private:
+    void Unit(uint32_t unit, std::string& out);
+
+    bool BigEndian;
+    int OddByte = -1;  // the first byte of a unit split between pieces
+    uint32_t High = 0; // a high surrogate waiting for its low one
+};
+
+// All of `bytes` at once.
 std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian);
 
 // How one field's bytes were read.

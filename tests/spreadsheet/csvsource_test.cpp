@@ -8,6 +8,7 @@
 
 #include "core/filebytes.h"
 #include "spreadsheet/csvsource.h"
+#include "spreadsheet/fieldtext.h"
 #include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
 #include "support/tempdir.h"
@@ -105,6 +106,41 @@ TEST(CsvSourceTest, FieldsAndLines) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Parse(c.bytes), c.rows);
     }
+}
+
+TEST(CsvSourceTest, Utf16IsConvertedAsItIsRead) {
+    // Fed in pieces of any size, the text is the same as all at once: a
+    // surrogate pair or a unit split between two pieces stays whole.
+    const std::string bytes("a\0\x3D\xD8\x00\xDE\xEB\0\x00\xDC"
+                            "b",
+                            11);
+    const std::string whole = Utf16BytesToUtf8(bytes, false);
+    EXPECT_EQ(whole, "a\xF0\x9F\x98\x80\xC3\xAB\xEF\xBF\xBD\xEF\xBF\xBD");
+    for (size_t piece = 1; piece <= 4; ++piece) {
+        SCOPED_TRACE(piece);
+        TUtf16ToUtf8 decoder(false);
+        std::string out;
+        for (size_t i = 0; i < bytes.size(); i += piece)
+            decoder.Append(std::string_view(bytes).substr(i, piece), out);
+        decoder.Finish(out);
+        EXPECT_EQ(out, whole);
+    }
+    // A file read in chunks of 64 KiB, a pair across the first boundary.
+    TTempDir dir;
+    std::string file = "\xFF\xFE";
+    while (file.size() < 65534)
+        file += std::string("x\0", 2);
+    file += std::string("\x3D\xD8\x00\xDE,\0y\0", 8);
+    WriteFile(dir.File("t.txt"), file);
+    TCsvCellSource source;
+    source.Codepage = 65001;
+    source.Open(dir.File("t.txt"));
+    EXPECT_EQ(source.TextLayout(), "comma-separated UTF-16 text");
+    TCellValue value;
+    ASSERT_TRUE(source.GetCellValue(0, 0, 0, value));
+    EXPECT_EQ(value.Text().substr(value.Text().size() - 5), "x\xF0\x9F\x98\x80");
+    ASSERT_TRUE(source.GetCellValue(0, 1, 0, value));
+    EXPECT_EQ(value, TCellValue("y"));
 }
 
 TEST(CsvSourceTest, TextInAnotherCodePage) {
