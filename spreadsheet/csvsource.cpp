@@ -111,6 +111,15 @@ std::string Where(const std::string& fileName, int line) {
     return "Line " + std::to_string(line) + " of " + Quoted(fileName);
 }
 
+// No field of a transactions file comes near this; what lies beyond it is
+// not kept, so a file of one huge field takes no more memory than the file.
+constexpr size_t kMaxFieldBytes = size_t{1} << 20;
+
+void AppendToField(std::string& field, std::string_view bytes) {
+    if (field.size() < kMaxFieldBytes)
+        field.append(bytes.substr(0, kMaxFieldBytes - field.size()));
+}
+
 // Reads the row that starts at `pos` and returns where the next one starts.
 // Each field's bytes, its quotes taken off, are handed to `onField` in `raw`.
 // `line` counts the line ends passed. Throws ECsvError for a quoted field
@@ -133,10 +142,10 @@ size_t ReadRow(std::string_view bytes, size_t pos, char sep, int& line, std::str
                     if (bytes[i] == '\n' ||
                         (bytes[i] == '\r' && (i + 1 >= size || bytes[i + 1] != '\n')))
                         ++line;
-                raw.append(bytes.data() + pos, quote - pos);
+                AppendToField(raw, bytes.substr(pos, quote - pos));
                 pos = quote + 1;
                 if (pos < size && bytes[pos] == '"') {
-                    raw += '"'; // a doubled quote stands for one
+                    AppendToField(raw, "\""); // a doubled quote stands for one
                     ++pos;
                     continue;
                 }
@@ -148,7 +157,7 @@ size_t ReadRow(std::string_view bytes, size_t pos, char sep, int& line, std::str
         size_t end = pos;
         while (end < size && bytes[end] != sep && bytes[end] != '\r' && bytes[end] != '\n')
             ++end;
-        raw.append(bytes.data() + pos, end - pos);
+        AppendToField(raw, bytes.substr(pos, end - pos));
         pos = end;
         onField(std::string_view(raw));
         if (pos < size && bytes[pos] == sep) {

@@ -51,8 +51,9 @@ public:
 
     int RowCount() const { return Rows; }
     int FieldCount(int row) const;
-    // The text of one field; empty past the row's last field or the last
-    // row. Valid until a field of another row is asked for.
+    // The text of one field, of at most its first MiB in the file; empty
+    // past the row's last field or the last row. Valid until a field of
+    // another row is asked for.
     std::string_view Field(int row, int col) const;
     void Clear();
 

@@ -143,6 +143,22 @@ TEST(CsvSourceTest, Utf16IsConvertedAsItIsRead) {
     EXPECT_EQ(value, TCellValue("y"));
 }
 
+TEST(CsvSourceTest, AFieldIsKeptUpToOneMiB) {
+    // Beyond any real field: the rest of it is passed over, not kept, and
+    // the fields after it are read as ever.
+    const size_t mib = size_t{1} << 20;
+    const std::vector<std::string> huge = {std::string(mib + 10, 'x'),
+                                           "\"" + std::string(mib, 'y') + "\"\"z\""};
+    for (const std::string& field : huge) {
+        const TRows rows = Parse(field + ",next\nlast\n");
+        ASSERT_EQ(rows.size(), 2u);
+        ASSERT_EQ(rows[0].size(), 2u);
+        EXPECT_EQ(rows[0][0], std::string(mib, field[0] == '"' ? 'y' : 'x'));
+        EXPECT_EQ(rows[0][1], "next");
+        EXPECT_EQ(rows[1], std::vector<std::string>{"last"});
+    }
+}
+
 TEST(CsvSourceTest, TextInAnotherCodePage) {
     // The same name from UTF-8 and from Windows-1252 bytes gives the same
     // 8-bit text in the target code page.
