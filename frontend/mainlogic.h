@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "frontend/mainview.h"
 #include "frontend/runend.h"
+#include "frontend/rundisplay.h"
 
 struct TPlatform;
 struct TInviteProgress;
@@ -111,6 +112,8 @@ public:
     TPlatform& Platform;
     IMainView& View;
     IMainPrompts& Prompts;
+    // The run's caption, taskbar and notification.
+    TRunDisplay Display;
 
 private:
     // The Start button's run on page 1 or 2; `report` says how it ended.
@@ -122,6 +125,12 @@ private:
     // close asked for during or at the end of the run.
     void EndRun(const TRunReport& report);
     void CloseIfAsked();
+    // Page 1 after a run: the line above Start, and what the names box held
+    // when the run typed all of it (asked about before it is typed again).
+    void ShowRunResult(const std::vector<std::string>& names, const TInviteProgress& progress,
+                       bool endedEarly);
+    bool TypeAgainRefused(const std::vector<std::string>& names);
+    std::vector<std::string> LastRunTyped;
 
     std::string ExecutablePath;
     // The run lock an "autorun" start takes at once, so a second program

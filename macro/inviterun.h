@@ -35,6 +35,33 @@ constexpr int HandoverSeconds = 30;
 // How long a run waits for a modifier key (Shift, Ctrl, Alt, Super) that is
 // held down when typing is about to start.
 constexpr int ModifierWaitSeconds = 5;
+enum class TInviteEnd {
+    Completed,  // every item up to the limit was looked at
+    Cancelled,  // the user restored or closed the window, or did not hand over the keyboard
+    FocusMoved, // another window took the focus; the user was told
+    NotStarted, // the focus was not on a window to type into; the user was told
+    KeyFailed,  // the system did not take a key; the user was told
+    LogFailed,  // a typed name could not be logged; the user was told
+};
+
+// Where a run stands, for the caption and the taskbar while the window is
+// minimized.
+enum class TRunPhase {
+    Starting, // the wait after the minimize
+    Handover, // waiting for the user to click into the viewer
+    Typing,   // before each name, and once more when the last is done
+};
+struct TRunStanding {
+    TRunPhase Phase = TRunPhase::Starting;
+    int NamesDone = 0;  // typed and picked so far
+    int NamesTotal = 0; // avatar names among the items the run looks at
+    // What the run will still wait and type, in milliseconds of its clock:
+    // its waits and key delays, the sound left out. A handover's own wait is
+    // not known in advance and is not counted.
+    uint64_t MsLeft = 0;
+};
+
+struct TInviteProgress;
 
 // What the run needs of the program around it.
 class IInviteHost {
@@ -63,6 +90,12 @@ public:
     virtual void PlaySoundResource(const std::string& resourceName) = 0;
     // The program's own top-level window, as the key sink names windows.
     virtual TWindowId OwnWindow() = 0;
+    // Told whenever the standing changes (see TRunStanding).
+    virtual void RunStanding(const TRunStanding& standing) = 0;
+    // Once, at every end but the user's own cancel, before the run's sound
+    // and message: the end the user must learn of even without looking. A
+    // handover that ran out or was undone comes as NotStarted.
+    virtual void RunEnded(TInviteEnd end, const TInviteProgress& progress) = 0;
 };
 
 struct TInviteOptions {
@@ -76,15 +109,6 @@ struct TInviteOptions {
     bool LeftoverStaysInList = true;
 };
 
-enum class TInviteEnd {
-    Completed,  // every item up to the limit was looked at
-    Cancelled,  // the user restored or closed the window, or did not hand over the keyboard
-    FocusMoved, // another window took the focus; the user was told
-    NotStarted, // the focus was not on a window to type into; the user was told
-    KeyFailed,  // the system did not take a key; the user was told
-    LogFailed,  // a typed name could not be logged; the user was told
-};
-
 // How far a run got; kept up to date as it goes, so it holds even when the
 // run ends with an error.
 struct TInviteProgress {
@@ -95,6 +119,8 @@ struct TInviteProgress {
     int NamesHandled = 0;
     // Those names, in order: a log that fails at its close may miss any of them.
     std::vector<std::string> Handled;
+    // Avatar names among the items the run looks at.
+    int NamesTotal = 0;
     // Names whose pick keys went out but whose log line failed, and why:
     // they are in ItemsDone, not in NamesHandled, and must not be lost.
     std::vector<std::string> Unlogged;
@@ -109,6 +135,9 @@ struct TInviteProgress {
 TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions& options,
                      IInviteHost& host, TKeyboard& keyboard, TSentLog* log,
                      TInviteProgress& progress);
+
+// How long one name takes, its waits and key delays, on an exact clock.
+uint64_t NameDurationMs(const TInviteOptions& options);
 
 // Nothing when `sink` can produce every key a run sends; otherwise the
 // message that tells the user why nothing will be typed.

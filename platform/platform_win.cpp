@@ -1,5 +1,5 @@
-// The platform services of Windows: SendInput, PlaySound, WinHTTP, and the
-// Win32 clipboard and shell.
+// The platform services of Windows: SendInput, PlaySound, WinHTTP, the
+// Win32 clipboard and shell, and the taskbar button.
 #include "platform/platform.h"
 
 #include "core/soundplayer.h"
@@ -35,5 +35,6 @@ TPlatform CreatePlatform() {
     platform.Pump = std::make_unique<TWin32EventPump>();
     platform.Http = CreateWinHttpClient();
     platform.RunLock = CreateSessionRunLock();
+    platform.Indicator = CreateTaskbarIndicator();
     return platform;
 }
