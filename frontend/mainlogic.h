@@ -17,8 +17,8 @@
 #include "core/sentlog.h"
 #include "core/settings.h"
 #include "frontend/mainview.h"
-#include "frontend/runend.h"
 #include "frontend/rundisplay.h"
+#include "frontend/runend.h"
 
 struct TPlatform;
 struct TInviteProgress;
