@@ -261,6 +261,7 @@ void TMainLogic::btnStartClick() {
     TInviteOptions options;
     options.SearchDelay = Settings.SearchDelay;
     options.OldViewer = Settings.OldViewer;
+    options.TypeUserNames = Settings.TypeUserNames;
     options.PlaySound = Settings.MacroPlaySound;
     options.SoundName = Settings.MacroSoundName;
     options.AutoClose = AutoClose;

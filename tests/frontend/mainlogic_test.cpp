@@ -186,7 +186,7 @@ TEST_F(MainLogicTest, AutorunTypesTheClipboardAndLogsIt) {
     Logic.AutoRun = true;
     Logic.Settings.AgreementAccepted = false;
     Logic.FormShow();
-    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"Ava Sample", "Ben Second"}));
+    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"ava.sample", "ben.second"}));
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nBen Second\r\n");
     EXPECT_EQ(Window.Names, "Ava Sample, Ben Second") << "a completed run leaves the box alone";
 }
@@ -228,7 +228,7 @@ TEST_F(MainLogicTest, ALogThatCannotBeOpenedAsksAndNoStopsBeforeAnything) {
         EXPECT_EQ(Enters(), goOn ? 2u : 0u);
         EXPECT_FALSE(Logic.Busy);
     }
-    EXPECT_EQ(Fakes.Clipboard->Written, Texts{"Ava Sample"});
+    EXPECT_EQ(Fakes.Clipboard->Written, Texts{"ava.sample"});
 }
 
 TEST_F(MainLogicTest, KeysThatCannotBeTypedStopTheRunBeforeAnything) {
@@ -263,8 +263,8 @@ TEST_F(MainLogicTest, EachPageGivesItsOwnNames) {
         bool error; // a batch the page does not offer
     };
     const Case cases[] = {
-        {TMainPage::Paste, -1, false, {"Ava Sample"}, false, false},
-        {TMainPage::Spreadsheet, 1, true, {"Eve Fifth"}, false, false},
+        {TMainPage::Paste, -1, false, {"ava.sample"}, false, false},
+        {TMainPage::Spreadsheet, 1, true, {"eve.fifth"}, false, false},
         // A disabled batch box may still show an earlier load's numbers.
         {TMainPage::Spreadsheet, 1, false, {}, false, true},
         {TMainPage::Spreadsheet, 2, true, {}, false, true},
@@ -482,7 +482,7 @@ TEST_F(MainLogicTest, RestoreOrCloseRequestsCountOnlyDuringARun) {
     // The next run starts afresh: the old cancel does not stop it.
     Fakes.Clock->OnSleep = nullptr;
     Logic.btnStartClick();
-    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"Ava Sample", "Ben Second"}));
+    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"ava.sample", "ben.second"}));
 }
 
 TEST_F(MainLogicTest, AnErrorDuringTheRunKeepsTheNamesAndReleasesTheWindow) {

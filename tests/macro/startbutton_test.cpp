@@ -37,7 +37,7 @@ TEST_F(StartButtonTest, TypesThePageOneNamesLogsThemAndStaysMinimized) {
     Controls(w).mmSource->setPlainText("Ava Sample, Ben\nCid Third,\n\nDee Fourth");
     Controls(w).btnStart->click();
     EXPECT_EQ(Fakes.Clipboard->Written,
-              (std::vector<std::string>{"Ava Sample", "Cid Third", "Dee Fourth"}));
+              (std::vector<std::string>{"ava.sample", "cid.third", "dee.fourth"}));
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nCid Third\r\nDee Fourth\r\n");
     EXPECT_EQ(Enters(), 6u);
     EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
@@ -46,7 +46,7 @@ TEST_F(StartButtonTest, TypesThePageOneNamesLogsThemAndStaysMinimized) {
     EXPECT_TRUE(Controls(w).btnOptions->isEnabled());
     EXPECT_TRUE(Controls(w).mmSource->isEnabled());
     EXPECT_TRUE(Prompts.Log.empty());
-    EXPECT_EQ(Fakes.Clipboard->Text, "Dee Fourth") << "the clipboard keeps the last name";
+    EXPECT_EQ(Fakes.Clipboard->Text, "dee.fourth") << "the clipboard keeps the last name";
 }
 
 TEST_F(StartButtonTest, ControlsAreDisabledWhileTheRunGoesOn) {
@@ -138,7 +138,7 @@ TEST_F(StartButtonTest, TypesTheSelectedBatchOnPageTwo) {
     Controls(w).cbBatch->setEnabled(true); // as a completed load leaves it
     Controls(w).pcPages->setCurrentIndex(1);
     w.btnStartClick();
-    EXPECT_EQ(Fakes.Clipboard->Written, (std::vector<std::string>{"Cid Third", "Dee Fourth"}));
+    EXPECT_EQ(Fakes.Clipboard->Written, (std::vector<std::string>{"cid.third", "dee.fourth"}));
 }
 
 TEST_F(StartButtonTest, AClipboardFailureIsReportedAndTheControlsComeBack) {
@@ -347,7 +347,7 @@ TEST_F(StartButtonTest, ALogThatCannotBeOpenedIsReportedBeforeAnythingIsTyped) {
 
     Prompts.ConfirmAnswers = {true}; // Yes: type without the log
     Controls(w).btnStart->click();
-    EXPECT_EQ(Fakes.Clipboard->Written, std::vector<std::string>{"Ava Sample"});
+    EXPECT_EQ(Fakes.Clipboard->Written, std::vector<std::string>{"ava.sample"});
     EXPECT_EQ(ReadFile(LogPath()), "Old Name\r\n");
 }
 
