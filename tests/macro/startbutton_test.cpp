@@ -295,10 +295,14 @@ TEST_F(StartButtonTest, AnAutoCloseRunTellsTheLeftoverOnStandardErrorAndInItsExi
     for (int i = 0; i < 103; ++i)
         items << QString("Name %1").arg(i);
     Controls(w).mmSource->setPlainText(items.join(", "));
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Controls(w).btnStart->click();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Quillane: 3 of 103 items were not typed.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Name 100\nName 101\nName 102\n");
+    EXPECT_EQ(err, "Quillane: 3 of 103 items were not typed.\nQuillane: the 3 items not typed "
+                   "are on the clipboard and on standard output, one per line.\n");
+    EXPECT_EQ(Fakes.Clipboard->Text, "Name 100\r\nName 101\r\nName 102");
     EXPECT_NE(w.ExitCode, 0);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(Prompts.Log.empty());
