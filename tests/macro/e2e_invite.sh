@@ -2,7 +2,7 @@
 # End to end on a real X server: build/quillane types names into a receiver
 # window that stands in for the viewer's Person Chooser.
 #   e2e_invite.sh BUILD_DIR CASE     CASE: current | old | cancel | focus | close | logfull |
-#                                             nohandover
+#                                             nohandover | desktop
 # (the cases and their checks: tests/support/e2e-invite-common.sh, shared with
 # the Windows run under Wine).
 # Needs DISPLAY (scripts/test starts Xvfb with openbox, desktop-session.sh
@@ -19,8 +19,10 @@ cp "$BUILD/quillane" "$WORK/quillane"
 e2e_start
 export ALSA_CONFIG_PATH="$WORK/asound.conf"
 
-RECEIVER_MODE=()
-[ "$CASE" = old ] && RECEIVER_MODE=(old)
+RECEIVER_MODE=("--avatars=$AVATARS")
+[ "$CASE" = old ] && RECEIVER_MODE+=(old)
+# The desktop's own window (a file manager's icons) is the only other one.
+[ "$CASE" = desktop ] && RECEIVER_MODE+=(--desktop)
 "$BUILD/quillane_receiver" "$CHOOSER_LOG" "${RECEIVER_MODE[@]}" &
 PIDS+=($!)
 wait_for 10 grep -q '^Ready' "$CHOOSER_LOG" || fail "receiver did not start"
@@ -49,7 +51,7 @@ if [ "$CASE" = logfull ]; then
     write_prefilled_log
     (ulimit -f 2 && exec "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt") &
 else
-    "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt" &
+    "$WORK/quillane" autorun autoclose >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
 fi
 QUILLANE=$!
 PIDS+=($QUILLANE)

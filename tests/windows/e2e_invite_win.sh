@@ -24,7 +24,8 @@ e2e_start
 
 # The chooser puts the names on the Windows clipboard before it reports "Ready".
 printf '%s' "$NAMES" > "$WORK/names.txt"
-CHOOSER_ARGS=("$(winpath "$CHOOSER_LOG")" "--clipboard=$(winpath "$WORK/names.txt")")
+CHOOSER_ARGS=("$(winpath "$CHOOSER_LOG")" "--clipboard=$(winpath "$WORK/names.txt")"
+    "--avatars=$(winpath "$AVATARS")")
 [ "$CASE" = old ] && CHOOSER_ARGS+=(old)
 "$@" "$CHOOSER_EXE" "${CHOOSER_ARGS[@]}" >"$WORK/chooser.out" 2>&1 &
 CHOOSER=$!
