@@ -18,8 +18,9 @@
 #     nohandover (tiling desktops): nobody clicks into the chooser: nothing
 #            is typed, the program stays and says why
 #     desktop: the only other window is of the desktop's own type, and it
-#            gets the focus after the minimize: it gets no key, nothing is
-#            logged, and the items come back on standard output
+#            gets the focus after the minimize (under Wine: there is no other
+#            window, the caller leaves CHOOSER_WIN empty): no key is typed,
+#            nothing is logged, and the items come back on standard output
 # The stand-in chooser searches the avatars of $AVATARS as the viewer does:
 # each name has a look-alike whose user name sorts first, so only the user
 # name typed picks the avatar named.
@@ -42,6 +43,7 @@ fail() {
     echo "--- chooser log"; cat "$CHOOSER_LOG" 2>/dev/null || true
     echo "--- dispatchlog.txt"; od -c "$WORK/dispatchlog.txt" 2>/dev/null || true
     echo "--- the program's output"; cat "$WORK/stderr.txt" 2>/dev/null || true
+    [ -s "$WORK/stdout.txt" ] && { echo "--- its standard output"; od -c "$WORK/stdout.txt"; }
     exit 1
 }
 # wait_for SECONDS COMMAND...: polls until the command succeeds.
@@ -297,10 +299,12 @@ check_completed() {
 
 check_desktop() {
     # The desktop's window takes the keyboard once the program is minimized.
-    wait_for 20 has_main_window || fail "no main window"
-    wait_for 10 bash -c "xprop -id $(main_window) _NET_WM_STATE | grep -q HIDDEN" ||
-        fail "the program did not minimize"
-    xdotool windowfocus --sync "$CHOOSER_WIN"
+    if [ -n "$CHOOSER_WIN" ]; then
+        wait_for 20 has_main_window || fail "no main window"
+        wait_for 10 bash -c "xprop -id $(main_window) _NET_WM_STATE | grep -q HIDDEN" ||
+            fail "the program did not minimize"
+        xdotool windowfocus --sync "$CHOOSER_WIN"
+    fi
     wait_for 10 has_message_box || fail "no message box says why"
     sleep 2 # the keys would have come by now
     grep -q -v '^Ready$' "$CHOOSER_LOG" && fail "keys reached the desktop's window"
@@ -312,5 +316,7 @@ check_desktop() {
     wait_for 10 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not close after OK"
     wait "$QUILLANE" || status=$?
     [ "$status" = 3 ] || fail "exit status $status, not 3"
-    printf '%s\n' "${GIVEN[@]}" | cmp -s - "$WORK/stdout.txt" || fail "the items are not on standard output"
+    # Lines end in CR LF on Windows.
+    printf '%s\n' "${GIVEN[@]}" | cmp -s - <(tr -d '\r' < "$WORK/stdout.txt") ||
+        fail "the items are not on standard output"
 }
