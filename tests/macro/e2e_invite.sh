@@ -47,6 +47,13 @@ if [ "$CASE" = focus ]; then
     focus_window "$RECEIVER_WIN"
 fi
 
+if [ "$CASE" = desktop ]; then
+    # The desktop's clipboard manager keeps what the program leaves there.
+    "$BUILD/quillane_clipboard_keeper" "$WORK/keeper.log" &
+    PIDS+=($!)
+    wait_for 10 grep -q '^Ready' "$WORK/keeper.log" || fail "the clipboard manager did not start"
+fi
+
 if [ "$CASE" = logfull ]; then
     write_prefilled_log
     (ulimit -f 2 && exec "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt") &
@@ -56,3 +63,27 @@ fi
 QUILLANE=$!
 PIDS+=($QUILLANE)
 e2e_check
+
+if [ "$CASE" = desktop ]; then
+    # The items left outlive the program on the clipboard, and the next run,
+    # with the viewer's chooser open, types them.
+    grep -q '^Saved ' "$WORK/keeper.log" || fail "the clipboard was not handed to the manager"
+    [ "$(xclip -o -selection clipboard)" = $'Ava Sample\r\nBen Example' ] ||
+        fail "the clipboard does not hold the untyped items"
+    : > "$CHOOSER_LOG"
+    "$BUILD/quillane_receiver" "$CHOOSER_LOG" "--avatars=$AVATARS" &
+    RECEIVER=$!
+    PIDS+=($RECEIVER)
+    wait_for 10 grep -q '^Ready' "$CHOOSER_LOG" || fail "the chooser did not start"
+    focus_window "$(xdotool search --all --sync --onlyvisible --pid "$RECEIVER" --name '^Receiver$' | head -1)"
+    "$WORK/quillane" autorun autoclose >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
+    QUILLANE=$!
+    PIDS+=($QUILLANE)
+    CASE=current
+    GIVEN=("Ava Sample" "Ben Example")
+    TYPED=(ava.sample ben.example)
+    hand_over
+    check_completed
+    [ ! -s "$WORK/stdout.txt" ] || fail "a run that typed everything printed items"
+    echo "PASS: the next run typed them"
+fi
