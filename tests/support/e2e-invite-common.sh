@@ -306,6 +306,7 @@ check_desktop() {
         xdotool windowfocus --sync "$CHOOSER_WIN"
     fi
     wait_for 10 has_message_box || fail "no message box says why"
+    screenshot told
     sleep 2 # the keys would have come by now
     grep -q -v '^Ready$' "$CHOOSER_LOG" && fail "keys reached the desktop's window"
     [ ! -s "$WORK/dispatchlog.txt" ] || fail "a name was logged"
