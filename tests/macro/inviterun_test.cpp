@@ -524,6 +524,13 @@ TEST(InviteRun, WithoutAMinimizeTheUserHandsTheKeyboardOverByClicking) {
          TInviteEnd::Completed,
          {"0 minimize", "1001 " + tiling, "6002 " + starting, "8003 status ", "12807 close"},
          true},
+        {"a click on the desktop is no handover; one into the viewer is",
+         false,
+         {{3000, 8}, {6000, 5}},
+         0,
+         TInviteEnd::Completed,
+         {"0 minimize", "1001 " + tiling, "6002 " + starting, "8003 status ", "12807 close"},
+         true},
         {"a minimize that left the focus with us",
          true,
          {{6000, 5}},
@@ -582,6 +589,7 @@ TEST(InviteRun, WithoutAMinimizeTheUserHandsTheKeyboardOverByClicking) {
         SCOPED_TRACE(c.what);
         TFakeHost host;
         host.Minimizes = c.minimizes;
+        host.Keys.Kinds[8] = TWindowKind::Shell;
         host.Keys.FocusScript = [&host, &c] {
             TWindowId focus = host.OwnId;
             for (const auto& [fromMs, window] : c.focus)
