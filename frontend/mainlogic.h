@@ -85,6 +85,9 @@ public:
     // log, back on page 1 and sets ExitCode.
     void KeepUntypedNames(const std::vector<std::string>& names, const TInviteProgress& progress,
                           bool pageOne, bool endedEarly);
+    // An "autoclose" run's items left untyped: on the clipboard and standard
+    // output, one per line, so none is lost when the window goes.
+    void LeaveUntypedItems(const std::vector<std::string>& items);
 
     // Settings file and log.
     std::string GetIniFileName() const;
