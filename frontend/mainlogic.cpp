@@ -323,6 +323,7 @@ void TMainLogic::StartRun(TRunReport& report) {
     TInviteOptions options;
     options.SearchDelay = Settings.SearchDelay;
     options.OldViewer = Settings.OldViewer;
+    options.TypeUserNames = Settings.TypeUserNames;
     options.PlaySound = Settings.MacroPlaySound;
     options.SoundName = Settings.MacroSoundName;
     options.AutoClose = AutoClose;
@@ -415,6 +416,8 @@ void TMainLogic::EndRun(const TRunReport& report) {
         std::cerr.clear();
         if (!text.empty())
             std::cerr << text << std::flush;
+        // Not on the clipboard while another Quillane pastes from it.
+        LeaveUntypedItems(report.NotTyped, report.Message != AnotherRunMessage);
     }
     CloseIfAsked();
 }
@@ -466,6 +469,35 @@ void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names,
             rest += name;
         }
         View.SetNamesText(rest);
+    }
+}
+
+void TMainLogic::LeaveUntypedItems(const std::vector<std::string>& items, bool onClipboard) {
+    if (items.empty())
+        return;
+    // The window is about to go: the clipboard and standard output are all
+    // that can hold them. On the clipboard, "Send Invitations" and another
+    // "autorun autoclose" go on with the next ones.
+    std::string text;
+    for (const std::string& item : items) {
+        std::cout << item << '\n';
+        text += (text.empty() ? "" : "\r\n") + item;
+    }
+    std::cout.flush();
+    if (!onClipboard) {
+        std::cerr << "Quillane: the " << items.size() << (items.size() == 1 ? " item" : " items")
+                  << " not typed are on standard output, one per line." << std::endl;
+        return;
+    }
+    try {
+        Platform.Clipboard->SetText(text);
+        std::cerr << "Quillane: the " << items.size() << (items.size() == 1 ? " item" : " items")
+                  << " not typed are on the clipboard and on standard output, one per line."
+                  << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "Quillane: the " << items.size() << (items.size() == 1 ? " item" : " items")
+                  << " not typed are on standard output, one per line (the clipboard: " << e.what()
+                  << ")." << std::endl;
     }
 }
 

@@ -95,6 +95,10 @@ public:
     // log, back on page 1.
     void KeepUntypedNames(const std::vector<std::string>& names, const TInviteProgress& progress,
                           bool pageOne, bool endedEarly);
+    // An "autoclose" run's items left untyped: on the clipboard (unless
+    // `onClipboard` is false) and standard output, one per line, so none is
+    // lost when the window goes.
+    void LeaveUntypedItems(const std::vector<std::string>& items, bool onClipboard = true);
 
     // Settings file and log.
     std::string GetIniFileName() const;

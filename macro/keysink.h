@@ -31,6 +31,14 @@ private:
     std::optional<std::string> Failure;
 };
 
+// What a top-level window is, for the rule that keys go only to an ordinary
+// program's window.
+enum class TWindowKind {
+    Application, // an ordinary program's window
+    Shell,       // the desktop, a panel or taskbar, the root window
+    OwnProcess,  // a window of Quillane's own process (a dialog, a message box)
+};
+
 class IKeySink {
 public:
     virtual ~IKeySink() = default;
@@ -56,4 +64,7 @@ public:
     // between Shift down and Shift up). Returns their names; empty where the
     // system cannot tell such a key from one a person holds.
     virtual std::vector<std::string> ReleaseStrayModifiers() = 0;
+    // What `window` is; Application when the system cannot tell (a window
+    // that has gone: the focus check stops the run then).
+    virtual TWindowKind KindOf(TWindowId window) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,10 @@ public:
         StrayReleased.insert(StrayReleased.end(), released.begin(), released.end());
         return released;
     }
+    TWindowKind KindOf(TWindowId window) override {
+        const auto kind = Kinds.find(window);
+        return kind == Kinds.end() ? TWindowKind::Application : kind->second;
+    }
 
     std::vector<TRecordedKeyEvent> Events;
     TWindowId Focus = 1;
@@ -53,6 +58,7 @@ public:
     std::function<std::vector<std::string>()> HeldScript;
     std::vector<std::string> Stray;
     std::vector<std::string> StrayReleased;
+    std::map<TWindowId, TWindowKind> Kinds; // windows not listed are applications
 
     // The events as text, times relative to `originMs`, e.g.
     // "10:Ctrl down, 30:V down, 30:V up, 40:Ctrl up".

@@ -2,9 +2,9 @@
 # End to end on a real X server: build/quillane types names into a receiver
 # window that stands in for the viewer's Person Chooser.
 #   e2e_invite.sh BUILD_DIR CASE     CASE: current | old | cancel | focus | close | logfull |
-#                                             nohandover | twice | heldkey | keyletgo |
-#                                             strayshift | logfifo | logclose | sigterm |
-#                                             logcut
+#                                             nohandover | desktop | twice | heldkey |
+#                                             keyletgo | strayshift | logfifo | logclose |
+#                                             sigterm | logcut
 # (the cases and their checks: tests/support/e2e-invite-common.sh, shared with
 # the Windows run under Wine; the Linux-only ones below:
 #   twice: two programs started at once: one types, the other refuses
@@ -34,8 +34,10 @@ export XDG_RUNTIME_DIR="$WORK/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export ALSA_CONFIG_PATH="$WORK/asound.conf"
 
-RECEIVER_MODE=()
-[ "$CASE" = old ] && RECEIVER_MODE=(old)
+RECEIVER_MODE=("--avatars=$AVATARS")
+[ "$CASE" = old ] && RECEIVER_MODE+=(old)
+# The desktop's own window (a file manager's icons) is the only other one.
+[ "$CASE" = desktop ] && RECEIVER_MODE+=(--desktop)
 "$BUILD/quillane_receiver" "$CHOOSER_LOG" "${RECEIVER_MODE[@]}" &
 PIDS+=($!)
 wait_for 10 grep -q '^Ready' "$CHOOSER_LOG" || fail "receiver did not start"
@@ -60,6 +62,12 @@ if [ "$CASE" = focus ]; then
     focus_window "$RECEIVER_WIN"
 fi
 
+if [ "$CASE" = desktop ]; then
+    # The desktop's clipboard manager keeps what the program leaves there.
+    "$BUILD/quillane_clipboard_keeper" "$WORK/keeper.log" &
+    PIDS+=($!)
+    wait_for 10 grep -q '^Ready' "$WORK/keeper.log" || fail "the clipboard manager did not start"
+fi
 HOLD=""
 case "$CASE" in
 heldkey | keyletgo)
@@ -101,7 +109,7 @@ elif [ "$CASE" = twice ]; then
     SECOND=$!
     PIDS+=($FIRST $SECOND)
 else
-    "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt" &
+    "$WORK/quillane" autorun autoclose >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
 fi
 QUILLANE=$!
 PIDS+=($QUILLANE)
@@ -145,7 +153,7 @@ keyletgo | strayshift)
     check_completed
     ;;
 sigterm)
-    wait_for 30 grep -q '^Search: Ava Sample' "$CHOOSER_LOG" || fail "no search"
+    wait_for 30 grep -q "^Search: ${TYPED[0]}\$" "$CHOOSER_LOG" || fail "no search"
     kill -TERM "$QUILLANE"
     status=0
     wait_for 5 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not end"
@@ -167,7 +175,7 @@ logcut)
     wait_for 10 bash -c "pgrep -P $QUILLANE -x quillane >/dev/null" || fail "the program did not start"
     QUILLANE_PID=$(pgrep -P "$QUILLANE" -x quillane)
     wait_for 40 has_message_box || fail "no box about the log"
-    grep -q '^Picked: Ben Example' "$CHOOSER_LOG" && fail "the run went on after the failed line"
+    grep -q "^Picked: ${TYPED[1]}\$" "$CHOOSER_LOG" && fail "the run went on after the failed line"
     ok_and_exit_status 4
     grep -q 'The part of the line that got in, "Ava Samp", could not be cut off again' \
         "$WORK/stderr.txt" || fail "the fragment was not named"
@@ -190,15 +198,38 @@ logclose)
     wait_for 10 bash -c "pgrep -P $QUILLANE -x quillane >/dev/null" || fail "the program did not start"
     QUILLANE_PID=$(pgrep -P "$QUILLANE" -x quillane)
     wait_for 60 has_message_box || fail "no box about the log's close"
-    grep -q '^Picked: Ben Example' "$CHOOSER_LOG" || fail "the names were not typed"
+    grep -q "^Picked: ${TYPED[1]}\$" "$CHOOSER_LOG" || fail "the names were not typed"
     ok_and_exit_status 4
     grep -q 'may be missing from the log' "$WORK/stderr.txt" || fail "the names were not named"
-    grep -q 'typed but missing from the log: "Ava Sample" "Ben Example"' "$WORK/stderr.txt" ||
+    grep -q "typed but missing from the log: \"${GIVEN[0]}\" \"${GIVEN[1]}\"" "$WORK/stderr.txt" ||
         fail "standard error does not list the names"
     grep -q 'Input/output error' "$WORK/stderr.txt" || fail "the reason was not given"
     ;;
 *)
     e2e_check
+    if [ "$CASE" = desktop ]; then
+        # The items left outlive the program on the clipboard, and the next run,
+        # with the viewer's chooser open, types them.
+        grep -q '^Saved ' "$WORK/keeper.log" || fail "the clipboard was not handed to the manager"
+        [ "$(xclip -o -selection clipboard)" = $'Ava Sample\r\nBen Example' ] ||
+            fail "the clipboard does not hold the untyped items"
+        : > "$CHOOSER_LOG"
+        "$BUILD/quillane_receiver" "$CHOOSER_LOG" "--avatars=$AVATARS" &
+        RECEIVER=$!
+        PIDS+=($RECEIVER)
+        wait_for 10 grep -q '^Ready' "$CHOOSER_LOG" || fail "the chooser did not start"
+        focus_window "$(xdotool search --all --sync --onlyvisible --pid "$RECEIVER" --name '^Receiver$' | head -1)"
+        "$WORK/quillane" autorun autoclose >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
+        QUILLANE=$!
+        PIDS+=($QUILLANE)
+        CASE=current
+        GIVEN=("Ava Sample" "Ben Example")
+        TYPED=(ava.sample ben.example)
+        hand_over
+        check_completed
+        [ ! -s "$WORK/stdout.txt" ] || fail "a run that typed everything printed items"
+        echo "PASS: the next run typed them"
+    fi
     exit 0
     ;;
 esac

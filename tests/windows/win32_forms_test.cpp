@@ -869,7 +869,7 @@ TEST(Win32MainWindowStart, AutorunTypesTheClipboardAndAutocloseEndsTheProgram) {
     EXPECT_TRUE(fakes.Http->Requests.empty());
     EXPECT_EQ(main.NamesText(), "Ann Lee, Bob");
     EXPECT_FALSE(fakes.Keys->Events.empty());
-    EXPECT_EQ(fakes.Clipboard->Written, std::vector<std::string>{"Ann Lee"});
+    EXPECT_EQ(fakes.Clipboard->Written, std::vector<std::string>{"ann.lee"});
     EXPECT_EQ(ReadFile(main.Logic.GetLogFileName()), "Ann Lee\r\n");
     EXPECT_FALSE(IsWindowVisible(main.Handle));
     EXPECT_EQ(main.Logic.ExitCode, 0);
