@@ -581,6 +581,7 @@ TEST_F(MainLogicTest, EveryWayAnAutocloseRunEndsHasItsStatusAndMessage) {
         Fakes.Keys->Events.clear();
         Fakes.Keys->Focus = ViewerWindow;
         Fakes.Clipboard->Fail = false;
+        Fakes.Clipboard->Written.clear();
         Fakes.RunLock->Elsewhere = false;
         Logic.SentLogOpener = OpenSentLogFile;
         std::filesystem::remove(LogPath());
@@ -594,6 +595,10 @@ TEST_F(MainLogicTest, EveryWayAnAutocloseRunEndsHasItsStatusAndMessage) {
         const std::string err = testing::internal::GetCapturedStderr();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, c.status == 3 ? "Ava Sample\nBen Second\n" : "");
+        // The other Quillane pastes from the clipboard: it is left alone.
+        if (Fakes.RunLock->Elsewhere) {
+            EXPECT_TRUE(Fakes.Clipboard->Written.empty());
+        }
         EXPECT_EQ(Logic.ExitCode, c.status);
         EXPECT_EQ(Enters(), c.enters);
         EXPECT_EQ(Window.Events.back(), "close") << "an unattended run always ends";
