@@ -26,6 +26,7 @@ TfrmMain::TfrmMain(TPlatform& platform, std::vector<std::string> arguments,
     Paste = std::make_unique<TfraPaste>(*this, platform, Logic.Busy);
     Sheet = std::make_unique<TfraSpreadsheet>(*this, platform, Logic.Prompts, Logic.Settings,
                                               [this] { return Logic.GetLogFileName(); });
+    Sheet->Logic.IniFileName = [this] { return Logic.GetIniFileName(); };
     Import = std::make_unique<TfraImport>(*this, platform, Logic.Prompts, Logic.Settings,
                                           [this] { return Logic.GetLogFileName(); });
     // When tall, the page control lies over the step 4 to 6 instructions.

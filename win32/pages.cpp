@@ -94,6 +94,9 @@ std::string TfraSpreadsheet::OpenFileDialog() {
     dialog.lpstrFile = file;
     dialog.nMaxFile = static_cast<DWORD>(std::size(file));
     dialog.lpstrDefExt = L"xls";
+    const std::wstring startFolder = WidePath(StartFolder);
+    if (!StartFolder.empty())
+        dialog.lpstrInitialDir = startFolder.c_str();
     dialog.Flags =
         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameW(&dialog))
@@ -135,6 +138,10 @@ void TfraSpreadsheet::SetBatchControlsEnabled(bool enabled) {
     EnableWindow(Controls[ui_TfraSpreadsheet::cbBatch], enabled);
     EnableWindow(Controls[ui_TfraSpreadsheet::btnCopyBatch], enabled);
     EnableWindow(Controls[ui_TfraSpreadsheet::btnCopyAll], enabled);
+}
+
+void TfraSpreadsheet::ShowNotice(const std::string& text) {
+    Prompts.Inform(text);
 }
 
 void TfraSpreadsheet::SetCopyConfirmationShown(bool shown) {
