@@ -94,6 +94,9 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::UpdatePageState() {
     const TPageLook look = PageLook(CurrentPage(), Settings);
     ui->pcPages->resize(ui->pcPages->width(), look.PageHeight);
+    for (const char* name : StepInstructionControls)
+        if (auto* control = findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+            control->setVisible(look.InstructionsShown);
     ui->btnStart->setText(ToQ(look.StartCaption));
     ui->btnStart->setToolTip(ToQ(look.StartHint));
     // The Import Names page runs its own clipboard poll while it is open.

@@ -1,5 +1,6 @@
 #include "win32/mainform.h"
 
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -68,6 +69,11 @@ void TfrmMain::UpdatePageState() {
     const TPageLook look = PageLook(CurrentPage(), Logic.Settings);
     const TControlRow& pages = Controls->Row(ui_TfrmMain::pcPages);
     Controls->SetBounds(ui_TfrmMain::pcPages, pages.X, pages.Y, pages.W, look.PageHeight);
+    for (const char* name : StepInstructionControls)
+        for (int row = 0; row < Controls->Table.RowCount; ++row)
+            if (HWND control = (*this)[row];
+                control && std::strcmp(Controls->Row(row).Name, name) == 0)
+                ShowWindow(control, look.InstructionsShown ? SW_SHOWNA : SW_HIDE);
     SetControlText((*this)[ui_TfrmMain::btnStart], ToWide(look.StartCaption));
     Controls->SetHint(ui_TfrmMain::btnStart, ToWide(look.StartHint));
     Import->PageShown(CurrentPage() == TMainPage::Import);
