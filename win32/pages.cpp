@@ -165,6 +165,20 @@ TfraImport::TfraImport(TWin32Window& main, TPlatform& platform, IMainPrompts& pr
     SetControlText(Controls[ui_TfraImport::Memo1], ToEditText(ImportHelpText));
 }
 
+void TfraImport::ScrollHelpWhenLong() {
+    HWND help = Controls[ui_TfraImport::Memo1];
+    RECT client;
+    GetClientRect(help, &client);
+    HDC dc = GetDC(help);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(help, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(help, dc);
+    const auto lines = static_cast<LONG>(SendMessageW(help, EM_GETLINECOUNT, 0, 0));
+    ShowScrollBar(help, SB_VERT, lines * metrics.tmHeight > client.bottom);
+}
+
 std::string TfraImport::ClipText() {
     return FromEditText(GetControlText(Controls[ui_TfraImport::mmClip]));
 }

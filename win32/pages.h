@@ -116,10 +116,17 @@ public:
     void oTimerClipboardTimer() { Page.PollTimerTick(); }
     void ImportNames() { Page.ImportNames(); }
     // The page control opened this page (true) or shows another one.
-    void PageShown(bool open) { Page.PageShown(open); }
+    void PageShown(bool open) {
+        if (open)
+            ScrollHelpWhenLong();
+        Page.PageShown(open);
+    }
     void PollSettingsChanged() { Page.PollSettingsChanged(); }
 
 private:
+    // The help keeps its last lines within reach where a font draws it
+    // longer than its box: a scroll bar then, as the Qt page has.
+    void ScrollHelpWhenLong();
     // IImportView.
     std::string ClipText() override;
     void AppendClipText(const std::string& text) override;
