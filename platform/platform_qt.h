@@ -11,3 +11,7 @@ std::unique_ptr<IClipboard> CreateQtClipboard();
 // and waits a moment for its answer (Qt's own search for a browser when there
 // is no xdg-open); Open needs the application object.
 std::unique_ptr<IUrlOpener> CreateQtUrlOpener();
+
+// Progress on the launcher entry of "quillane.desktop" and the end-of-run
+// notification, through the session bus; quietly nothing without one.
+std::unique_ptr<IRunIndicator> CreateDBusRunIndicator();
