@@ -1,4 +1,4 @@
-// The reader's index: the same answers as WalkLookup (xlsbiff.h), without
+// The reader's index: the same answers as WalkLookup (xlswalk.h), without
 // walking the stream for every lookup. Per Open it keeps, for each place a
 // sheet's scan starts, where each row's cell records lie, and per sheet what
 // the globals walk gave (an error, nothing, or the scan start with its
@@ -8,7 +8,7 @@
 #pragma once
 
 #include "xls/largealloc.h"
-#include "xls/xlsbiff.h"
+#include "xls/xlswalk.h"
 
 #include <map>
 #include <memory>

@@ -3,7 +3,8 @@
 #include "xls/filereader.h"
 #include "xls/lebytes.h"
 #include "xls/storage.h"
-#include "xls/xlsbiff.h"
+#include "xls/xlsformat.h"
+#include "xls/xlswalk.h"
 #include "xls/xlsindex.h"
 
 #include <algorithm>

@@ -1,0 +1,157 @@
+#include "xls/xlscells.h"
+
+#include "xls/xlstext.h"
+
+#include <algorithm>
+
+namespace {
+
+// The text fields of LABEL, RSTRING and STRING: a 16-bit count, at level 6 an
+// option byte, then the characters.
+std::string TextField(const TWalkContext& context, const TRecord& record, size_t offset) {
+    const uint16_t count = record.U16(offset);
+    std::string out;
+    TTextBuilder text(*context.System, out);
+    if (context.Level == 6) {
+        const uint8_t option = record.U8(offset + 2);
+        const size_t bytes = option == 0 ? count : size_t{2} * count;
+        if (!record.Has(offset + 3, bytes))
+            record.TooShort();
+        if (option == 0)
+            text.Add8(record.Data + offset + 3, count, false);
+        else
+            text.Add16(record.Data + offset + 3, count);
+    } else {
+        if (!record.Has(offset + 2, count))
+            record.TooShort();
+        text.Add8(record.Data + offset + 2, count, true);
+    }
+    text.Finish();
+    return out;
+}
+
+const char* FormulaErrorText(uint8_t code) {
+    switch (code) {
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0F:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1D:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    case 0x2A:
+        return "#N/A";
+    default:
+        return "#???";
+    }
+}
+
+// The string result of a formula: its STRING record follows the FORMULA,
+// after any SHRFMLA, ARRAY or TABLE records that Excel writes in between.
+// A long text goes on in CONTINUE records; at level 6 each starts with an
+// option byte, as in the shared-string table. No STRING: the empty string.
+std::string FormulaString(const TWalkContext& context, TStreamCursor& cursor) {
+    TRecord record;
+    for (;;) {
+        if (!cursor.ReadHeader(record))
+            return std::string();
+        if (record.Id != kIdShrFmla && record.Id != kIdArray && record.Id != kIdTable)
+            break;
+        cursor.SkipData(record);
+    }
+    if (record.Id != kIdString || !cursor.ReadData(record))
+        return std::string();
+    const bool biff8 = context.Level == 6;
+    const size_t textAt = biff8 ? 3 : 2;
+    const uint16_t count = record.U16(0);
+    bool wide = biff8 && record.U8(2) != 0;
+    // Characters still to come, and what this record holds of them.
+    size_t left = count;
+    std::string out;
+    TTextBuilder text(*context.System, out);
+    const uint8_t* bytes = record.Data + textAt;
+    size_t available = record.Length - std::min<size_t>(record.Length, textAt);
+    if (!record.Has(0, textAt))
+        record.TooShort();
+    for (;;) {
+        const size_t unit = wide ? 2 : 1;
+        const size_t here = std::min(left, available / unit);
+        if (wide)
+            text.Add16(bytes, here);
+        else
+            text.Add8(bytes, here, !biff8);
+        left -= here;
+        if (left == 0)
+            break;
+        // The rest must follow in a CONTINUE record.
+        TRecord more;
+        if (here * unit != available || !cursor.ReadHeader(more) || more.Id != kIdContinue ||
+            !cursor.ReadData(more))
+            record.TooShort();
+        bytes = more.Data;
+        available = more.Length;
+        if (biff8) {
+            if (available == 0)
+                record.TooShort();
+            wide = more.Data[0] != 0;
+            ++bytes;
+            --available;
+        }
+    }
+    text.Finish();
+    return out;
+}
+
+} // namespace
+
+bool CellMatches(const TRecord& record, int col, int row) {
+    uint16_t cellRow;
+    int64_t firstCol, lastCol;
+    return CellSpan(record, cellRow, firstCol, lastCol) && cellRow == row && col >= firstCol &&
+           col <= lastCol;
+}
+
+TCellValue CellValue(const TWalkContext& context, const TRecord& record, int col,
+                     TStreamCursor& cursor, const TStringTable* strings) {
+    switch (record.Id) {
+    case kIdNumber:
+        return TCellValue(record.F64(6));
+    case kIdRk:
+    case kIdRkB3:
+        return TCellValue(RkNumber(record.U32(6)));
+    case kIdMulRk: {
+        const size_t entry = static_cast<size_t>(col - record.U16(2));
+        return TCellValue(RkNumber(record.U32(6 + 6 * entry)));
+    }
+    case kIdLabel:
+    case kIdRString:
+        return TCellValue(TextField(context, record, 6));
+    case kIdLabelSst: {
+        const uint32_t index = record.U32(6);
+        // A LABELSST without a table behaves as one with an empty table.
+        if (!strings || index >= strings->size())
+            throw EXLSError("List index out of bounds (" + std::to_string(index) + ")");
+        return TCellValue(SharedString(context, *strings, index));
+    }
+    default: // the three FORMULA ids
+        if (!record.Has(6, 8))
+            record.TooShort();
+        if (record.U8(12) != 0xFF || record.U8(13) != 0xFF)
+            return TCellValue(record.F64(6));
+        switch (record.U8(6)) {
+        case 0:
+            return TCellValue(FormulaString(context, cursor));
+        case 1:
+            return TCellValue(record.U8(8) ? *context.StrTRUE : *context.StrFALSE);
+        case 2:
+            return TCellValue(FormulaErrorText(record.U8(8)));
+        default:
+            return TCellValue(std::string());
+        }
+    }
+}

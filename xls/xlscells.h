@@ -1,0 +1,53 @@
+// The cell matcher: which records hold a cell, and the value each gives.
+#pragma once
+
+#include "xls/cellvalue.h"
+#include "xls/xlsrecord.h"
+#include "xls/xlsstrings.h"
+
+#include <cstdint>
+#include <cstring>
+
+// An RK value: a 30-bit integer or the upper 30 bits of a double, divided
+// by 100 when the lowest bit says so.
+inline double RkNumber(uint32_t rk) {
+    double number;
+    if (rk & 2) {
+        // A 30-bit signed integer in the upper bits (the division is exact).
+        const int32_t integer = static_cast<int32_t>(rk & 0xFFFFFFFCu);
+        number = static_cast<double>(integer / 4);
+    } else {
+        // The upper 32 bits of a double, the lower ones zero.
+        const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
+        std::memcpy(&number, &bits, sizeof(number));
+    }
+    if (rk & 1)
+        number /= 100.0;
+    return number;
+}
+
+// The cells a record holds: its row and an inclusive column range. False for
+// records that are not cell records or too short to name a cell.
+inline bool CellSpan(const TRecord& record, uint16_t& row, int64_t& firstCol, int64_t& lastCol) {
+    if (!IsCellRecord(record.Id) || !record.Has(0, 4))
+        return false;
+    row = record.U16(0);
+    firstCol = record.U16(2);
+    lastCol = firstCol;
+    if (record.Id == kIdMulRk) {
+        // k entries of 6 bytes after the first column; the last column field
+        // at the end is not read.
+        const int entries = (static_cast<int>(record.Length) - 6) / 6;
+        if (entries <= 0)
+            return false;
+        lastCol = firstCol + entries - 1;
+    }
+    return true;
+}
+bool CellMatches(const TRecord& record, int col, int row);
+// The value of a record that holds the cell (row, col). A string-result
+// formula reads the record after it from `cursor`, which stands just after
+// `record`. Throws for a record too short for its value or a shared-string
+// index outside `strings`.
+TCellValue CellValue(const TWalkContext& context, const TRecord& record, int col,
+                     TStreamCursor& cursor, const TStringTable* strings);
