@@ -116,42 +116,38 @@ bool CellMatches(const TRecord& record, int col, int row) {
            col <= lastCol;
 }
 
-TCellValue CellValue(const TWalkContext& context, const TRecord& record, int col,
-                     TStreamCursor& cursor, const TStringTable* strings) {
+void OtherCellValue(const TWalkContext& context, const TRecord& record, int col,
+                    TStreamCursor& cursor, const TStringTable*, TCellValue& value) {
     switch (record.Id) {
-    case kIdNumber:
-        return TCellValue(record.F64(6));
-    case kIdRk:
-    case kIdRkB3:
-        return TCellValue(RkNumber(record.U32(6)));
     case kIdMulRk: {
         const size_t entry = static_cast<size_t>(col - record.U16(2));
-        return TCellValue(RkNumber(record.U32(6 + 6 * entry)));
+        value.SetNumber(RkNumber(record.U32(6 + 6 * entry)));
+        return;
     }
     case kIdLabel:
     case kIdRString:
-        return TCellValue(TextField(context, record, 6));
-    case kIdLabelSst: {
-        const uint32_t index = record.U32(6);
-        // A LABELSST without a table behaves as one with an empty table.
-        if (!strings || index >= strings->size())
-            throw EXLSError("List index out of bounds (" + std::to_string(index) + ")");
-        return TCellValue(SharedString(context, *strings, index));
-    }
+        value.SetText(TextField(context, record, 6));
+        return;
     default: // the three FORMULA ids
         if (!record.Has(6, 8))
             record.TooShort();
-        if (record.U8(12) != 0xFF || record.U8(13) != 0xFF)
-            return TCellValue(record.F64(6));
+        if (record.U8(12) != 0xFF || record.U8(13) != 0xFF) {
+            value.SetNumber(record.F64(6));
+            return;
+        }
         switch (record.U8(6)) {
         case 0:
-            return TCellValue(FormulaString(context, cursor));
+            value.SetText(FormulaString(context, cursor));
+            return;
         case 1:
-            return TCellValue(record.U8(8) ? *context.StrTRUE : *context.StrFALSE);
+            value.SetText(record.U8(8) ? *context.StrTRUE : *context.StrFALSE);
+            return;
         case 2:
-            return TCellValue(FormulaErrorText(record.U8(8)));
+            value.SetText(FormulaErrorText(record.U8(8)));
+            return;
         default:
-            return TCellValue(std::string());
+            value.SetText(std::string());
+            return;
         }
     }
 }

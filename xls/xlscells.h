@@ -26,10 +26,10 @@ inline double RkNumber(uint32_t rk) {
     return number;
 }
 
-// The cells a record holds: its row and an inclusive column range. False for
-// records that are not cell records or too short to name a cell.
+// The cells that a cell record (one that NextCellRecord gives) holds: its row
+// and an inclusive column range. False for a record too short to name a cell.
 inline bool CellSpan(const TRecord& record, uint16_t& row, int64_t& firstCol, int64_t& lastCol) {
-    if (!IsCellRecord(record.Id) || !record.Has(0, 4))
+    if (!record.Has(0, 4))
         return false;
     row = record.U16(0);
     firstCol = record.U16(2);
@@ -45,9 +45,51 @@ inline bool CellSpan(const TRecord& record, uint16_t& row, int64_t& firstCol, in
     return true;
 }
 bool CellMatches(const TRecord& record, int col, int row);
-// The value of a record that holds the cell (row, col). A string-result
-// formula reads the record after it from `cursor`, which stands just after
-// `record`. Throws for a record too short for its value or a shared-string
-// index outside `strings`.
-TCellValue CellValue(const TWalkContext& context, const TRecord& record, int col,
-                     TStreamCursor& cursor, const TStringTable* strings);
+
+// The next record that a sheet's scan hands to the cell matcher, read whole;
+// the records between are passed over. False where every scan stops: at the
+// EOF record, at the stream's end, or at a cell record that the end cuts
+// short. The walk and the index both scan with this, so they stop alike.
+inline bool NextCellRecord(TStreamCursor& cursor, TRecord& record) {
+    for (;;) {
+        if (!cursor.ReadHeader(record) || record.Id == kIdEof)
+            return false;
+        if (IsCellRecord(record.Id))
+            return cursor.ReadData(record);
+        cursor.SkipData(record);
+    }
+}
+
+// The values of the records other than NUMBER, RK and LABELSST; called by
+// CellValue only.
+void OtherCellValue(const TWalkContext& context, const TRecord& record, int col,
+                    TStreamCursor& cursor, const TStringTable* strings, TCellValue& value);
+
+// The value of a record that holds the cell (row, col), into `value`. A
+// string-result formula reads the record after it from `cursor`, which stands
+// just after `record`. Throws for a record too short for its value or a
+// shared-string index outside `strings`, leaving `value` as it was. The
+// records that nearly every lookup meets are decoded here, inline: a load
+// makes hundreds of thousands of lookups.
+inline void CellValue(const TWalkContext& context, const TRecord& record, int col,
+                      TStreamCursor& cursor, const TStringTable* strings, TCellValue& value) {
+    switch (record.Id) {
+    case kIdNumber:
+        value.SetNumber(record.F64(6));
+        return;
+    case kIdRk:
+    case kIdRkB3:
+        value.SetNumber(RkNumber(record.U32(6)));
+        return;
+    case kIdLabelSst: {
+        const uint32_t index = record.U32(6);
+        // A LABELSST without a table behaves as one with an empty table.
+        if (!strings || index >= strings->size())
+            SharedStringIndexOutOfRange(index);
+        value.SetText(SharedString(context, *strings, index));
+        return;
+    }
+    default:
+        OtherCellValue(context, record, col, cursor, strings, value);
+    }
+}

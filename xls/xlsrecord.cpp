@@ -16,11 +16,6 @@ void TRecord::TooShort() const {
     throw EXLSError(text);
 }
 
-void TStreamCursor::Seek(int64_t offset, int origin) {
-    const int64_t base = origin == 1 ? Pos : 0;
-    // Positions stay far below the int64 range: streams are under 2 GB and
-    // offsets come from 32-bit fields.
-    if (base + offset < 0)
-        throw EXLSError(kMsgSeekBeforeStart);
-    Pos = base + offset;
+void TStreamCursor::SeekBeforeStart() {
+    throw EXLSError(kMsgSeekBeforeStart);
 }

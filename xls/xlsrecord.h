@@ -94,7 +94,14 @@ public:
     size_t Size() const { return SizeBytes; }
     // Origin 0 from the start, 1 from the current position. A position before
     // the start fails; one past the end reads nothing.
-    void Seek(int64_t offset, int origin);
+    void Seek(int64_t offset, int origin) {
+        const int64_t base = origin == 1 ? Pos : 0;
+        // Positions stay far below the int64 range: streams are under 2 GB
+        // and offsets come from 32-bit fields.
+        if (base + offset < 0)
+            SeekBeforeStart();
+        Pos = base + offset;
+    }
     // Reads a record header into `record`; false when fewer than 4 bytes remain.
     bool ReadHeader(TRecord& record) {
         const int64_t start = Pos;
@@ -129,6 +136,8 @@ public:
     }
 
 private:
+    [[noreturn]] static void SeekBeforeStart();
+
     const uint8_t* Data;
     size_t SizeBytes;
     int64_t Pos;

@@ -15,6 +15,31 @@ std::string Hex2(unsigned value) {
     return text;
 }
 
+// A string's header: its character count and option byte.
+struct TStringHeader {
+    uint16_t Chars = 0;
+    uint8_t Option = 0;
+};
+
+// The header at `pos` of bytes that end at `end`; false when it does not lie
+// wholly before the end.
+bool StringHeaderAt(const uint8_t* data, size_t end, size_t pos, TStringHeader& header) {
+    return RangeInside(end, pos, 3) && LoadLE(data, end, pos, header.Chars) &&
+           LoadLE(data, end, pos + 2, header.Option);
+}
+
+// Nearly every string is plain (option byte 0 or 1, no runs, no phonetic
+// data) and lies wholly inside its record. True for such a string at `pos`,
+// with its header and the bytes of its characters; false for any other, which
+// needs the full reading.
+bool PlainStringAt(const uint8_t* data, size_t end, size_t pos, TStringHeader& header,
+                   size_t& charBytes) {
+    if (!StringHeaderAt(data, end, pos, header) || header.Option > 1)
+        return false;
+    charBytes = header.Option ? size_t{2} * header.Chars : header.Chars;
+    return RangeInside(end, pos + 3, charBytes);
+}
+
 // Reads the SST and its CONTINUE records. "Takes" count against the current
 // record's length, as the format's string layout is only valid within it.
 class TSharedStringReader {
@@ -86,17 +111,12 @@ private:
         const uint8_t* data = Context.Data;
         size_t at = first;
         uint32_t n = 0;
-        while (n < limit && end - at >= 3) {
-            const uint16_t chars = LoadLEUnchecked<uint16_t>(data + at);
-            const uint8_t option = data[at + 2];
-            if (option > 1)
-                break;
-            const size_t bytes = 3 + (option ? size_t{2} * chars : chars);
-            if (bytes > end - at)
-                break;
+        TStringHeader header;
+        size_t charBytes = 0;
+        while (n < limit && PlainStringAt(data, end, at, header, charBytes)) {
             if ((index + n) % TStringTable::kStride == 0)
                 table.AddCheckpoint({static_cast<uint32_t>(at), static_cast<uint32_t>(recordEnd)});
-            at += bytes;
+            at += 3 + charBytes;
             ++n;
         }
         Consumed += at - first;
@@ -107,12 +127,12 @@ private:
     // Reads one string from its header on; its characters go to `text`
     // unless that is null.
     void String(TTextBuilder* text) {
-        const uint8_t* header = Take(3);
+        TStringHeader header;
+        StringHeaderAt(Take(3), 3, 0, header);
         // The code page must exist even when no string is ever asked for.
         Target();
-        uint16_t chars = 0;
-        LoadLE(header, 3, 0, chars);
-        const uint8_t option = header[2];
+        const uint16_t chars = header.Chars;
+        const uint8_t option = header.Option;
         if (option == 0x00) {
             Characters(text, chars, false);
         } else if (option == 0x01) {
@@ -235,16 +255,65 @@ TStringTable::TSpot ReadSharedString(const TWalkContext& context, TStringTable::
     return TSharedStringReader(context, cursor, 0).ReadFrom(from, skip, out);
 }
 
-const std::string& SharedString(const TWalkContext& context, const TStringTable& table,
-                                size_t index) {
-    TStringTable::TRecent& recent = table.Recent(index);
-    if (recent.Index != index) {
-        // Not this slot's string until the text is whole: reading may fail.
-        recent.Index = SIZE_MAX;
-        recent.Text.clear();
-        const size_t stride = TStringTable::kStride;
-        ReadSharedString(context, table.Checkpoint(index / stride), index % stride, recent.Text);
-        recent.Index = index;
+namespace {
+
+// From `from`, steps over `skip` plain strings and decodes the next into
+// `out`; false, `out` undefined, when any of them is not plain (the full
+// reading then does it all).
+bool PlainSharedString(const TWalkContext& context, TStringTable::TSpot from, size_t skip,
+                       std::string& out, TStringTable::TSpot& next) {
+    const size_t end = std::min<size_t>(from.RecordEnd, context.Size);
+    size_t pos = from.Pos;
+    TStringHeader header;
+    size_t charBytes = 0;
+    for (size_t k = 0;; ++k) {
+        if (!PlainStringAt(context.Data, end, pos, header, charBytes))
+            return false;
+        if (k == skip) {
+            out.clear();
+            TTextBuilder text(context.SharedStringTarget->Get(), out);
+            // PlainStringAt has checked that the characters lie before `end`.
+            const uint8_t* chars = context.Data + pos + 3;
+            if (header.Option == 0)
+                text.Add8(chars, header.Chars, false);
+            else
+                text.Add16(chars, header.Chars);
+            text.Finish();
+            next = {static_cast<uint32_t>(pos + 3 + charBytes), from.RecordEnd};
+            return true;
+        }
+        pos += 3 + charBytes;
     }
+}
+
+} // namespace
+
+void SharedStringIndexOutOfRange(uint32_t index) {
+    throw EXLSError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+const std::string& DecodeSharedString(const TWalkContext& context, const TStringTable& table,
+                                      size_t index) {
+    TStringTable::TRecent& recent = table.Recent(index);
+    // Not this slot's string until the text is whole: reading may fail.
+    recent.Index = SIZE_MAX;
+    const size_t stride = TStringTable::kStride;
+    TStringTable::TNext& next = table.Next();
+    TStringTable::TSpot from = table.Checkpoint(index / stride);
+    size_t skip = index % stride;
+    // Reading on from the string after the last one decoded, when that is
+    // nearer than the checkpoint.
+    if (next.Index <= index && next.Index >= index - skip) {
+        from = next.At;
+        skip = index - next.Index;
+    }
+    TStringTable::TSpot after;
+    if (!PlainSharedString(context, from, skip, recent.Text, after)) {
+        recent.Text.clear();
+        after = ReadSharedString(context, from, skip, recent.Text);
+    }
+    next.Index = index + 1;
+    next.At = after;
+    recent.Index = index;
     return recent.Text;
 }

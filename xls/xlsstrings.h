@@ -90,10 +90,18 @@ TStringTable::TSpot ReadSharedString(const TWalkContext& context, TStringTable::
                                      size_t skip, std::string& out);
 
 // The text of string `index` of a table that BuildSharedStrings made, read
-// in full from its checkpoint. The reference holds until the table's next
-// decoding.
-const std::string& SharedString(const TWalkContext& context, const TStringTable& table,
-                                size_t index);
+// from its checkpoint or from the string after the last one decoded,
+// whichever is nearer. The reference holds until the table's next decoding.
+// Fails a lookup whose LABELSST index lies outside the table.
+[[noreturn]] void SharedStringIndexOutOfRange(uint32_t index);
+const std::string& DecodeSharedString(const TWalkContext& context, const TStringTable& table,
+                                      size_t index);
+inline const std::string& SharedString(const TWalkContext& context, const TStringTable& table,
+                                       size_t index) {
+    // Columns such as a transaction's type hold the same few strings.
+    const TStringTable::TRecent& recent = table.Recent(index);
+    return recent.Index == index ? recent.Text : DecodeSharedString(context, table, index);
+}
 
 // Remembers tables by the SST record's offset, with where each ended.
 struct TSharedStringCache {

@@ -12,6 +12,7 @@ void TTextBuilder::Add8(const uint8_t* bytes, size_t count, bool windows1252) {
     // then it goes in whole.
     uint64_t bits = 0;
     size_t k = 0;
+    // Unchecked: the loop's condition keeps each 8-byte read inside `count`.
     for (; count - k >= 8; k += 8)
         bits |= LoadLEUnchecked<uint64_t>(bytes + k);
     for (; k < count; ++k)

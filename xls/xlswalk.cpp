@@ -63,20 +63,13 @@ TGlobals WalkGlobals(const TWalkContext& context, TStreamCursor& cursor, int she
 bool SequentialScan(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
                     int col, int row, TCellValue& value) {
     TRecord record;
-    for (;;) {
-        if (!cursor.ReadHeader(record) || record.Id == kIdEof)
-            return false;
-        if (!IsCellRecord(record.Id)) {
-            cursor.SkipData(record);
-            continue;
-        }
-        if (!cursor.ReadData(record))
-            return false;
+    while (NextCellRecord(cursor, record)) {
         if (CellMatches(record, col, row)) {
-            value = CellValue(context, record, col, cursor, strings);
+            CellValue(context, record, col, cursor, strings, value);
             return true;
         }
     }
+    return false;
 }
 
 void SkipSheetBof(TStreamCursor& cursor, const TGlobals& globals) {
