@@ -6,25 +6,50 @@
 
 namespace {
 
-// The text fields of LABEL, RSTRING and STRING: a 16-bit count, at level 6 an
-// option byte, then the characters.
-std::string TextField(const TWalkContext& context, const TRecord& record, size_t offset) {
+// The text fields of LABEL, RSTRING and STRING at `offset` of `record`: a
+// 16-bit character count, at level 6 an option byte (0: 8-bit characters,
+// else UTF-16), then the characters. A record that ends inside them, as
+// writers end a record at the format's size limit, goes on in the CONTINUE
+// records after it, read from `cursor`, which stands just after `record`; at
+// level 6 each of those starts with an option byte of its own.
+std::string TextField(const TWalkContext& context, const TRecord& record, size_t offset,
+                      TStreamCursor& cursor) {
+    const bool biff8 = context.Level == 6;
     const uint16_t count = record.U16(offset);
+    bool wide = biff8 && record.U8(offset + 2) != 0;
+    // The reads above have checked that the characters' start lies inside
+    // the record.
+    const size_t textAt = offset + (biff8 ? 3 : 2);
+    // Characters still to come, and what this record holds of them.
+    size_t left = count;
     std::string out;
     TTextBuilder text(*context.System, out);
-    if (context.Level == 6) {
-        const uint8_t option = record.U8(offset + 2);
-        const size_t bytes = option == 0 ? count : size_t{2} * count;
-        if (!record.Has(offset + 3, bytes))
-            record.TooShort();
-        if (option == 0)
-            text.Add8(record.Data + offset + 3, count, false);
+    const uint8_t* bytes = record.Data + textAt;
+    size_t available = record.Length - textAt;
+    for (;;) {
+        const size_t unit = wide ? 2 : 1;
+        const size_t here = std::min(left, available / unit);
+        if (wide)
+            text.Add16(bytes, here);
         else
-            text.Add16(record.Data + offset + 3, count);
-    } else {
-        if (!record.Has(offset + 2, count))
+            text.Add8(bytes, here, !biff8);
+        left -= here;
+        if (left == 0)
+            break;
+        // The rest must follow in a CONTINUE record, this one used up.
+        TRecord more;
+        if (here * unit != available || !cursor.ReadHeader(more) || more.Id != kIdContinue ||
+            !cursor.ReadData(more))
             record.TooShort();
-        text.Add8(record.Data + offset + 2, count, true);
+        bytes = more.Data;
+        available = more.Length;
+        if (biff8) {
+            if (!more.Has(0, 1))
+                record.TooShort();
+            wide = more.U8(0) != 0;
+            ++bytes;
+            --available;
+        }
     }
     text.Finish();
     return out;
@@ -66,45 +91,7 @@ std::string FormulaString(const TWalkContext& context, TStreamCursor& cursor) {
     }
     if (record.Id != kIdString || !cursor.ReadData(record))
         return std::string();
-    const bool biff8 = context.Level == 6;
-    const size_t textAt = biff8 ? 3 : 2;
-    const uint16_t count = record.U16(0);
-    bool wide = biff8 && record.U8(2) != 0;
-    // Characters still to come, and what this record holds of them.
-    size_t left = count;
-    std::string out;
-    TTextBuilder text(*context.System, out);
-    const uint8_t* bytes = record.Data + textAt;
-    size_t available = record.Length - std::min<size_t>(record.Length, textAt);
-    if (!record.Has(0, textAt))
-        record.TooShort();
-    for (;;) {
-        const size_t unit = wide ? 2 : 1;
-        const size_t here = std::min(left, available / unit);
-        if (wide)
-            text.Add16(bytes, here);
-        else
-            text.Add8(bytes, here, !biff8);
-        left -= here;
-        if (left == 0)
-            break;
-        // The rest must follow in a CONTINUE record.
-        TRecord more;
-        if (here * unit != available || !cursor.ReadHeader(more) || more.Id != kIdContinue ||
-            !cursor.ReadData(more))
-            record.TooShort();
-        bytes = more.Data;
-        available = more.Length;
-        if (biff8) {
-            if (available == 0)
-                record.TooShort();
-            wide = more.Data[0] != 0;
-            ++bytes;
-            --available;
-        }
-    }
-    text.Finish();
-    return out;
+    return TextField(context, record, 0, cursor);
 }
 
 } // namespace
@@ -126,7 +113,7 @@ void OtherCellValue(const TWalkContext& context, const TRecord& record, int col,
     }
     case kIdLabel:
     case kIdRString:
-        value.SetText(TextField(context, record, 6));
+        value.SetText(TextField(context, record, 6, cursor));
         return;
     default: // the three FORMULA ids
         if (!record.Has(6, 8))

@@ -66,9 +66,9 @@ void OtherCellValue(const TWalkContext& context, const TRecord& record, int col,
                     TStreamCursor& cursor, const TStringTable* strings, TCellValue& value);
 
 // The value of a record that holds the cell (row, col), into `value`. A
-// string-result formula reads the record after it from `cursor`, which stands
-// just after `record`. Throws for a record too short for its value or a
-// shared-string index outside `strings`, leaving `value` as it was. The
+// string-result formula, and a text that goes on in CONTINUE records, read
+// the records after it from `cursor`, which stands just after `record`. Throws for a record too
+// short for its value or a shared-string index outside `strings`, leaving `value` as it was. The
 // records that nearly every lookup meets are decoded here, inline: a load
 // makes hundreds of thousands of lookups.
 inline void CellValue(const TWalkContext& context, const TRecord& record, int col,
