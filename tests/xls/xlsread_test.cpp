@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <tuple>
 #if !defined(_WIN32)
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -98,6 +100,46 @@ TEST(XLSRead, AWorkbookCutShortWhileOpenKeepsItsCells) {
     EXPECT_EQ(Outcome(reader, 0, 1, 1), first);
     EXPECT_EQ(Outcome(reader, 0, 1, 3000), "-");
 }
+
+#if !defined(_WIN32)
+// A file is judged by its start and its size before it is read: a huge one
+// (sparse here, so it takes no disk) is refused at once, whatever its start,
+// and the process never holds its bytes.
+TEST(XLSRead, HugeFilesAreRefusedBeforeTheyAreRead) {
+    const std::vector<uint8_t> compound = ReadFileBytes(FixturePath("hand-onesheet.xls"));
+    ASSERT_GE(compound.size(), 512u);
+    const std::vector<uint8_t> soundHeader(compound.begin(), compound.begin() + 512);
+    const std::vector<uint8_t> signatureOnly(compound.begin(), compound.begin() + 8);
+    const std::vector<uint8_t> bof = Record(0x0809, {0, 5, 0x10, 0, 0, 0, 0, 0});
+    struct TCase {
+        std::vector<uint8_t> Start;
+        uint64_t Size;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {soundHeader, 1900000000, "File is too large"},
+        {soundHeader, (uint64_t{256} << 20) + 1, "File is too large"},
+        {bof, 1900000000, "File is too large"},
+        {signatureOnly, 1900000000, "Compound file is damaged: unsupported sector size"},
+        {{}, 1900000000, "File is not a Excel file"},
+    };
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expected + " at " + std::to_string(c.Size));
+        TTempFile file(c.Start);
+        ASSERT_EQ(0, truncate(file.Name().c_str(), static_cast<off_t>(c.Size)));
+        TXLSRead reader;
+        reader.FileName = file.Name();
+        EXPECT_EQ(c.Expected, OpenError(reader));
+        EXPECT_FALSE(reader.IsOpen());
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // In kilobytes; reading any of the files would add their size.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);
+}
+#endif
 
 TEST(XLSRead, LookupsNeedAnOpenFile) {
     TXLSRead reader;
