@@ -96,13 +96,6 @@ std::string FormulaString(const TWalkContext& context, TStreamCursor& cursor) {
 
 } // namespace
 
-bool CellMatches(const TRecord& record, int col, int row) {
-    uint16_t cellRow;
-    int64_t firstCol, lastCol;
-    return CellSpan(record, cellRow, firstCol, lastCol) && cellRow == row && col >= firstCol &&
-           col <= lastCol;
-}
-
 void OtherCellValue(const TWalkContext& context, const TRecord& record, int col,
                     TStreamCursor& cursor, const TStringTable*, TCellValue& value) {
     switch (record.Id) {

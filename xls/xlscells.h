@@ -26,26 +26,6 @@ inline double RkNumber(uint32_t rk) {
     return number;
 }
 
-// The cells that a cell record (one that NextCellRecord gives) holds: its row
-// and an inclusive column range. False for a record too short to name a cell.
-inline bool CellSpan(const TRecord& record, uint16_t& row, int64_t& firstCol, int64_t& lastCol) {
-    if (!record.Has(0, 4))
-        return false;
-    row = record.U16(0);
-    firstCol = record.U16(2);
-    lastCol = firstCol;
-    if (record.Id == kIdMulRk) {
-        // k entries of 6 bytes after the first column; the last column field
-        // at the end is not read.
-        const int entries = (static_cast<int>(record.Length) - 6) / 6;
-        if (entries <= 0)
-            return false;
-        lastCol = firstCol + entries - 1;
-    }
-    return true;
-}
-bool CellMatches(const TRecord& record, int col, int row);
-
 // The next record that a sheet's scan hands to the cell matcher, read whole;
 // the records between are passed over. False where every scan stops: at the
 // EOF record, at the stream's end, or at a cell record that the end cuts
@@ -58,6 +38,42 @@ inline bool NextCellRecord(TStreamCursor& cursor, TRecord& record) {
             return cursor.ReadData(record);
         cursor.SkipData(record);
     }
+}
+
+// The cells a cell record holds: its row and an inclusive column range.
+struct TCellSpan {
+    uint16_t Row = 0;
+    int64_t First = 0;
+    int64_t Last = 0;
+    bool Holds(int col, int row) const { return Row == row && col >= First && col <= Last; }
+};
+
+// The span of a cell record (one that NextCellRecord gives); false for a
+// record too short to name a cell.
+inline bool CellSpan(const TRecord& record, TCellSpan& span) {
+    if (!record.Has(0, 4))
+        return false;
+    span.Row = record.U16(0);
+    span.First = record.U16(2);
+    span.Last = span.First;
+    if (record.Id == kIdMulRk) {
+        // k entries of 6 bytes after the first column; the last column field
+        // at the end is not read.
+        const int entries = (static_cast<int>(record.Length) - 6) / 6;
+        if (entries <= 0)
+            return false;
+        span.Last = span.First + entries - 1;
+    }
+    return true;
+}
+
+// The next cell record that names a cell, with its span: the records that
+// every scan looks at.
+inline bool NextCell(TStreamCursor& cursor, TRecord& record, TCellSpan& span) {
+    while (NextCellRecord(cursor, record))
+        if (CellSpan(record, span))
+            return true;
+    return false;
 }
 
 // The values of the records other than NUMBER, RK and LABELSST; called by

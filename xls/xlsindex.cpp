@@ -14,11 +14,9 @@ TSheetCells::TSheetCells(const uint8_t* data, size_t size, int64_t start)
 void TSheetCells::ScanInOrder(int row) {
     TStreamCursor cursor(Data, Size, ScanPos);
     TRecord record;
-    uint16_t cellRow;
-    int64_t first, last;
-    while (NextCellRecord(cursor, record)) {
-        if (!CellSpan(record, cellRow, first, last))
-            continue;
+    TCellSpan span;
+    while (NextCell(cursor, record, span)) {
+        const int cellRow = span.Row;
         const auto pos = static_cast<uint32_t>(record.Offset);
         if (cellRow != OpenRow) {
             if (cellRow < OpenRow) {
@@ -37,9 +35,9 @@ void TSheetCells::ScanInOrder(int row) {
             OpenLastCol = -1;
             OpenSorted = kSortedRow;
         }
-        if (first <= OpenLastCol)
+        if (span.First <= OpenLastCol)
             OpenSorted = 0;
-        OpenLastCol = static_cast<int>(last);
+        OpenLastCol = static_cast<int>(span.Last);
         OpenEnd = static_cast<uint32_t>(cursor.Position());
         if (Complete > static_cast<size_t>(row)) {
             ScanPos = cursor.Position();
@@ -64,11 +62,9 @@ void TSheetCells::BuildByRow() {
     recordRows.reserve(Size / 4 + 1);
     TStreamCursor cursor(Data, Size, Start);
     TRecord record;
-    uint16_t row;
-    int64_t first, last;
-    while (NextCellRecord(cursor, record)) {
-        if (!CellSpan(record, row, first, last))
-            continue;
+    TCellSpan span;
+    while (NextCell(cursor, record, span)) {
+        const uint16_t row = span.Row;
         Offsets.push_back(static_cast<uint32_t>(record.Offset));
         recordRows.push_back(row);
         ++counts[size_t{row} + 1];
@@ -94,8 +90,7 @@ bool TSheetCells::Find(int col, int row, uint32_t& offset) {
     if (Ordered && !Scanned && r >= Complete)
         ScanInOrder(row);
     TRecord record;
-    uint16_t cellRow;
-    int64_t first, last;
+    TCellSpan span;
     if (Ordered) {
         if (r < Complete) {
             const uint32_t begin = RowBegin[r];
@@ -105,19 +100,17 @@ bool TSheetCells::Find(int col, int row, uint32_t& offset) {
             if (sorted && Hint.Row == row && col >= Hint.First)
                 at = col > Hint.Last ? Hint.Next : Hint.At;
             TStreamCursor cursor(Data, Size, at);
-            while (NextCellRecord(cursor, record) && record.Offset < end) {
-                if (!CellSpan(record, cellRow, first, last))
-                    continue;
-                if (col < first) {
+            while (NextCell(cursor, record, span) && record.Offset < end) {
+                if (col < span.First) {
                     if (sorted)
                         break;
                     continue;
                 }
-                if (col <= last) {
+                if (col <= span.Last) {
                     // Every record before this one has been seen: it is
                     // the first to hold the cell.
                     offset = static_cast<uint32_t>(record.Offset);
-                    Hint = {row, static_cast<int>(first), static_cast<int>(last), offset,
+                    Hint = {row, static_cast<int>(span.First), static_cast<int>(span.Last), offset,
                             static_cast<uint32_t>(cursor.Position())};
                     return true;
                 }
@@ -134,8 +127,7 @@ bool TSheetCells::Find(int col, int row, uint32_t& offset) {
         return false;
     for (uint32_t k = RowStart[r]; k < RowStart[r + 1]; ++k) {
         TStreamCursor cursor(Data, Size, Offsets[k]);
-        if (cursor.ReadRecord(record) && CellSpan(record, cellRow, first, last) && col >= first &&
-            col <= last) {
+        if (cursor.ReadRecord(record) && CellSpan(record, span) && span.Holds(col, row)) {
             offset = Offsets[k];
             return true;
         }

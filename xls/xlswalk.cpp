@@ -63,8 +63,9 @@ TGlobals WalkGlobals(const TWalkContext& context, TStreamCursor& cursor, int she
 bool SequentialScan(const TWalkContext& context, TStreamCursor& cursor, const TStringTable* strings,
                     int col, int row, TCellValue& value) {
     TRecord record;
-    while (NextCellRecord(cursor, record)) {
-        if (CellMatches(record, col, row)) {
+    TCellSpan span;
+    while (NextCell(cursor, record, span)) {
+        if (span.Holds(col, row)) {
             CellValue(context, record, col, cursor, strings, value);
             return true;
         }
