@@ -285,6 +285,24 @@ def long_labels():
     write("hand-longlabel5.xls", B.compound([("Book", B.workbook5([dict(cells=cells5)]))]))
 
 
+def fuzz_seeds():
+    """Small inputs in fixtures/fuzz/: seeds for the fuzzer (extra-checks.sh)
+    where texts go on in CONTINUE records, and regression inputs for the
+    index against the walk (equivalence_test.cpp). Inputs that the fuzzer
+    finds failing go here too."""
+    folder = os.path.join(OUT, "fuzz")
+    os.makedirs(folder, exist_ok=True)
+    cells = [B.label_continued(0, 0, [("ab", False), ("cd", False), ("e", False)], biff8=False),
+             B.number(0, 1, 1.5),
+             (1, 0, B._formula(1, 0, b"\0" * 6 + b"\xff\xff") +
+              B.rec(B.STRING, struct.pack("<H", 3) + b"x") + B.rec(B.CONTINUE, b"yz")),
+             B.label(2, 0, "end", biff8=False)]
+    stream = (B.rec(B.BOF4, struct.pack("<HHH", 0, 0x10, 0)) + B.rec(B.INDEX, b"\0" * 12) +
+              b"".join(c[2] for c in cells) + B.rec(B.EOF))
+    with open(os.path.join(folder, "continued-texts-biff4"), "wb") as f:
+        f.write(stream)
+
+
 def bare_worksheets():
     # BIFF2: the 11th record after the BOF is a cell; the first lookup reads
     # past it, later ones start at the BOF and reach it.
@@ -536,6 +554,7 @@ def main():
     sst_errors()
     containers()
     long_labels()
+    fuzz_seeds()
     bare_worksheets()
     xlwt_files()
     npm_files()
