@@ -65,7 +65,7 @@ std::string FileOpenErrorText(const std::string& fileName, int errorNumber) {
 }
 
 void TFileImage::Fail(int reason) {
-    throw EXLSError(FileOpenErrorText(Name, reason ? reason : EIO));
+    CannotOpen(Name, reason);
 }
 
 #ifdef QUILLANE_POSIX_FILES
@@ -152,11 +152,14 @@ TFileImage::TFileImage(const std::string& fileName) : Name(fileName) {
     if (!Handle)
         CannotOpen(fileName, errno ? errno : ENOENT);
     errno = 0;
-    if (_fseeki64(Handle, 0, SEEK_END) != 0)
-        Fail(errno);
-    const long long end = _ftelli64(Handle);
-    if (end < 0)
-        Fail(errno);
+    const long long end = _fseeki64(Handle, 0, SEEK_END) == 0 ? _ftelli64(Handle) : -1;
+    if (end < 0) {
+        // No destructor runs for a constructor that throws.
+        const int reason = errno;
+        std::fclose(Handle);
+        Handle = nullptr;
+        Fail(reason);
+    }
     OpenedSize = static_cast<uint64_t>(end);
 }
 

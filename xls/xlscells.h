@@ -68,8 +68,10 @@ inline bool CellSpan(const TRecord& record, TCellSpan& span) {
 }
 
 // The next cell record that names a cell, with its span: the records that
-// every scan looks at.
-inline bool NextCell(TStreamCursor& cursor, TRecord& record, TCellSpan& span) {
+// every scan looks at. Always inlined: the index's lookups step through a
+// row's records with it, and a call per record costs a quarter of a load.
+[[gnu::always_inline]] inline bool NextCell(TStreamCursor& cursor, TRecord& record,
+                                            TCellSpan& span) {
     while (NextCellRecord(cursor, record))
         if (CellSpan(record, span))
             return true;
