@@ -67,6 +67,7 @@ const TSettingField SettingsTable[] = {
     Text("Macro", "Sound Name", K::Sound, &S::MacroSoundName, "Alert (long)", true),
     Flag("Macro", "Log Names", &S::LogNames, true),
     Flag("Macro", "Old Viewer", &S::OldViewer, false),
+    Flag("Macro", "Type User Names", &S::TypeUserNames, true),
     Flag("Spreadsheet", "Auto Close", &S::SpreadsheetAutoClose, false),
     Flag("Spreadsheet", "Play Sound", &S::SpreadsheetPlaySound, false),
     Text("Spreadsheet", "Sound Name", K::Sound, &S::SpreadsheetSoundName, "Alert (long)", true),

@@ -19,6 +19,8 @@ struct TSettings {
     std::string MacroSoundName;
     bool LogNames;
     bool OldViewer;
+    // Paste user names ("ann.lee"), which the chooser matches exactly.
+    bool TypeUserNames;
     bool SpreadsheetAutoClose;
     bool SpreadsheetPlaySound;
     std::string SpreadsheetSoundName;

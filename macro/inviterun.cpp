@@ -12,6 +12,9 @@
 
 const char* const NoNamesMessage =
     "Please supply one or more avatar names seperated by commas. See step #4.";
+const char* const NoProgramMessage =
+    "No program has the keyboard: open the viewer's Person Chooser, click into its search box, "
+    "then press Start Macro.";
 
 namespace {
 
@@ -22,13 +25,25 @@ constexpr uint32_t FirstWaitMs = 2000;
 // iconic by then stays on screen, and the keyboard with it.
 constexpr uint32_t IconicGraceMs = 1000;
 
+// The key delays of one name, in 10 ms units, as InviteOne sends them; a
+// tap (TapEnter, TapTab) waits 5 units before its key.
+constexpr int16_t ModifierUnits = 1;
+constexpr int16_t PasteKeyUnits = 2;
+constexpr uint64_t TapMs = 50;
+constexpr uint64_t UnitMs = 10;
+// The wait after a pick, before walking back.
+constexpr int PickWaitSeconds = 1;
+
+// How long WaitUntil(ms) takes when nothing cuts it short: whole steps, and
+// one tick more (its targets are a tick late, so it is never short).
+uint64_t FullWaitMs(uint64_t ms) {
+    const uint64_t steps = ms / WaitStepMs;
+    return steps == 0 ? 0 : steps * WaitStepMs + 1;
+}
+
 std::string Count(size_t n, const std::string& noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
-
-const char* const AimHint =
-    "Click into the search box of the viewer's Person Chooser just before you press "
-    "\"Start Macro\", so that the viewer gets the keyboard focus when Quillane is minimized.";
 
 // Stands between the keystroke module and the real sink for one run. A key
 // press goes out only while no cancel is pending and the focus is still on
@@ -62,6 +77,9 @@ public:
     bool CanSendKey(uint16_t virtualKey) override { return Inner && Inner->CanSendKey(virtualKey); }
     std::optional<std::string> TypingRefusal(TWindowId target) override {
         return Inner ? Inner->TypingRefusal(target) : std::nullopt;
+    }
+    TWindowKind KindOf(TWindowId window) override {
+        return Inner ? Inner->KindOf(window) : TWindowKind::Application;
     }
 
     TWindowId Target = 0;
@@ -108,16 +126,18 @@ public:
     // stops the run at once: the name is not logged, since the viewer may
     // not have picked it.
     TInviteEnd InviteOne(const std::string& name, size_t index) {
-        Host.PutOnClipboard(name);
+        // The log keeps the name as given; the chooser gets what it matches.
+        Host.PutOnClipboard(Options.TypeUserNames && !Options.OldViewer ? UserNameForm(name)
+                                                                        : name);
 
         TInviteEnd end = Check();
         if (end != TInviteEnd::Completed)
             return end;
-        TKeyResult keys = Keys.SendModifierKeys(mkCtrl, true, 1);
+        TKeyResult keys = Keys.SendModifierKeys(mkCtrl, true, ModifierUnits);
         if (keys)
-            keys = Keys.TypeText("v", 2).Keys;
+            keys = Keys.TypeText("v", PasteKeyUnits).Keys;
         // Ctrl comes up whatever became of the V.
-        const TKeyResult ctrlUp = Keys.SendModifierKeys(mkCtrl, false, 1);
+        const TKeyResult ctrlUp = Keys.SendModifierKeys(mkCtrl, false, ModifierUnits);
         if (!keys || !ctrlUp)
             return Check();
 
@@ -146,17 +166,17 @@ public:
             }
         }
         ++Progress.NamesHandled;
-        Host.WaitSeconds(1);
+        Host.WaitSeconds(PickWaitSeconds);
 
         // Back to the search box: three steps, two in old viewers.
         const int steps = Options.OldViewer ? 2 : 3;
         for (int i = 0; i < steps; ++i) {
             if ((end = Check()) != TInviteEnd::Completed)
                 return end;
-            keys = Keys.SendModifierKeys(mkShift, true, 1);
+            keys = Keys.SendModifierKeys(mkShift, true, ModifierUnits);
             if (keys)
                 keys = Keys.TapTab();
-            const TKeyResult shiftUp = Keys.SendModifierKeys(mkShift, false, 1);
+            const TKeyResult shiftUp = Keys.SendModifierKeys(mkShift, false, ModifierUnits);
             if (!keys || !shiftUp)
                 return Check();
         }
@@ -179,13 +199,15 @@ public:
         };
         TWindowId focus = 0;
         int shownLeft = HandoverSeconds;
+        Host.RunStanding({TRunPhase::Handover, 0, Progress.NamesTotal,
+                          FullWaitMs(FirstWaitMs) + NamesLeftMs(0)});
         Host.ShowRunStatus(waiting(shownLeft));
         const bool handed =
             WaitUntil(HandoverSeconds * 1000, Keys.Clock(), Keys.Pump(), [&](uint64_t ms) {
                 if (Host.CancelPending())
                     return true;
                 focus = Guard.FocusedWindow();
-                if (focus != 0 && focus != own)
+                if (IsProgramWindow(focus))
                     return true;
                 const int left = HandoverSeconds - static_cast<int>(ms / 1000);
                 if (left > 0 && left != shownLeft)
@@ -219,17 +241,16 @@ public:
         return TInviteEnd::Completed;
     }
 
-    // The window the keys are meant for: the one with the focus when the
-    // first key is about to go out. Empty when it is no window or our own.
+    // The window the keys are meant for: the one the user handed the
+    // keyboard to, or else the one with the focus when the first key is
+    // about to go out. Empty when keys may go to it; otherwise why not.
     std::string TakeTarget() {
-        Guard.Target = Guard.FocusedWindow();
         if (Guard.Target == 0)
-            return std::string("Nothing was typed: no window had the keyboard focus.\n\n") +
-                   AimHint;
-        if (Guard.Target == Host.OwnWindow())
-            return std::string("Nothing was typed: Quillane's own window had the keyboard "
-                               "focus.\n\n") +
-                   AimHint;
+            Guard.Target = Guard.FocusedWindow();
+        // Keys into the desktop would open its icons, and every name would
+        // be logged as invited.
+        if (!IsProgramWindow(Guard.Target))
+            return NoProgramMessage;
         // Keys the system would drop without a word must not be typed at all.
         if (const std::optional<std::string> refusal = Guard.TypingRefusal(Guard.Target))
             return *refusal;
@@ -237,11 +258,19 @@ public:
     }
 
 private:
+    // An ordinary program's window: not none, not the desktop's or a
+    // panel's, not one of Quillane's.
+    bool IsProgramWindow(TWindowId window) {
+        return window != 0 && window != Host.OwnWindow() &&
+               Guard.KindOf(window) == TWindowKind::Application;
+    }
+
     // A handover that ended without typing: the notice goes, the message
     // (if any) comes up over the window.
     TInviteEnd Stop(const std::string& message) {
         Host.ShowRunStatus("");
         if (!message.empty()) {
+            Host.RunEnded(TInviteEnd::NotStarted, Progress);
             Host.RestoreApplication();
             Host.ShowInformation(message);
         }
@@ -257,17 +286,21 @@ private:
 
 public:
     std::string KeyFailure() const { return Guard.KeyFailure.value_or(std::string()); }
+
+    // What the names not begun yet will take, `namesBegun` of them begun.
+    uint64_t NamesLeftMs(int namesBegun) const {
+        return static_cast<uint64_t>(Progress.NamesTotal - namesBegun) * NameDurationMs(Options);
+    }
 };
 
-// Empty when no item was left out for a control character.
+// Empty when no item was left out for a character no name holds.
 std::string LeftOutText(size_t leftOut) {
     if (leftOut == 0)
         return {};
-    return leftOut == 1 ? "1 item was left out: it holds a control character (such as a tab or a "
-                          "line break), which no avatar name does."
-                        : Count(leftOut, "item") +
-                              " were left out: they hold control characters (such as tabs or "
-                              "line breaks), which no avatar name does.";
+    const char* const which = " no avatar name holds (a control character such as a tab or a "
+                              "line break, or one of [ ] : @ / ,).";
+    return leftOut == 1 ? std::string("1 item was left out: it holds a character") + which
+                        : Count(leftOut, "item") + " were left out: they hold characters" + which;
 }
 
 std::string LeftoverText(size_t left, const TInviteOptions& options) {
@@ -319,7 +352,14 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
     TKeyboard guarded(&guard, keyboard.Clock(), keyboard.Pump());
     TRun run(options, host, log, guard, guarded, progress);
 
+    const size_t count = std::min(items.size(), static_cast<size_t>(MaxNamesPerRun));
+    progress.NamesTotal = static_cast<int>(
+        std::count_if(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(count),
+                      [](const std::string& item) { return IsAvatarName(Trim(item)); }));
+
     host.MinimizeApplication();
+    host.RunStanding({TRunPhase::Starting, 0, progress.NamesTotal,
+                      FullWaitMs(FirstWaitMs) + run.NamesLeftMs(0)});
     // Cut short once it is plain that the window manager ignored the minimize.
     bool minimized = false;
     WaitUntil(FirstWaitMs, keyboard.Clock(), keyboard.Pump(), [&](uint64_t ms) {
@@ -328,14 +368,14 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
     });
 
     bool namesTyped = false;
-    const size_t count = std::min(items.size(), static_cast<size_t>(MaxNamesPerRun));
+    int namesBegun = 0;
     TInviteEnd end = TInviteEnd::Completed;
     for (size_t i = 0; i < count && end == TInviteEnd::Completed; ++i) {
         if (host.CheckCancel())
             return TInviteEnd::Cancelled;
         const std::string name = Trim(items[i]);
         if (!IsAvatarName(name)) {
-            progress.ItemsLeftOut += HasControlCharacter(name);
+            progress.ItemsLeftOut += HasNonNameCharacter(name);
             progress.ItemsDone = i + 1;
             continue;
         }
@@ -347,15 +387,25 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
                 if (end != TInviteEnd::Completed)
                     return end;
             }
-            const std::string refusal = guard.Target ? std::string() : run.TakeTarget();
+            const std::string refusal = run.TakeTarget();
             if (!refusal.empty()) {
+                host.RunEnded(TInviteEnd::NotStarted, progress);
                 host.RestoreApplication();
                 host.ShowInformation(refusal);
+                // Nothing typed: the caller keeps every item and reports them.
+                if (options.AutoClose)
+                    host.CloseMainWindow();
                 return TInviteEnd::NotStarted;
             }
         }
+        host.RunStanding({TRunPhase::Typing, progress.NamesHandled, progress.NamesTotal,
+                          run.NamesLeftMs(namesBegun++)});
         end = run.InviteOne(name, i);
     }
+    if (end == TInviteEnd::Completed)
+        host.RunStanding({TRunPhase::Typing, progress.NamesHandled, progress.NamesTotal, 0});
+    if (end != TInviteEnd::Cancelled)
+        host.RunEnded(end, progress);
 
     const size_t left = items.size() - progress.ItemsDone;
     if (end == TInviteEnd::KeyFailed || end == TInviteEnd::LogFailed) {
@@ -400,6 +450,16 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
         host.ShowInformation(message);
     }
     return end;
+}
+
+uint64_t NameDurationMs(const TInviteOptions& options) {
+    const uint64_t modifierMs = ModifierUnits * UnitMs;
+    const uint64_t pasteMs = modifierMs + PasteKeyUnits * UnitMs + modifierMs + TapMs;
+    const uint64_t pickMs = options.OldViewer ? TapMs : 2 * TapMs;
+    const uint64_t stepBackMs = modifierMs + TapMs + modifierMs;
+    const int stepsBack = options.OldViewer ? 2 : 3;
+    return pasteMs + FullWaitMs(static_cast<uint64_t>(std::max(options.SearchDelay, 0)) * 1000) +
+           pickMs + FullWaitMs(PickWaitSeconds * 1000) + stepsBack * stepBackMs;
 }
 
 std::optional<std::string> MissingKeysMessage(IKeySink* sink) {

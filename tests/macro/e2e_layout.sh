@@ -94,7 +94,7 @@ QUILLANE=$!
 PIDS+=($QUILLANE)
 if [ "$TILING" = 1 ]; then
     # Not minimized: the user clicks into the receiver once the program waits.
-    wait_for 20 bash -c '[ -n "$(xdotool search --all --pid "$1" --name "^Quillane 2\.1")" ]' _ "$QUILLANE" ||
+    wait_for 20 bash -c '[ -n "$(xdotool search --all --pid "$1" --name "Quillane 2\.1 - Macro by Orrinwell$")" ]' _ "$QUILLANE" ||
         fail "no main window"
     sleep 3
     focus_window "$RECEIVER_WIN"
@@ -115,7 +115,7 @@ actual=$(sed 's/ group=.*//' "$WORK/keysyms.log")
 [ "$actual" = "${expected%$'\n'}" ] || {
     echo "--- expected"; printf '%s' "$expected"; fail "unexpected keysyms"; }
 grep -v -q ' group=2 ' "$WORK/keysyms.log" && fail "a key arrived outside the Russian group"
-grep -q '^Search: Ava Sample$' "$WORK/receiver.log" || fail "the first paste did not arrive"
-grep -q '^Search: Ben Example$' "$WORK/receiver.log" || fail "the second paste did not arrive"
+grep -q '^Search: ava.sample$' "$WORK/receiver.log" || fail "the first paste did not arrive"
+grep -q '^Search: ben.example$' "$WORK/receiver.log" || fail "the second paste did not arrive"
 [ "$(cat "$WORK/dispatchlog.txt")" = $'Ava Sample\r\nBen Example\r' ] || fail "log content"
 echo "PASS: layout"

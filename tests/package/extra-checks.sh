@@ -156,7 +156,7 @@ QUILLANE=$!
 PIDS+=($QUILLANE)
 click "$QUILLANE" '^User Agreement$' 150 299 >/dev/null # "I Agree"
 MAIN=$(click "$QUILLANE" '^Quillane 2\.1' 621 570)      # "Options..."
-click "$QUILLANE" '^Options$' 158 267 >/dev/null          # "Apply"
+click "$QUILLANE" '^Options$' 158 291 >/dev/null          # "Apply"
 wait_for 10 test -f "$INI" || fail "no settings file at $INI"
 grep -q '^User Agreement=accepted' "$INI" || fail "settings: $(cat "$INI")"
 # Docks group the window with the desktop entry by its class.

@@ -2,6 +2,8 @@
 // batching, the progress lines and where the load may be cancelled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/tempdir.h"
 #include "tests/spreadsheet/loadtestutil.h"
 
@@ -263,49 +265,51 @@ TEST_F(LoaderRulesTest, ClassifiesCountsAndBatches) {
          0,
          1,
          {"Ava Sample"}},
-        {"empty names count once, then as dupes, and vanish from their batch",
+        {"a blank name cell is no name found: a non-sale, in no batch",
          {{"Object Sale", None, None, None},
           {"Object Sale", None, None, "Ava Sample"},
           {"Object Sale", None, None, "   "},
+          {"Payment", None, 100.0, None},
           {"Object Sale", None, None, "Ben Example"}},
          "",
          20,
-         4,
+         5,
          0,
-         0,
-         1,
          3,
+         0,
+         2,
          {"Ava Sample,Ben Example"}},
-        {"an empty name inside a batch leaves an empty item",
+        {"a blank name takes no place in a batch",
          {{"Object Sale", None, None, "Ava Sample"},
           {"Object Sale", None, None, None},
-          {"Object Sale", None, None, "Ben Example"}},
+          {"Object Sale", None, None, "Ben Example"},
+          {"Object Sale", None, None, "Cid Third"}},
          "",
-         20,
+         2,
+         4,
+         0,
+         1,
+         0,
          3,
-         0,
-         0,
-         0,
-         3,
-         {"Ava Sample,,Ben Example"}},
-        {"a last batch of an empty name alone is counted but not kept",
+         {"Ava Sample,Ben Example", "Cid Third"}},
+        {"a blank name after a full batch makes no batch",
          Concat(Sales(20), {{"Object Sale", None, None, None}}),
          "",
          20,
          21,
          0,
+         1,
          0,
-         0,
-         21,
+         20,
          {Buyers(1, 20)}},
-        {"a blank log line makes an empty name a dupe",
+        {"a blank log line does not make a blank name a dupe: it is no name",
          {{"Object Sale", None, None, None}, {"Object Sale", None, None, "Ben Example"}},
          "Ava Sample\r\n\r\n",
          20,
          2,
          0,
-         0,
          1,
+         0,
          1,
          {"Ben Example"}},
         {"numbers as names read in general notation",
@@ -356,13 +360,33 @@ TEST_F(LoaderRulesTest, ClassifiesCountsAndBatches) {
         EXPECT_EQ(n.Dupes, c.Dupes);
         EXPECT_EQ(n.Total, c.Total);
         EXPECT_EQ(batches, c.Batches);
-        EXPECT_EQ(n.Refunds + n.NonSales + n.Dupes + n.Taken, n.Transactions);
+        EXPECT_EQ(n.Refunds + n.NonSales + n.Dupes + n.CommaNames + n.Taken, n.Transactions);
         EXPECT_EQ(n.Taken, n.Total);
         EXPECT_EQ(cells.OpenedFile, "book.xls");
         EXPECT_EQ(cells.Closes, 1);
         EXPECT_FALSE(cells.IsOpen);
         EXPECT_EQ(progress.Lines.back(), "Completed.");
     }
+}
+
+// A batch is its names joined by commas: a name holding one ("Smith, John"
+// from a quoted CSV field) would be typed as "Smith" and "John".
+TEST_F(LoaderRulesTest, ANameHoldingACommaIsNoBatchItem) {
+    TTableSource cells({{"Object Sale", None, 10.0, "Ava Sample"},
+                        {"Object Sale", None, 10.0, "Smith, John"},
+                        {"Payment", None, 10.0, "Ben Example"}});
+    TRecordingProgress progress;
+    std::vector<std::string> batches;
+    TTransactionsLoad load(cells, progress, batches);
+    load.SpreadsheetFile = "book.xls";
+    load.LogFile = Dir.File("dispatchlog.txt");
+    ASSERT_EQ(load.Run(), TLoadEnd::Completed);
+    EXPECT_EQ(batches, std::vector<std::string>{"Ava Sample,Ben Example"});
+    EXPECT_EQ(load.Counts().CommaNames, 1);
+    EXPECT_EQ(load.Counts().Total, 2);
+    EXPECT_NE(std::find(progress.Lines.begin(), progress.Lines.end(),
+                        "1 name holding a comma, which no avatar name does (excluded)"),
+              progress.Lines.end());
 }
 
 TEST(LoaderColumnsTest, TheFirstRowsTitlesNameTheColumns) {
@@ -454,7 +478,7 @@ TEST(LoaderSummaryTest, SingularAndPluralForms) {
         {20, 1, 20, "20 avatar names found.", "1 batch of 20 names created."},
         {45, 3, 20, "45 avatar names found.", "3 batches of 20 names created."},
         {12345, 618, 20, "12345 avatar names found.", "618 batches of 20 names created."},
-        // Only empty names: counted, but no batch came of them.
+        // A total without a batch, which no load gives, still reads plainly.
         {1, 0, 20, "1 avatar name found.", "0 batches of 20 names created."},
     };
     for (const auto& c : cases) {
