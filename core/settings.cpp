@@ -77,6 +77,7 @@ const TSettingField SettingsTable[] = {
     Text("Import", "Sound Name", K::Sound, &S::ImportSoundName, "Alert (short)", true),
     Number("Import", "Poll Interval", &S::PollInterval, 1, MinSeconds, MaxPollInterval),
     Text("Main", "Update URL", K::Text, &S::UpdateUrl, "", false),
+    Text("Spreadsheet", "Last Folder", K::Text, &S::SpreadsheetFolder, "", false),
 };
 const size_t SettingsTableSize = std::size(SettingsTable);
 
@@ -172,6 +173,12 @@ void SaveSettings(const TSettings& s, TIniFile& ini) {
 
 void SaveAgreementAccepted(TIniFile& ini) {
     ini.WriteString("Main", "User Agreement", "accepted");
+    ini.UpdateFile();
+}
+
+void SaveSpreadsheetFolder(TIniFile& ini, const std::string& folder) {
+    const TSettingField& field = SettingFor(&TSettings::SpreadsheetFolder);
+    ini.WriteString(field.Section, field.Key, folder);
     ini.UpdateFile();
 }
 

@@ -108,10 +108,10 @@ private:
 
 TPageLook PageLook(TMainPage page, const TSettings& settings) {
     if (page != TMainPage::Import)
-        return {200, "Start Macro", "Add names to Invitation dialog.", 0};
+        return {200, "Start Macro", "Add names to Invitation dialog.", 0, true};
     // The poll follows its settings: off means no capture.
     return {480, "Import", "Add names to dispatchlog.txt file.",
-            settings.ImportAutoPaste ? ClipboardPollMilliseconds(settings.PollInterval) : 0};
+            settings.ImportAutoPaste ? ClipboardPollMilliseconds(settings.PollInterval) : 0, false};
 }
 
 TMainLogic::TMainLogic(TPlatform& platform, IMainView& view, IMainPrompts& prompts,

@@ -225,7 +225,7 @@ TEST(SettingsTable, EachSettingHasOneRowAndOneKey) {
             EXPECT_LE(f.DefaultNumber, f.Max);
         }
     }
-    EXPECT_EQ(keys.size(), 17u);
+    EXPECT_EQ(keys.size(), 18u);
     EXPECT_EQ(SettingFor(&TSettings::BatchSize).Key, std::string("Batch Size"));
     EXPECT_EQ(SettingFor(&TSettings::ImportSoundName).DefaultText, d.ImportSoundName);
     EXPECT_EQ(SettingFor(&TSettings::AgreementAccepted).Kind, TSettingKind::Agreement);

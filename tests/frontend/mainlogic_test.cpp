@@ -800,6 +800,7 @@ TEST(PageLook, TheImportPageIsTallAndPollsOnlyWhenAskedTo) {
         EXPECT_EQ(look.PageHeight, c.height);
         EXPECT_EQ(look.StartCaption, c.caption);
         EXPECT_EQ(look.ClipboardPollMs, c.pollMs);
+        EXPECT_EQ(look.InstructionsShown, c.height == 200) << "only where nothing covers them";
     }
 }
 

@@ -52,11 +52,15 @@ for size in 16 22 24 32 48 64 128 256; do
     expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/quillane.png"
 done
 expected+=$'\n./usr/share/man/man1/quillane-batches.1.gz\n./usr/share/man/man1/quillane.1.gz'
+expected+=$'\n./usr/share/doc/quillane/changelog.gz\n./usr/share/doc/quillane/copyright'
 actual=$(dpkg-deb --fsys-tarfile "$DEB" | tar -t | grep -v '/$' | LC_ALL=C sort)
 [ "$actual" = "$(LC_ALL=C sort <<<"$expected")" ] || {
     diff <(LC_ALL=C sort <<<"$expected") <(echo "$actual") || true
     fail "unexpected file list"
 }
+
+# Debian's own checks: no error (warnings are printed, not fatal).
+lintian --fail-on error "$DEB" || fail "lintian found errors in $DEB"
 
 # Control data: the dependencies come from the binaries, and nothing for
 # building or testing.
