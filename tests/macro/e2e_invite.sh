@@ -194,6 +194,7 @@ logcut)
         cmp -s - "$WORK/dispatchlog.txt" || fail "the second run changed the log"
     ;;
 logclose)
+    BOX_TITLE='^Quillane$' # the error box
     QUILLANE_PID=""
     wait_for 10 bash -c "pgrep -P $QUILLANE -x quillane >/dev/null" || fail "the program did not start"
     QUILLANE_PID=$(pgrep -P "$QUILLANE" -x quillane)

@@ -268,9 +268,11 @@ check_cancel() {
 
 # Nothing reached the chooser, nothing was logged or played, the program
 # stays and told the user why (the box, and for "autoclose" the count).
-# message_box: the program's box (information, question or error), once it is shown.
+# message_box: the program's information or question box, once it is shown
+# (BOX_TITLE '^Quillane$' for the error box, a title Wine also gives to
+# windows of its own).
 message_box() {
-    xdotool search --all --onlyvisible --pid "${QUILLANE_PID:-$QUILLANE}" --name '^(Information|Confirm|Quillane)$' 2>/dev/null | head -1
+    xdotool search --all --onlyvisible --pid "${QUILLANE_PID:-$QUILLANE}" --name "${BOX_TITLE:-^(Information|Confirm)\$}" 2>/dev/null | head -1
 }
 has_message_box() { [ -n "$(message_box)" ]; }
 check_nothing_typed() {
