@@ -259,7 +259,7 @@ TEST_F(SpreadsheetPageTest, ACompletedLoadWithoutNamesLeavesNothingToStart) {
 
     Fakes.Keys->Focus = 0x5a000001;
     Controls(w).pcPages->setCurrentIndex(1);
-    EXPECT_THROW(w.btnStartClick(), std::out_of_range);
+    EXPECT_THROW(w.btnStartClick(), std::runtime_error);
     EXPECT_TRUE(Fakes.Keys->Events.empty());
     EXPECT_TRUE(Fakes.Clipboard->Written.empty());
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
