@@ -387,7 +387,7 @@ bool FileExists(const std::string& path) {
 }
 
 // Renames `from` to `to`, replacing a file there; false when the system refuses.
-bool MoveReplacing(const std::string& from, const std::string& to) {
+[[nodiscard]] bool MoveReplacing(const std::string& from, const std::string& to) {
 #ifdef _WIN32
     // Paths are UTF-8: the narrow calls would read them in the ANSI code page.
     return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -398,7 +398,10 @@ bool MoveReplacing(const std::string& from, const std::string& to) {
 
 void RenameCarried(const std::string& path) {
     const std::string carried = path + ".carried-over";
-    MoveReplacing(path, carried);
+    // Ignored on purpose: an old file that stays is carried again at the
+    // next start, where a settings file already there is kept and names
+    // twice in the log do no harm.
+    (void)MoveReplacing(path, carried);
 }
 
 } // namespace
