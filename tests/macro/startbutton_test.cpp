@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "macro/inviterun.h"
-#include "macro/keysink_recording.h"
+#include "support/keysink_recording.h"
 
 namespace {
 

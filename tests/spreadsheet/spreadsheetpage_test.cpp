@@ -8,7 +8,7 @@
 
 #include "core/names.h"
 #include "gui/loadspreadsheet.h"
-#include "macro/keysink_recording.h"
+#include "support/keysink_recording.h"
 #include "support/mainwindow_fixture.h"
 #include "tests/spreadsheet/loaddialog_controls.h"
 
