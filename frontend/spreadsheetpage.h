@@ -28,6 +28,26 @@ struct TLoadRequest {
     std::string SoundResource;
 };
 
+// Shows a front end's load dialog for `request`: the dialog takes the
+// request's inputs, `showModal()` runs it and tells whether it ended with OK,
+// and only then are its two check boxes written back. `TLoadDialog` is a load
+// dialog window: its TLoadDialogLogic as `Logic`, and its check boxes.
+template <class TLoadDialog, class TShowModal>
+bool RunLoadDialog(TLoadDialog& dialog, TLoadRequest& request, TShowModal showModal) {
+    dialog.Logic.SpreadsheetFile = request.SpreadsheetFile;
+    dialog.Logic.LogFile = request.LogFile;
+    dialog.Logic.Batches = request.Batches;
+    dialog.Logic.BatchSize = request.BatchSize;
+    dialog.SetCloseWhenLoaded(request.CloseWhenLoaded);
+    dialog.SetPlaySoundWhenLoaded(request.PlaySoundWhenLoaded);
+    dialog.Logic.SoundResource = request.SoundResource;
+    if (!showModal())
+        return false;
+    request.CloseWhenLoaded = dialog.CloseWhenLoaded();
+    request.PlaySoundWhenLoaded = dialog.PlaySoundWhenLoaded();
+    return true;
+}
+
 // What the spreadsheet page's logic asks of its page.
 class ISpreadsheetPageView {
 public:

@@ -33,18 +33,7 @@ std::string TfraSpreadsheet::ChooseSpreadsheetFile(const std::string& startFolde
 bool TfraSpreadsheet::ShowLoadDialog(TLoadRequest& request) {
     // Freed on every way out, with the main window as its owner meanwhile.
     TfrmLoadSpreadsheet frmLoad(*Platform.Sound, *Platform.Pump, Prompts, window());
-    frmLoad.SpreadsheetFile = request.SpreadsheetFile;
-    frmLoad.LogFile = request.LogFile;
-    frmLoad.Batches = request.Batches;
-    frmLoad.BatchSize = request.BatchSize;
-    frmLoad.SetCloseWhenLoaded(request.CloseWhenLoaded);
-    frmLoad.SetPlaySoundWhenLoaded(request.PlaySoundWhenLoaded);
-    frmLoad.SoundResource = request.SoundResource;
-    if (Prompts.Exec(frmLoad) != mrOk)
-        return false;
-    request.CloseWhenLoaded = frmLoad.CloseWhenLoaded();
-    request.PlaySoundWhenLoaded = frmLoad.PlaySoundWhenLoaded();
-    return true;
+    return RunLoadDialog(frmLoad, request, [&] { return Prompts.Exec(frmLoad) == mrOk; });
 }
 
 void TfraSpreadsheet::SetBatchItems(const std::vector<std::string>& items) {

@@ -108,18 +108,7 @@ std::string TfraSpreadsheet::OpenFileDialog() {
 bool TfraSpreadsheet::ShowLoadDialog(TLoadRequest& request) {
     // Freed on every way out, with the main window as its owner meanwhile.
     TfrmLoadSpreadsheet frmLoad(Owner, *Platform.Sound, Prompts);
-    frmLoad.SpreadsheetFile = request.SpreadsheetFile;
-    frmLoad.LogFile = request.LogFile;
-    frmLoad.Batches = request.Batches;
-    frmLoad.BatchSize = request.BatchSize;
-    frmLoad.SetCloseWhenLoaded(request.CloseWhenLoaded);
-    frmLoad.SetPlaySoundWhenLoaded(request.PlaySoundWhenLoaded);
-    frmLoad.SoundResource = request.SoundResource;
-    if (frmLoad.ShowModal() != mrOk)
-        return false;
-    request.CloseWhenLoaded = frmLoad.CloseWhenLoaded();
-    request.PlaySoundWhenLoaded = frmLoad.PlaySoundWhenLoaded();
-    return true;
+    return RunLoadDialog(frmLoad, request, [&] { return frmLoad.ShowModal() == mrOk; });
 }
 
 void TfraSpreadsheet::SetBatchItems(const std::vector<std::string>& items) {
