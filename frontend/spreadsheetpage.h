@@ -15,6 +15,23 @@ struct TSettings;
 // How long the copy confirmation stays after the latest copy.
 constexpr int CopyConfirmationMs = 3000;
 
+// The open dialog's filters, first the one it starts with. The load goes by
+// the file's content; a filter only helps to find the file. Each front end
+// writes the patterns as its dialog takes them; an empty extension is "every
+// file".
+struct TFileFilter {
+    const char* Caption;
+    std::vector<const char*> Extensions; // without the dot
+};
+inline const TFileFilter SpreadsheetFileFilters[] = {
+    {"Transaction files", {"xls", "csv"}},
+    {"Excel files", {"xls"}},
+    {"CSV files", {"csv"}},
+    {"All files", {""}},
+};
+// The extension the open dialog adds to a name typed without one.
+inline constexpr const char* SpreadsheetDefaultExtension = "xls";
+
 // What the load dialog is shown with, and, after it ends with OK, what its
 // two check boxes were left at.
 struct TLoadRequest {

@@ -87,13 +87,19 @@ std::string TfraSpreadsheet::OpenFileDialog() {
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = Owner;
-    // The load goes by the file's content; the filter only helps to find it.
-    dialog.lpstrFilter =
-        L"Transaction files (*.xls;*.csv)\0*.xls;*.csv\0Excel files (*.xls)\0*.xls\0"
-        L"CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
+    // Caption, a NUL, the patterns, a NUL, for each; a second NUL ends them.
+    std::wstring filters;
+    for (const TFileFilter& filter : SpreadsheetFileFilters) {
+        std::wstring patterns;
+        for (const char* extension : filter.Extensions)
+            patterns += (patterns.empty() ? L"*." : L";*.") + ToWide(*extension ? extension : "*");
+        filters += ToWide(filter.Caption) + L" (" + patterns + L")" + L'\0' + patterns + L'\0';
+    }
+    dialog.lpstrFilter = filters.c_str(); // the string's own NUL ends the list
     dialog.lpstrFile = file;
     dialog.nMaxFile = static_cast<DWORD>(std::size(file));
-    dialog.lpstrDefExt = L"xls";
+    const std::wstring defaultExtension = ToWide(SpreadsheetDefaultExtension);
+    dialog.lpstrDefExt = defaultExtension.c_str();
     const std::wstring startFolder = WidePath(StartFolder);
     if (!StartFolder.empty())
         dialog.lpstrInitialDir = startFolder.c_str();
