@@ -25,34 +25,21 @@ bool IsContainer(HWND window) {
 
 LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* info = reinterpret_cast<TContainerInfo*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    LRESULT result = 0;
+    if (info &&
+        info->Controls->HandleContainerMessage(window, info->Row, message, wParam, lParam, result))
+        return result;
     switch (message) {
     case WM_ERASEBKGND:
         return 1; // WM_PAINT fills the whole area
     case WM_PAINT: {
+        // Before its controls are made.
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
-        if (info)
-            info->Controls->PaintContainer(window, info->Row, dc);
-        else
-            FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+        FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN: {
-        HBRUSH brush = nullptr;
-        if (info && info->Controls->ControlColours(reinterpret_cast<HWND>(lParam),
-                                                   reinterpret_cast<HDC>(wParam), brush))
-            return reinterpret_cast<LRESULT>(brush);
-        break;
-    }
-    case WM_SETCURSOR:
-        if (info && info->Controls->HandCursorFor(reinterpret_cast<HWND>(wParam))) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
-            return TRUE;
-        }
-        break;
     case WM_COMMAND:
     case WM_NOTIFY:
         // The top-level window holds the handlers.
@@ -559,6 +546,39 @@ COLORREF TFormControls::ContainerBackground(int containerRow) const {
         if (Row(row).Background != NoColour)
             return ToColorRef(Row(row).Background);
     return GetSysColor(COLOR_BTNFACE);
+}
+
+bool TFormControls::HandleContainerMessage(HWND container, int containerRow, UINT message,
+                                           WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        result = 1; // WM_PAINT fills the whole area
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(container, &paint);
+        PaintContainer(container, containerRow, dc);
+        EndPaint(container, &paint);
+        result = 0;
+        return true;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN: {
+        HBRUSH brush = nullptr;
+        if (!ControlColours(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), brush))
+            return false;
+        result = reinterpret_cast<LRESULT>(brush);
+        return true;
+    }
+    case WM_SETCURSOR:
+        if (!HandCursorFor(reinterpret_cast<HWND>(wParam)))
+            return false;
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        result = TRUE;
+        return true;
+    }
+    return false;
 }
 
 void TFormControls::PaintContainer(HWND container, int containerRow, HDC dc) {
