@@ -423,35 +423,28 @@ TTextBox TFormControls::FitText(int row, const TTextBox& drawn) {
             fit.Siblings.push_back(
                 {place.left, place.top, place.right - place.left, place.bottom - place.top});
         }
-    // The row's own size first; where even the grown box is short of room
-    // (the faces of a system need not scale exactly with the DPI), the text
-    // takes a pixel or two less, down to nine tenths of its size, rather
-    // than lose its end.
+    // The row's own size first, shrinking only where even the grown box is
+    // short of room (the faces of a system need not scale exactly with the DPI).
     const int size =
         ScaleToDpi(r.Font.PixelSize ? r.Font.PixelSize : DefaultFormFont.PixelSize, CurrentDpi);
-    TTextBox box = drawn;
-    for (int shrink = 0; shrink <= size / 10; ++shrink) {
+    return FitShrinkingText(drawn, fit, size, [&](int shrink) {
         HFONT font = SharedFont(r.Font, CurrentDpi, shrink);
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        box = drawn;
-        fit.Needed = fit.Wraps ? WrappedTextHeight(window, box.W) : CaptionWidth(window);
+        int needed = fit.Wraps ? WrappedTextHeight(window, drawn.W) : CaptionWidth(window);
         // What the control really draws, where that reaches further.
         if (fit.Wraps) {
-            fit.Needed = std::max<int>(
-                fit.Needed, DrawnTextExtent(window, box.W, 2 * fit.Needed + box.H).bottom);
+            needed = std::max<int>(needed,
+                                   DrawnTextExtent(window, drawn.W, 2 * needed + drawn.H).bottom);
         } else if (r.Kind != TControlKind::Button) {
-            const int wide = 2 * fit.Needed + box.W;
-            const RECT ink = DrawnTextExtent(window, wide, box.H);
-            const int drawn = fit.Anchor == TTextAnchor::Left    ? ink.right
+            const int wide = 2 * needed + drawn.W;
+            const RECT ink = DrawnTextExtent(window, wide, drawn.H);
+            const int inked = fit.Anchor == TTextAnchor::Left    ? ink.right
                               : fit.Anchor == TTextAnchor::Right ? wide - ink.left
                                                                  : ink.right - ink.left;
-            fit.Needed = std::max(fit.Needed, drawn);
+            needed = std::max(needed, inked);
         }
-        box = FitTextBox(drawn, fit);
-        if (fit.Needed <= (fit.Wraps ? box.H : box.W))
-            break;
-    }
-    return box;
+        return needed;
+    });
 }
 
 void TFormControls::LoadPicture(int row) {
