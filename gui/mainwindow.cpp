@@ -54,13 +54,14 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
 
     RunStatus = new QLabel(this);
     RunStatus->setObjectName("lblRunStatus");
-    RunStatus->setGeometry(0, 278, 672, 266);
+    RunStatus->setGeometry(RunStatusLook.X, RunStatusLook.Y, RunStatusLook.W, RunStatusLook.H);
     RunStatus->setWordWrap(true);
     RunStatus->setAlignment(Qt::AlignCenter);
     RunStatus->setMargin(24);
     RunStatus->setFrameStyle(QFrame::Box | QFrame::Plain);
-    RunStatus->setStyleSheet("QLabel { background: #ffffe1; color: black; font-size: 16px; "
-                             "font-weight: bold; }");
+    RunStatus->setStyleSheet(QString("QLabel { background: #ffffe1; color: black; font-size: %1px; "
+                                     "font-weight: bold; }")
+                                 .arg(RunStatusLook.FontPixels));
     RunStatus->hide();
     ui->lbRunResult->hide();
 

@@ -137,10 +137,13 @@ void TfrmMain::ShowRunStatus(const std::string& text) {
         return;
     if (!RunStatus) {
         RunStatus =
-            CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | SS_CENTER | SS_NOPREFIX, 0,
-                            278, 672, 266, Handle, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SendMessageW(RunStatus, WM_SETFONT,
-                     reinterpret_cast<WPARAM>(SharedFont({nullptr, 16, true, false})), TRUE);
+            CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | SS_CENTER | SS_NOPREFIX,
+                            RunStatusLook.X, RunStatusLook.Y, RunStatusLook.W, RunStatusLook.H,
+                            Handle, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(
+            RunStatus, WM_SETFONT,
+            reinterpret_cast<WPARAM>(SharedFont({nullptr, RunStatusLook.FontPixels, true, false})),
+            TRUE);
     }
     SetWindowTextW(RunStatus, ToWide("\n\n" + text).c_str());
     SetWindowPos(RunStatus, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
