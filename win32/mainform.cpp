@@ -218,7 +218,7 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // During a run the window closes after the run's clean-up.
         if (!Logic.CloseQuery())
             return 0;
-        Import->PageShown(false);
+        Import->Page.PageShown(false);
         ShowWindow(Handle, SW_HIDE);
         PostQuitMessage(Logic.ExitCode);
         return 0;
