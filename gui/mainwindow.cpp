@@ -104,10 +104,7 @@ void TfrmMain::UpdatePageState() {
     ui->lbRunResult->setVisible(CurrentPage() == TMainPage::Paste &&
                                 !ui->lbRunResult->text().isEmpty());
     // The Import Names page runs its own clipboard poll while it is open.
-    if (CurrentPage() == TMainPage::Import)
-        Import->PageEntered();
-    else
-        Import->PageLeft();
+    Import->Page.MainPageShown(CurrentPage());
 }
 
 void TfrmMain::pcPagesChange() {

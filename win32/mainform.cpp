@@ -80,7 +80,7 @@ void TfrmMain::UpdatePageState() {
                 ShowWindow(control, look.InstructionsShown ? SW_SHOWNA : SW_HIDE);
     SetControlText((*this)[ui_TfrmMain::btnStart], ToWide(look.StartCaption));
     Controls->SetHint(ui_TfrmMain::btnStart, ToWide(look.StartHint));
-    Import->PageShown(CurrentPage() == TMainPage::Import);
+    Import->MainPageShown(CurrentPage());
     ShowRunResultLine();
     // The instructions below the page control show again where it shrank.
     InvalidateRect(Handle, nullptr, TRUE);
@@ -173,13 +173,9 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::btnOptionsClick() {
-    if (!OptionsButtonClick(
-            Logic, [this] { return std::make_unique<TfrmOptions>(Handle, *Platform.UrlOpener); }))
-        return;
-
-    // The clipboard poll follows its two settings at once when the Import
-    // Names page is open.
-    Import->PollSettingsChanged();
+    OptionsButtonClick(Logic, Import->Page, [this] {
+        return std::make_unique<TfrmOptions>(Handle, *Platform.UrlOpener);
+    });
 }
 
 void TfrmMain::Restored() {
