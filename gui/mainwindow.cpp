@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
-#include "core/names.h"
 #include "gui/agreement.h"
 #include "gui/clickfilter.h"
 #include "gui/fittexts.h"
@@ -27,10 +26,10 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     font.setPixelSize(11);
     setFont(font);
     ui->setupUi(this);
-    const TLogFileName logFileName = [this] { return GetLogFileName(); };
+    const TLogFileName logFileName = [this] { return Logic.GetLogFileName(); };
     Paste = new TfraPaste(ui->tsTarnwick, Platform, Busy);
     Sheet = new TfraSpreadsheet(ui->tsSpreadsheet, Platform, Prompts, Settings, logFileName);
-    Sheet->Logic.IniFileName = [this] { return GetIniFileName(); };
+    Sheet->Logic.IniFileName = [this] { return Logic.GetIniFileName(); };
     Import = new TfraImport(ui->tsImport, Platform, Prompts, Settings, logFileName);
     // Pages made after the shell would come last in the focus chain: Tab
     // goes through the page control, the pages in order, then the buttons.
@@ -75,11 +74,6 @@ TfrmMain::~TfrmMain() {
     delete ui;
 }
 
-void TfrmMain::SplitNames(std::vector<std::string>& list, const std::string& text,
-                          const std::string& separator) const {
-    ::SplitNames(list, text, separator);
-}
-
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (Shown)
@@ -121,7 +115,7 @@ void TfrmMain::changeEvent(QEvent* event) {
     // minimized.
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
-        HandleAppRestore();
+        Logic.HandleAppRestore();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
