@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/fileio.h"
+#include "frontend/pastepage.h"
 #include "frontend/windowtexts.h"
 #include "platform/platform.h"
 #include "win32/dialogs.h"
@@ -31,9 +32,9 @@ TfraPaste::TfraPaste(TWin32Window& main, TPlatform& platform, const bool& busy)
 }
 
 void TfraPaste::btnPasteNamesClick() {
-    if (Busy)
-        return;
-    AppendLines(Controls[ui_TfraPaste::mmSource], Platform.Clipboard->GetText());
+    PasteNamesClick(Busy, *Platform.Clipboard, [this](const std::string& text) {
+        AppendLines(Controls[ui_TfraPaste::mmSource], text);
+    });
 }
 
 std::string TfraPaste::NamesText() const {
