@@ -20,7 +20,8 @@ std::string PathAsText(const std::string& path) {
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) {
-    throw std::runtime_error("Unable to write to " + path + ": " + std::strerror(error));
+    throw std::runtime_error("Unable to write to " + PathAsText(path) + ": " +
+                             std::strerror(error));
 }
 
 bool WriteAll(int fd, const std::string& data) {

@@ -17,6 +17,7 @@
 #include "core/runnames.h"
 #include "core/sentlog.h"
 #include "core/settings.h"
+#include "core/systemerror.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -156,13 +157,18 @@ std::string HomeFolder() {
 #endif
 }
 
-bool MakeFolder(const std::string& folder) {
+// Makes one folder; an existing one is no failure. The system's reason otherwise.
+std::string MakeFolder(const std::string& folder) {
 #ifdef _WIN32
-    return CreateDirectoryW(WidePath(folder).c_str(), nullptr) ||
-           GetLastError() == ERROR_ALREADY_EXISTS;
+    if (CreateDirectoryW(WidePath(folder).c_str(), nullptr))
+        return "";
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? "" : SystemErrorText(error);
 #else
     // Private, as the XDG rules ask for folders they create.
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+    if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
+        return "";
+    return std::strerror(errno);
 #endif
 }
 
@@ -330,25 +336,39 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool CreateFolderFor(const std::string& file) {
+void CreateFolderFor(const std::string& file) {
     const std::string folder = WithoutTrailingSeparators(FolderOf(file));
     if (folder.empty() || IsFolder(folder))
-        return true;
-    // Each missing level in turn, from the top.
+        return;
+    // Each missing level in turn, from the top. A level that refuses is no
+    // failure yet: the server part of a network path (\\server) is no
+    // folder, yet the share below it is.
+    std::string failed, reason;
     for (size_t i = 1; i <= folder.size(); ++i)
         if (i == folder.size() || IsSeparator(folder[i])) {
             const std::string level = folder.substr(0, i);
-            if (!level.empty() && !IsSeparator(level.back()) && level.back() != ':' &&
-                !IsFolder(level))
-                MakeFolder(level);
+            if (level.empty() || IsSeparator(level.back()) || level.back() == ':' ||
+                IsFolder(level))
+                continue;
+            if (std::string refused = MakeFolder(level); !refused.empty()) {
+                failed = level;
+                reason = std::move(refused);
+            }
         }
-    return IsFolder(folder);
+    if (IsFolder(folder))
+        return;
+    if (reason.empty()) {
+        failed = folder;
+        reason = "a file of that name is in the way";
+    }
+    throw std::runtime_error("Unable to create the folder \"" + PathAsText(failed) +
+                             "\": " + reason);
 }
 
 bool IsBuildTreeFolder(const std::string& folder) {
     const std::string cache = (folder.empty() ? std::string("./") : folder) + "CMakeCache.txt";
 #ifdef _WIN32
-    const DWORD attributes = GetFileAttributesA(cache.c_str());
+    const DWORD attributes = GetFileAttributesW(WidePath(cache).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 #else
     struct stat info;
@@ -360,10 +380,28 @@ namespace {
 
 bool FileExists(const std::string& path) {
 #ifdef _WIN32
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 #else
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+#endif
+}
+
+// Renames `from` to `to`, replacing a file there; false (with `reason`) when
+// the system refuses.
+[[nodiscard]] bool MoveReplacing(const std::string& from, const std::string& to,
+                                 std::string& reason) {
+#ifdef _WIN32
+    // Paths are UTF-8: the narrow calls would read them in the ANSI code page.
+    if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    reason = SystemErrorText(GetLastError());
+    return false;
+#else
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    reason = std::strerror(errno);
+    return false;
 #endif
 }
 
@@ -372,13 +410,11 @@ bool FileExists(const std::string& path) {
 // carried twice. Returns the new name.
 std::string RenameCarried(const std::string& path) {
     const std::string carried = path + ".carried-over";
-    std::remove(carried.c_str());
-    if (std::rename(path.c_str(), carried.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        throw EFileError("Cannot rename \"" + path + "\" to \"" + carried + "\": " + reason +
-                             ". Nothing was carried over",
+    std::string reason;
+    if (!MoveReplacing(path, carried, reason))
+        throw EFileError("Cannot rename \"" + PathAsText(path) + "\" to \"" +
+                             PathAsText(carried) + "\": " + reason + ". Nothing was carried over",
                          reason, false);
-    }
     return carried;
 }
 
@@ -386,10 +422,12 @@ std::string RenameCarried(const std::string& path) {
 // tries again; otherwise the user is told where the rest is.
 [[noreturn]] void FailCarry(const std::string& path, const std::string& carried, bool arrivedNone,
                             const std::exception& error) {
-    if (arrivedNone && std::rename(carried.c_str(), path.c_str()) == 0)
+    std::string reason;
+    if (arrivedNone && MoveReplacing(carried, path, reason))
         throw std::runtime_error(std::string(error.what()) + ". Nothing was carried over");
-    throw std::runtime_error(std::string(error.what()) + ". The old file is now \"" + carried +
-                             "\"" + (arrivedNone ? "" : "; part of it was carried over already"));
+    throw std::runtime_error(std::string(error.what()) + ". The old file is now \"" +
+                             PathAsText(carried) + "\"" +
+                             (arrivedNone ? "" : "; part of it was carried over already"));
 }
 
 } // namespace
@@ -444,6 +482,6 @@ std::string CarryOverFromBuildTree(const std::string& programPath, const TFileLo
     }
     return "Quillane no longer keeps its settings and log in its build folder, where deleting "
            "the build would delete them too. They are now kept here:\n\n" +
-           to.SettingsFile + "\n" + to.LogFile +
+           PathAsText(to.SettingsFile) + "\n" + PathAsText(to.LogFile) +
            "\n\nThe old files in the build folder were renamed to end in \".carried-over\".";
 }
