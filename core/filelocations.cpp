@@ -412,8 +412,8 @@ std::string RenameCarried(const std::string& path) {
     const std::string carried = path + ".carried-over";
     std::string reason;
     if (!MoveReplacing(path, carried, reason))
-        throw EFileError("Cannot rename \"" + PathAsText(path) + "\" to \"" +
-                             PathAsText(carried) + "\": " + reason + ". Nothing was carried over",
+        throw EFileError("Cannot rename \"" + PathAsText(path) + "\" to \"" + PathAsText(carried) +
+                             "\": " + reason + ". Nothing was carried over",
                          reason, false);
     return carried;
 }
