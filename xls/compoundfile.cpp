@@ -3,7 +3,7 @@
 // trusted: every sector number is checked against the file's real size before
 // use, chains and the directory walk stop on loops, and sizes are checked
 // before anything is allocated for them.
-#include "xls/codepage.h"
+#include "text/unicode.h"
 #include "xls/lebytes.h"
 #include "xls/storage.h"
 

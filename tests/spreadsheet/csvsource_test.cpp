@@ -14,7 +14,8 @@
 #include "support/tempdir.h"
 #include "tests/spreadsheet/fixturefiles.h"
 #include "tests/spreadsheet/loadtestutil.h"
-#include "xls/codepage.h"
+#include "text/codepage.h"
+#include "text/unicode.h"
 
 namespace {
 
