@@ -32,7 +32,7 @@ std::string TfraSpreadsheet::ChooseSpreadsheetFile(const std::string& startFolde
 
 bool TfraSpreadsheet::ShowLoadDialog(TLoadRequest& request) {
     // Freed on every way out, with the main window as its owner meanwhile.
-    TfrmLoadSpreadsheet frmLoad(*Platform.Sound, *Platform.Pump, Prompts, window());
+    TfrmLoadSpreadsheet frmLoad(*Platform.Sound, *Platform.Pump, Prompts, *request.Cells, window());
     frmLoad.SpreadsheetFile = request.SpreadsheetFile;
     frmLoad.LogFile = request.LogFile;
     frmLoad.Batches = request.Batches;
