@@ -32,13 +32,18 @@ matches() {
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
 bad=$(matches "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|frontend/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*)[">]' \
     text core xls spreadsheet macro)
-bad+=$(matches "$include"'(core|xls|spreadsheet|macro)/[^">]*[">]' text)
 frontend=$(matches "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*|windows\.h)[">]' \
     frontend)
 bad+=$(printf '%s\n' "$frontend" | grep -v -e '^$' -e '[<"]platform/platform\.h[">]' || true)
 if [ -n "$bad" ]; then
     echo "A plain library includes a window, platform or Qt header:"
     echo "$bad"
+    exit 1
+fi
+above=$(matches "$include"'(core|xls|spreadsheet|macro)/[^">]*[">]' text)
+if [ -n "$above" ]; then
+    echo "The text library includes a library above it:"
+    echo "$above"
     exit 1
 fi
 facade=$(grep -rnE "$include"'(xls/)?xlsread\.h[">]' xls | grep -v '^xls/xlsread\.cpp:' || true)
