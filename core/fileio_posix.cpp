@@ -16,7 +16,8 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) {
-    throw std::runtime_error("Unable to write to " + path + ": " + std::strerror(error));
+    throw std::runtime_error("Unable to write to " + PathAsText(path) + ": " +
+                             std::strerror(error));
 }
 
 bool WriteAll(int fd, const std::string& data) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/systemerror.h"
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
     // The mode is ASCII ("rb", "ab"), the same in every code page.
     return _wfopen(WidePath(path).c_str(), WidePath(mode).c_str());
@@ -29,17 +31,8 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 }
 
 [[noreturn]] void Fail(const std::string& path, DWORD error) {
-    char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = n > 0 && text ? std::string(text, n) : "error " + std::to_string(error);
-    LocalFree(text);
-    // The system's texts end in ".\r\n"; the error box adds its own full stop.
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                               reason.back() == '.' || reason.back() == ' '))
-        reason.pop_back();
-    throw std::runtime_error("Unable to write to " + PathAsText(path) + ": " + reason);
+    throw std::runtime_error("Unable to write to " + PathAsText(path) + ": " +
+                             SystemErrorText(error));
 }
 
 // Where a link (or another reparse point) at `path` leads, as an open

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <stdexcept>
 
 #include "core/filebytes.h"
 #include "core/fileio.h"
@@ -14,6 +16,7 @@
 #include "core/runnames.h"
 #include "core/sentlog.h"
 #include "core/settings.h"
+#include "core/systemerror.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -153,13 +156,18 @@ std::string HomeFolder() {
 #endif
 }
 
-bool MakeFolder(const std::string& folder) {
+// Makes one folder; an existing one is no failure. The system's reason otherwise.
+std::string MakeFolder(const std::string& folder) {
 #ifdef _WIN32
-    return CreateDirectoryW(WidePath(folder).c_str(), nullptr) ||
-           GetLastError() == ERROR_ALREADY_EXISTS;
+    if (CreateDirectoryW(WidePath(folder).c_str(), nullptr))
+        return "";
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? "" : SystemErrorText(error);
 #else
     // Private, as the XDG rules ask for folders they create.
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+    if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
+        return "";
+    return std::strerror(errno);
 #endif
 }
 
@@ -327,25 +335,39 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool CreateFolderFor(const std::string& file) {
+void CreateFolderFor(const std::string& file) {
     const std::string folder = WithoutTrailingSeparators(FolderOf(file));
     if (folder.empty() || IsFolder(folder))
-        return true;
-    // Each missing level in turn, from the top.
+        return;
+    // Each missing level in turn, from the top. A level that refuses is no
+    // failure yet: the server part of a network path (\\server) is no
+    // folder, yet the share below it is.
+    std::string failed, reason;
     for (size_t i = 1; i <= folder.size(); ++i)
         if (i == folder.size() || IsSeparator(folder[i])) {
             const std::string level = folder.substr(0, i);
-            if (!level.empty() && !IsSeparator(level.back()) && level.back() != ':' &&
-                !IsFolder(level))
-                MakeFolder(level);
+            if (level.empty() || IsSeparator(level.back()) || level.back() == ':' ||
+                IsFolder(level))
+                continue;
+            if (std::string refused = MakeFolder(level); !refused.empty()) {
+                failed = level;
+                reason = std::move(refused);
+            }
         }
-    return IsFolder(folder);
+    if (IsFolder(folder))
+        return;
+    if (reason.empty()) {
+        failed = folder;
+        reason = "a file of that name is in the way";
+    }
+    throw std::runtime_error("Unable to create the folder \"" + PathAsText(failed) +
+                             "\": " + reason);
 }
 
 bool IsBuildTreeFolder(const std::string& folder) {
     const std::string cache = (folder.empty() ? std::string("./") : folder) + "CMakeCache.txt";
 #ifdef _WIN32
-    const DWORD attributes = GetFileAttributesA(cache.c_str());
+    const DWORD attributes = GetFileAttributesW(WidePath(cache).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 #else
     struct stat info;
@@ -357,17 +379,29 @@ namespace {
 
 bool FileExists(const std::string& path) {
 #ifdef _WIN32
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 #else
     struct stat info;
     return stat(path.c_str(), &info) == 0;
 #endif
 }
 
+// Renames `from` to `to`, replacing a file there; false when the system refuses.
+[[nodiscard]] bool MoveReplacing(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    // Paths are UTF-8: the narrow calls would read them in the ANSI code page.
+    return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING);
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
 void RenameCarried(const std::string& path) {
     const std::string carried = path + ".carried-over";
-    std::remove(carried.c_str());
-    std::rename(path.c_str(), carried.c_str());
+    // Ignored on purpose: an old file that stays is carried again at the
+    // next start, where a settings file already there is kept and names
+    // twice in the log do no harm.
+    (void)MoveReplacing(path, carried);
 }
 
 } // namespace
@@ -413,6 +447,6 @@ std::string CarryOverFromBuildTree(const std::string& programPath, const TFileLo
         RenameCarried(old.LogFile);
     return "Quillane no longer keeps its settings and log in its build folder, where deleting "
            "the build would delete them too. They are now kept here:\n\n" +
-           to.SettingsFile + "\n" + to.LogFile +
+           PathAsText(to.SettingsFile) + "\n" + PathAsText(to.LogFile) +
            "\n\nThe old files in the build folder were renamed to end in \".carried-over\".";
 }

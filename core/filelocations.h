@@ -65,8 +65,9 @@ std::string XdgUserDir(const std::string& dirsText, const std::string& name,
 bool IsExistingFolder(const std::string& path);
 
 // Creates the folder that will hold `file` (and its missing parents, private
-// to the user) when it does not exist yet. False when it still does not exist.
-bool CreateFolderFor(const std::string& file);
+// to the user) when it does not exist yet. Throws std::runtime_error
+// "Unable to create the folder "FOLDER": REASON" when it cannot be made.
+void CreateFolderFor(const std::string& file);
 
 // Whether `folder` (with its trailing separator) is a CMake build tree: its
 // cache file lies there. A copy unpacked from the zip or put on a stick has none.

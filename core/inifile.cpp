@@ -49,7 +49,7 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
 }
 
 [[noreturn]] void RefuseWrite(const std::string& path, const std::string& reason) {
-    throw std::runtime_error("Unable to write to " + path + ": " + reason);
+    throw std::runtime_error("Unable to write to " + PathAsText(path) + ": " + reason);
 }
 
 } // namespace

@@ -30,7 +30,8 @@ std::vector<std::string> NamesOfBatch(const std::vector<std::string>& batches, i
                                       bool available) {
     // A list not offered as ready may still show the numbers of an earlier load.
     if (!available || index < 0 || static_cast<size_t>(index) >= batches.size())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+        throw std::runtime_error(
+            "No batch is ready to type. Load a transactions file, then choose one of its batches");
     std::vector<std::string> names;
     SplitNames(names, batches[static_cast<size_t>(index)], ",");
     return names;

@@ -14,8 +14,8 @@
 // nothing).
 [[nodiscard]] std::vector<std::string> NamesFromText(const std::string& text);
 
-// The names of batch `index`, cut at commas. Throws std::out_of_range with
-// "List index out of bounds (N)" unless the batch list is offered as ready
+// The names of batch `index`, cut at commas. Throws std::runtime_error
+// "No batch is ready to type. ..." unless the batch list is offered as ready
 // (`available`) and the index names one of its batches.
 std::vector<std::string> NamesOfBatch(const std::vector<std::string>& batches, int index,
                                       bool available);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "core/fileio.h"
 #include "core/inifile.h"
 #include "core/sounds.h"
 
@@ -185,6 +186,7 @@ void SaveSpreadsheetFolder(TIniFile& ini, const std::string& folder) {
 std::optional<std::string> SettingsReadErrorText(const TIniFile& ini) {
     if (!ini.ReadError())
         return std::nullopt;
-    return "Unable to read the settings file " + ini.FileName() + ": " + *ini.ReadError() +
+    return "Unable to read the settings file " + PathAsText(ini.FileName()) + ": " +
+           *ini.ReadError() +
            ". The default settings are used, and the file is not changed while it cannot be read";
 }

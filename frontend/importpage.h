@@ -38,6 +38,9 @@ public:
     // runs only while the page is open, and starts from what the clipboard
     // holds then, so text copied before is not captured.
     void PageShown(bool open);
+    // The main window's page control shows `page`: open when it is this one.
+    void MainPageShown(TMainPage page) { PageShown(page == TMainPage::Import); }
+    bool IsOpen() const { return Open; }
     // The poll's settings changed: an open page follows them at once;
     // switching on starts from what the clipboard holds now.
     void PollSettingsChanged();

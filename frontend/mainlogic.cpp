@@ -11,6 +11,7 @@
 #include "core/asciitext.h"
 #include "core/commandline.h"
 #include "core/filebytes.h"
+#include "core/fileio.h"
 #include "core/filelocations.h"
 #include "core/http.h"
 #include "core/httpaddress.h"
@@ -259,7 +260,7 @@ void TMainLogic::btnStartClick() {
             reason = e.Reason();
         }
         if (!logUsable) {
-            if (!Prompts.ConfirmNo("The names log \"" + path +
+            if (!Prompts.ConfirmNo("The names log \"" + PathAsText(path) +
                                    "\" cannot be opened for appending: " + reason +
                                    ".\n\nNames typed now would not be recorded, and "
                                    "a later spreadsheet load would offer them again."
@@ -457,7 +458,13 @@ std::string TMainLogic::GetLogFileName() const {
     const std::string path = ProgramFileLocations(ExecutablePath).LogFile;
     // Writers open the log right after asking for its path, and the user's
     // data folder may not exist before the first name.
-    CreateFolderFor(path);
+    try {
+        CreateFolderFor(path);
+    } catch (const std::exception&) {
+        // Not reported here: readers find no log and go on (none was ever
+        // written there), and a writer's open fails and is reported in its
+        // own way (a run offers to type without logging).
+    }
     return path;
 }
 

@@ -11,6 +11,14 @@
 // The main window's pages, in their order on the page control.
 enum class TMainPage { Paste, Spreadsheet, Import };
 
+// Where the run's notice (IMainView::ShowRunStatus) covers the window, in
+// layout pixels: over the step 4 to 6 instructions, below the page control.
+struct TRunStatusLook {
+    int X, Y, W, H;
+    int FontPixels; // bold
+};
+inline constexpr TRunStatusLook RunStatusLook = {0, 278, 672, 266, 16};
+
 class IMainView {
 public:
     virtual ~IMainView() = default;

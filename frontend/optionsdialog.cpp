@@ -1,6 +1,7 @@
 #include "frontend/optionsdialog.h"
 
 #include "core/optionsmap.h"
+#include "frontend/importpage.h"
 #include "frontend/mainlogic.h"
 
 const std::vector<TOptionRow>& OptionRows() {
@@ -83,5 +84,13 @@ bool OptionsButtonClick(TMainLogic& logic,
         return false;
     ReadSettings(*dialog, logic.Settings);
     logic.SaveSettings();
+    return true;
+}
+
+bool OptionsButtonClick(TMainLogic& logic, TImportPage& importPage,
+                        const std::function<std::unique_ptr<IOptionsDialog>()>& makeDialog) {
+    if (!OptionsButtonClick(logic, makeDialog))
+        return false;
+    importPage.PollSettingsChanged();
     return true;
 }

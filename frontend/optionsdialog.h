@@ -12,6 +12,7 @@
 
 #include "core/settings.h"
 
+class TImportPage;
 class TMainLogic;
 
 // How a setting shows in the dialog: a check box, or a fixed list whose
@@ -65,4 +66,8 @@ public:
 // dialog from `makeDialog` (one per click) shows the settings, and "Apply"
 // takes back what it shows and saves every setting. True when applied.
 bool OptionsButtonClick(TMainLogic& logic,
+                        const std::function<std::unique_ptr<IOptionsDialog>()>& makeDialog);
+// The same on the main window with its Import Names page: once applied, the
+// page's clipboard poll follows its two settings at once while it is open.
+bool OptionsButtonClick(TMainLogic& logic, TImportPage& importPage,
                         const std::function<std::unique_ptr<IOptionsDialog>()>& makeDialog);

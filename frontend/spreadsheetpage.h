@@ -17,6 +17,23 @@ struct TSettings;
 // How long the copy confirmation stays after the latest copy.
 constexpr int CopyConfirmationMs = 3000;
 
+// The open dialog's filters, first the one it starts with. The load goes by
+// the file's content; a filter only helps to find the file. Each front end
+// writes the patterns as its dialog takes them; an empty extension is "every
+// file".
+struct TFileFilter {
+    const char* Caption;
+    std::vector<const char*> Extensions; // without the dot
+};
+inline const TFileFilter SpreadsheetFileFilters[] = {
+    {"Transaction files", {"xls", "csv"}},
+    {"Excel files", {"xls"}},
+    {"CSV files", {"csv"}},
+    {"All files", {""}},
+};
+// The extension the open dialog adds to a name typed without one.
+inline constexpr const char* SpreadsheetDefaultExtension = "xls";
+
 // What the load dialog is shown with, and, after it ends with OK, what its
 // two check boxes were left at.
 struct TLoadRequest {
@@ -31,6 +48,26 @@ struct TLoadRequest {
     bool PlaySoundWhenLoaded = false;
     std::string SoundResource;
 };
+
+// Shows a front end's load dialog for `request`: the dialog takes the
+// request's inputs, `showModal()` runs it and tells whether it ended with OK,
+// and only then are its two check boxes written back. `TLoadDialog` is a load
+// dialog window: its TLoadDialogLogic as `Logic`, and its check boxes.
+template <class TLoadDialog, class TShowModal>
+bool RunLoadDialog(TLoadDialog& dialog, TLoadRequest& request, TShowModal showModal) {
+    dialog.Logic.SpreadsheetFile = request.SpreadsheetFile;
+    dialog.Logic.LogFile = request.LogFile;
+    dialog.Logic.Batches = request.Batches;
+    dialog.Logic.BatchSize = request.BatchSize;
+    dialog.SetCloseWhenLoaded(request.CloseWhenLoaded);
+    dialog.SetPlaySoundWhenLoaded(request.PlaySoundWhenLoaded);
+    dialog.Logic.SoundResource = request.SoundResource;
+    if (!showModal())
+        return false;
+    request.CloseWhenLoaded = dialog.CloseWhenLoaded();
+    request.PlaySoundWhenLoaded = dialog.PlaySoundWhenLoaded();
+    return true;
+}
 
 // What the spreadsheet page's logic asks of its page.
 class ISpreadsheetPageView {

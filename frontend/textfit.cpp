@@ -67,3 +67,13 @@ TTextBox FitTextBox(const TTextBox& drawn, const TTextFit& fit) {
     }
     return box;
 }
+
+TTextBox FitShrinkingText(const TTextBox& drawn, TTextFit& fit, int pixelSize,
+                          const std::function<int(int shrink)>& measure) {
+    for (int shrink = 0;; ++shrink) {
+        fit.Needed = measure(shrink);
+        const TTextBox box = FitTextBox(drawn, fit);
+        if (fit.Needed <= (fit.Wraps ? box.H : box.W) || shrink >= pixelSize / 10)
+            return box;
+    }
+}

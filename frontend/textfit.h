@@ -4,6 +4,7 @@
 // and place with this one rule.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 // A box in its parent's client area, in the unit the caller measures in.
@@ -38,3 +39,11 @@ struct TTextFit {
 // the text needs, as far as the parent and the siblings leave room. Never
 // smaller than drawn.
 TTextBox FitTextBox(const TTextBox& drawn, const TTextFit& fit);
+
+// FitTextBox for a text whose size may give a little: where even the grown
+// box is short of room, the text takes a pixel less at a time, down to nine
+// tenths of `pixelSize`, rather than lose its end. `measure(shrink)` draws the
+// text `shrink` pixels smaller and says what it needs then (fit.Needed); a
+// `pixelSize` of 0 or less never shrinks.
+TTextBox FitShrinkingText(const TTextBox& drawn, TTextFit& fit, int pixelSize,
+                          const std::function<int(int shrink)>& measure);

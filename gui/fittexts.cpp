@@ -47,20 +47,16 @@ void FitFixedTexts(QWidget* root, QWidget* rightAnchored) {
                             button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
             return w->sizeHint().width();
         };
-        // Where even the grown box is short of room, the text takes a pixel
-        // or two less, down to nine tenths of its size, rather than lose its end.
         const TTextBox drawn = BoxOf(w);
         QFont font = w->font();
         const int size = font.pixelSize();
-        TTextBox box;
-        for (int shrink = 0;; ++shrink) {
-            fit.Needed = needed();
-            box = FitTextBox(drawn, fit);
-            if (fit.Needed <= (fit.Wraps ? box.H : box.W) || size <= 0 || shrink >= size / 10)
-                break;
-            font.setPixelSize(size - shrink - 1);
-            w->setFont(font);
-        }
+        const TTextBox box = FitShrinkingText(drawn, fit, size, [&](int shrink) {
+            if (shrink > 0) {
+                font.setPixelSize(size - shrink);
+                w->setFont(font);
+            }
+            return needed();
+        });
         if (!(box == drawn))
             w->setGeometry(box.X, box.Y, box.W, box.H);
     }

@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
-#include "core/names.h"
 #include "gui/agreement.h"
 #include "gui/clickfilter.h"
 #include "gui/fittexts.h"
@@ -27,10 +26,10 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     font.setPixelSize(11);
     setFont(font);
     ui->setupUi(this);
-    const TLogFileName logFileName = [this] { return GetLogFileName(); };
+    const TLogFileName logFileName = [this] { return Logic.GetLogFileName(); };
     Paste = new TfraPaste(ui->tsTarnwick, Platform, Busy);
     Sheet = new TfraSpreadsheet(ui->tsSpreadsheet, Platform, Prompts, Settings, logFileName);
-    Sheet->Logic.IniFileName = [this] { return GetIniFileName(); };
+    Sheet->Logic.IniFileName = [this] { return Logic.GetIniFileName(); };
     Import = new TfraImport(ui->tsImport, Platform, Prompts, Settings, logFileName);
     // Pages made after the shell would come last in the focus chain: Tab
     // goes through the page control, the pages in order, then the buttons.
@@ -54,13 +53,14 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
 
     RunStatus = new QLabel(this);
     RunStatus->setObjectName("lblRunStatus");
-    RunStatus->setGeometry(0, 278, 672, 266);
+    RunStatus->setGeometry(RunStatusLook.X, RunStatusLook.Y, RunStatusLook.W, RunStatusLook.H);
     RunStatus->setWordWrap(true);
     RunStatus->setAlignment(Qt::AlignCenter);
     RunStatus->setMargin(24);
     RunStatus->setFrameStyle(QFrame::Box | QFrame::Plain);
-    RunStatus->setStyleSheet("QLabel { background: #ffffe1; color: black; font-size: 16px; "
-                             "font-weight: bold; }");
+    RunStatus->setStyleSheet(QString("QLabel { background: #ffffe1; color: black; font-size: %1px; "
+                                     "font-weight: bold; }")
+                                 .arg(RunStatusLook.FontPixels));
     RunStatus->hide();
     ui->lbRunResult->hide();
 
@@ -72,11 +72,6 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
 
 TfrmMain::~TfrmMain() {
     delete ui;
-}
-
-void TfrmMain::SplitNames(std::vector<std::string>& list, const std::string& text,
-                          const std::string& separator) const {
-    ::SplitNames(list, text, separator);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -103,10 +98,7 @@ void TfrmMain::UpdatePageState() {
     ui->lbRunResult->setVisible(CurrentPage() == TMainPage::Paste &&
                                 !ui->lbRunResult->text().isEmpty());
     // The Import Names page runs its own clipboard poll while it is open.
-    if (CurrentPage() == TMainPage::Import)
-        Import->PageEntered();
-    else
-        Import->PageLeft();
+    Import->Page.MainPageShown(CurrentPage());
 }
 
 void TfrmMain::pcPagesChange() {
@@ -123,7 +115,7 @@ void TfrmMain::changeEvent(QEvent* event) {
     // minimized.
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
-        HandleAppRestore();
+        Logic.HandleAppRestore();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -62,44 +62,17 @@ public:
     TSettings& Settings = Logic.Settings;
     std::optional<std::string>& SettingsReadError = Logic.SettingsReadError;
 
-    // Settings file.
-    std::string GetIniFileName() const { return Logic.GetIniFileName(); }
-    void LoadSettings() { Logic.LoadSettings(); }
-    void SaveSettings() { Logic.SaveSettings(); }
-    void SaveAgreementAccepted() { Logic.SaveAgreementAccepted(); }
-
-    // Names and log.
-    void SplitNames(std::vector<std::string>& list, const std::string& text,
-                    const std::string& separator) const;
-    std::string GetLogFileName() const { return Logic.GetLogFileName(); }
-
-    // Shell.
-    void FormShow() { Logic.FormShow(); }
-    void UpdatePageState() override;
-    void OpenWebsite() { Logic.OpenWebsite(); }
-    void HandleAppRestore() { Logic.HandleAppRestore(); }
-
     // Handlers.
+    void FormShow() { Logic.FormShow(); }
     void pcPagesChange();
     void Image1Click() { Logic.Image1Click(); }
     void btnStartClick() { Logic.btnStartClick(); }
     void btnOptionsClick();
 
-    // Invite run helpers.
-    void WaitSeconds(int seconds) { Logic.WaitSeconds(seconds); }
-    bool CheckCancel() { return Logic.CheckCancel(); }
-
-    // Update check.
-    void QueryUpdateServer() { Logic.QueryUpdateServer(); }
-
-    // Plays the named sound resource to its end.
-    void PlaySoundResource(const std::string& resourceName) {
-        Logic.PlaySoundResource(resourceName);
-    }
-
     // The view the logic works through.
     TMainPage CurrentPage() override;
     void SetCurrentPage(TMainPage page) override;
+    void UpdatePageState() override;
     void SetCaption(const std::string& text) override;
     std::string NamesText() override;
     void SetNamesText(const std::string& text) override;

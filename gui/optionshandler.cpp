@@ -8,13 +8,9 @@
 #include "platform/platform.h"
 
 void TfrmMain::btnOptionsClick() {
-    const bool applied = OptionsButtonClick(Logic, [this] {
+    OptionsButtonClick(Logic, Import->Page, [this] {
         auto dialog = std::make_unique<TfrmOptions>(*Platform.UrlOpener, this);
         dialog->Prompts = &Prompts;
         return dialog;
     });
-    // The clipboard poll follows its two settings at once when the Import
-    // Names page is open.
-    if (applied)
-        Import->PollSettingsChanged();
 }

@@ -3,6 +3,7 @@
 
 #include <QVBoxLayout>
 
+#include "frontend/pastepage.h"
 #include "frontend/windowtexts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -33,9 +34,8 @@ TfraPaste::~TfraPaste() {
 }
 
 void TfraPaste::btnPasteNamesClick() {
-    if (Busy)
-        return;
-    ui->mmSource->appendPlainText(ToQ(Platform.Clipboard->GetText()));
+    PasteNamesClick(Busy, *Platform.Clipboard,
+                    [this](const std::string& text) { ui->mmSource->appendPlainText(ToQ(text)); });
 }
 
 QString TfraPaste::NamesText() const {

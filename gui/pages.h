@@ -111,9 +111,6 @@ public:
 
     void oTimerClipboardTimer() { Page.PollTimerTick(); }
     void ImportNames() { Page.ImportNames(); }
-    void PageEntered() { Page.PageShown(true); }
-    void PageLeft() { Page.PageShown(false); }
-    void PollSettingsChanged() { Page.PollSettingsChanged(); }
 
     QList<QWidget*> TabChain() const;
 

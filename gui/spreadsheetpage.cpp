@@ -17,14 +17,23 @@ std::string TfraSpreadsheet::ChooseSpreadsheetFile(const std::string& startFolde
     dlgOpen.setObjectName("dlgOpen");
     dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen.setFileMode(QFileDialog::ExistingFile);
-    dlgOpen.setDefaultSuffix("xls");
+    dlgOpen.setDefaultSuffix(SpreadsheetDefaultExtension);
     if (!startFolder.empty())
         dlgOpen.setDirectory(ToQ(startFolder));
     // Both spellings: file names are case-sensitive here, unlike on Windows.
-    // The load goes by the file's content; the filter only helps to find it.
-    dlgOpen.setNameFilters({"Transaction files (*.xls *.XLS *.csv *.CSV)",
-                            "Excel files (*.xls *.XLS)", "CSV files (*.csv *.CSV)",
-                            "All files (*)"});
+    QStringList filters;
+    for (const TFileFilter& filter : SpreadsheetFileFilters) {
+        QStringList patterns;
+        for (const char* extension : filter.Extensions) {
+            if (!*extension) {
+                patterns << "*";
+                continue;
+            }
+            patterns << QString("*.") + extension << QString("*.") + QString(extension).toUpper();
+        }
+        filters << QString("%1 (%2)").arg(filter.Caption, patterns.join(' '));
+    }
+    dlgOpen.setNameFilters(filters);
     if (Prompts.Exec(dlgOpen) != QDialog::Accepted || dlgOpen.selectedFiles().isEmpty())
         return {};
     return FromQ(QDir::toNativeSeparators(dlgOpen.selectedFiles().first()));
@@ -33,18 +42,7 @@ std::string TfraSpreadsheet::ChooseSpreadsheetFile(const std::string& startFolde
 bool TfraSpreadsheet::ShowLoadDialog(TLoadRequest& request) {
     // Freed on every way out, with the main window as its owner meanwhile.
     TfrmLoadSpreadsheet frmLoad(*Platform.Sound, *Platform.Pump, Prompts, *request.Cells, window());
-    frmLoad.SpreadsheetFile = request.SpreadsheetFile;
-    frmLoad.LogFile = request.LogFile;
-    frmLoad.Batches = request.Batches;
-    frmLoad.BatchSize = request.BatchSize;
-    frmLoad.SetCloseWhenLoaded(request.CloseWhenLoaded);
-    frmLoad.SetPlaySoundWhenLoaded(request.PlaySoundWhenLoaded);
-    frmLoad.SoundResource = request.SoundResource;
-    if (Prompts.Exec(frmLoad) != mrOk)
-        return false;
-    request.CloseWhenLoaded = frmLoad.CloseWhenLoaded();
-    request.PlaySoundWhenLoaded = frmLoad.PlaySoundWhenLoaded();
-    return true;
+    return RunLoadDialog(frmLoad, request, [&] { return Prompts.Exec(frmLoad) == mrOk; });
 }
 
 void TfraSpreadsheet::SetBatchItems(const std::vector<std::string>& items) {

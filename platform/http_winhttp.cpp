@@ -11,6 +11,7 @@
 #include "core/http.h"
 #include "core/httpaddress.h"
 #include "core/showntext.h"
+#include "core/systemerror.h"
 #include "platform/platform_win.h"
 
 namespace {
@@ -62,17 +63,7 @@ std::string ErrorText(DWORD error) {
     default:
         break;
     }
-    wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                                       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   GetModuleHandleW(L"winhttp.dll"), error, 0,
-                                   reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = n && buffer ? std::wstring(buffer, n) : std::wstring();
-    if (buffer)
-        LocalFree(buffer);
-    while (!text.empty() && (text.back() <= L' ' || text.back() == L'.'))
-        text.pop_back();
-    return text.empty() ? "error " + std::to_string(error) : Narrow(text);
+    return SystemErrorText(error, L"winhttp.dll");
 }
 
 DWORD QueryNumber(HINTERNET request, DWORD what) {

@@ -4,23 +4,10 @@
 #include <iterator>
 #include <string>
 
+#include "core/systemerror.h"
 #include "platform/keysinks.h"
 
 namespace {
-
-// The system's text for an error code, without its closing ".\r\n".
-std::string SystemErrorText(DWORD error) {
-    char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = n > 0 && text ? std::string(text, n) : std::string();
-    LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                               reason.back() == '.' || reason.back() == ' '))
-        reason.pop_back();
-    return reason.empty() ? "error " + std::to_string(error) : reason;
-}
 
 // The integrity level (a mandatory label's RID: 0x2000 medium, 0x3000 high)
 // of a process's token; false when it cannot be read.

@@ -65,7 +65,8 @@ struct TPlatform {
     // Null when keys cannot be synthesized here; KeysError then says why.
     std::unique_ptr<IKeySink> Keys;
     std::string KeysError;
-    // The keys' clock and the event loop that runs during their waits.
+    // The keys' clock and the event loop that runs during their waits (on
+    // Windows the front end puts in its own).
     std::unique_ptr<IKeyClock> Clock;
     std::unique_ptr<IEventPump> Pump;
     std::unique_ptr<IHttpClient> Http;

@@ -1,5 +1,7 @@
 // The platform services of Windows: SendInput, PlaySound, WinHTTP, the
-// Win32 clipboard and shell, and the taskbar button.
+// Win32 clipboard and shell, and the taskbar button. The event pump is the
+// front end's, which knows its windows' keys and leaves WM_QUIT to the
+// message loop.
 #include "platform/platform.h"
 
 #include "core/soundplayer.h"
@@ -9,22 +11,6 @@
 
 #include <windows.h>
 
-namespace {
-
-// The thread's pending window messages, handled without waiting for more.
-class TWin32EventPump : public IEventPump {
-public:
-    void ProcessPendingEvents() override {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-};
-
-} // namespace
-
 TPlatform CreatePlatform() {
     TPlatform platform;
     platform.Clipboard = CreateWin32Clipboard();
@@ -32,7 +18,6 @@ TPlatform CreatePlatform() {
     platform.Sound = CreateSoundPlayer();
     platform.Keys = CreateWindowsKeySink();
     platform.Clock = CreateSystemKeyClock();
-    platform.Pump = std::make_unique<TWin32EventPump>();
     platform.Http = CreateWinHttpClient();
     platform.Indicator = CreateTaskbarIndicator();
     return platform;

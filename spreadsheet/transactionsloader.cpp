@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "core/filebytes.h"
+#include "core/fileio.h"
 #include "core/names.h"
 #include "core/sentlog.h"
 
@@ -391,7 +392,7 @@ TLoadEnd TTransactionsLoad::Run() {
         const std::string layout = Cells.TextLayout();
         if (!layout.empty())
             throw std::runtime_error(
-                "No transactions found in " + SpreadsheetFile + ": read as " + layout +
+                "No transactions found in " + PathAsText(SpreadsheetFile) + ": read as " + layout +
                 ", no row has \"Object Sale\", \"Payment\" or \"Object Pays\" in column B, "
                 "and the first row does not name the columns \"Type\", \"Debit\", "
                 "\"Credit\" and \"Resident\" (or \"Name\").");

@@ -25,34 +25,21 @@ bool IsContainer(HWND window) {
 
 LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* info = reinterpret_cast<TContainerInfo*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    LRESULT result = 0;
+    if (info &&
+        info->Controls->HandleContainerMessage(window, info->Row, message, wParam, lParam, result))
+        return result;
     switch (message) {
     case WM_ERASEBKGND:
         return 1; // WM_PAINT fills the whole area
     case WM_PAINT: {
+        // Before its controls are made.
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
-        if (info)
-            info->Controls->PaintContainer(window, info->Row, dc);
-        else
-            FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+        FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN: {
-        HBRUSH brush = nullptr;
-        if (info && info->Controls->ControlColours(reinterpret_cast<HWND>(lParam),
-                                                   reinterpret_cast<HDC>(wParam), brush))
-            return reinterpret_cast<LRESULT>(brush);
-        break;
-    }
-    case WM_SETCURSOR:
-        if (info && info->Controls->HandCursorFor(reinterpret_cast<HWND>(wParam))) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
-            return TRUE;
-        }
-        break;
     case WM_COMMAND:
     case WM_NOTIFY:
         // The top-level window holds the handlers.
@@ -436,35 +423,28 @@ TTextBox TFormControls::FitText(int row, const TTextBox& drawn) {
             fit.Siblings.push_back(
                 {place.left, place.top, place.right - place.left, place.bottom - place.top});
         }
-    // The row's own size first; where even the grown box is short of room
-    // (the faces of a system need not scale exactly with the DPI), the text
-    // takes a pixel or two less, down to nine tenths of its size, rather
-    // than lose its end.
+    // The row's own size first, shrinking only where even the grown box is
+    // short of room (the faces of a system need not scale exactly with the DPI).
     const int size =
         ScaleToDpi(r.Font.PixelSize ? r.Font.PixelSize : DefaultFormFont.PixelSize, CurrentDpi);
-    TTextBox box = drawn;
-    for (int shrink = 0; shrink <= size / 10; ++shrink) {
+    return FitShrinkingText(drawn, fit, size, [&](int shrink) {
         HFONT font = SharedFont(r.Font, CurrentDpi, shrink);
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        box = drawn;
-        fit.Needed = fit.Wraps ? WrappedTextHeight(window, box.W) : CaptionWidth(window);
+        int needed = fit.Wraps ? WrappedTextHeight(window, drawn.W) : CaptionWidth(window);
         // What the control really draws, where that reaches further.
         if (fit.Wraps) {
-            fit.Needed = std::max<int>(
-                fit.Needed, DrawnTextExtent(window, box.W, 2 * fit.Needed + box.H).bottom);
+            needed = std::max<int>(needed,
+                                   DrawnTextExtent(window, drawn.W, 2 * needed + drawn.H).bottom);
         } else if (r.Kind != TControlKind::Button) {
-            const int wide = 2 * fit.Needed + box.W;
-            const RECT ink = DrawnTextExtent(window, wide, box.H);
-            const int drawn = fit.Anchor == TTextAnchor::Left    ? ink.right
+            const int wide = 2 * needed + drawn.W;
+            const RECT ink = DrawnTextExtent(window, wide, drawn.H);
+            const int inked = fit.Anchor == TTextAnchor::Left    ? ink.right
                               : fit.Anchor == TTextAnchor::Right ? wide - ink.left
                                                                  : ink.right - ink.left;
-            fit.Needed = std::max(fit.Needed, drawn);
+            needed = std::max(needed, inked);
         }
-        box = FitTextBox(drawn, fit);
-        if (fit.Needed <= (fit.Wraps ? box.H : box.W))
-            break;
-    }
-    return box;
+        return needed;
+    });
 }
 
 void TFormControls::LoadPicture(int row) {
@@ -559,6 +539,39 @@ COLORREF TFormControls::ContainerBackground(int containerRow) const {
         if (Row(row).Background != NoColour)
             return ToColorRef(Row(row).Background);
     return GetSysColor(COLOR_BTNFACE);
+}
+
+bool TFormControls::HandleContainerMessage(HWND container, int containerRow, UINT message,
+                                           WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        result = 1; // WM_PAINT fills the whole area
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(container, &paint);
+        PaintContainer(container, containerRow, dc);
+        EndPaint(container, &paint);
+        result = 0;
+        return true;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN: {
+        HBRUSH brush = nullptr;
+        if (!ControlColours(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), brush))
+            return false;
+        result = reinterpret_cast<LRESULT>(brush);
+        return true;
+    }
+    case WM_SETCURSOR:
+        if (!HandCursorFor(reinterpret_cast<HWND>(wParam)))
+            return false;
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        result = TRUE;
+        return true;
+    }
+    return false;
 }
 
 void TFormControls::PaintContainer(HWND container, int containerRow, HDC dc) {

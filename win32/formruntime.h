@@ -137,7 +137,13 @@ public:
     // Handles notifications of this table's own tab controls; true when handled.
     bool HandleNotify(const NMHDR& header);
 
-    // Painting and colours for a container (the host or a panel or page) of this table.
+    // What every container window (the host or a panel or page) does with
+    // these controls: its painting, the controls' colours and the hand cursor
+    // over links. True when it handled `message`, its answer then in
+    // `result`; row -1 is the form itself.
+    bool HandleContainerMessage(HWND container, int containerRow, UINT message, WPARAM wParam,
+                                LPARAM lParam, LRESULT& result);
+    // Painting and colours for a container of this table.
     void PaintContainer(HWND container, int containerRow, HDC dc);
     bool ControlColours(HWND control, HDC dc, HBRUSH& brush);
     bool HandCursorFor(HWND control) const;

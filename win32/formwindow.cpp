@@ -217,6 +217,10 @@ int TWin32Window::ShowModal() {
 }
 
 LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Painting, colours and the hand cursor as in every container.
+    LRESULT result = 0;
+    if (Controls && Controls->HandleContainerMessage(Handle, -1, message, wParam, lParam, result))
+        return result;
     switch (message) {
     case WM_COMMAND: {
         HWND control = reinterpret_cast<HWND>(lParam);
@@ -251,29 +255,6 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(Handle, &paint);
-        if (Controls)
-            Controls->PaintContainer(Handle, -1, dc);
-        EndPaint(Handle, &paint);
-        return 0;
-    }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN: {
-        HBRUSH brush = nullptr;
-        if (Controls && Controls->ControlColours(reinterpret_cast<HWND>(lParam),
-                                                 reinterpret_cast<HDC>(wParam), brush))
-            return reinterpret_cast<LRESULT>(brush);
-        break;
-    }
-    case WM_SETCURSOR:
-        if (Controls && Controls->HandCursorFor(reinterpret_cast<HWND>(wParam))) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
-            return TRUE;
-        }
-        break;
     case WM_ACTIVATE:
         // Plain windows do not keep their focused control across activation:
         // remember it, and give it back.

@@ -80,7 +80,7 @@ void TfrmMain::UpdatePageState() {
                 ShowWindow(control, look.InstructionsShown ? SW_SHOWNA : SW_HIDE);
     SetControlText((*this)[ui_TfrmMain::btnStart], ToWide(look.StartCaption));
     Controls->SetHint(ui_TfrmMain::btnStart, ToWide(look.StartHint));
-    Import->PageShown(CurrentPage() == TMainPage::Import);
+    Import->MainPageShown(CurrentPage());
     ShowRunResultLine();
     // The instructions below the page control show again where it shrank.
     InvalidateRect(Handle, nullptr, TRUE);
@@ -137,10 +137,13 @@ void TfrmMain::ShowRunStatus(const std::string& text) {
         return;
     if (!RunStatus) {
         RunStatus =
-            CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | SS_CENTER | SS_NOPREFIX, 0,
-                            278, 672, 266, Handle, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SendMessageW(RunStatus, WM_SETFONT,
-                     reinterpret_cast<WPARAM>(SharedFont({nullptr, 16, true, false})), TRUE);
+            CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | SS_CENTER | SS_NOPREFIX,
+                            RunStatusLook.X, RunStatusLook.Y, RunStatusLook.W, RunStatusLook.H,
+                            Handle, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(
+            RunStatus, WM_SETFONT,
+            reinterpret_cast<WPARAM>(SharedFont({nullptr, RunStatusLook.FontPixels, true, false})),
+            TRUE);
     }
     SetWindowTextW(RunStatus, ToWide("\n\n" + text).c_str());
     SetWindowPos(RunStatus, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -170,13 +173,9 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::btnOptionsClick() {
-    if (!OptionsButtonClick(
-            Logic, [this] { return std::make_unique<TfrmOptions>(Handle, *Platform.UrlOpener); }))
-        return;
-
-    // The clipboard poll follows its two settings at once when the Import
-    // Names page is open.
-    Import->PollSettingsChanged();
+    OptionsButtonClick(Logic, Import->Page, [this] {
+        return std::make_unique<TfrmOptions>(Handle, *Platform.UrlOpener);
+    });
 }
 
 void TfrmMain::Restored() {
@@ -215,7 +214,7 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // During a run the window closes after the run's clean-up.
         if (!Logic.CloseQuery())
             return 0;
-        Import->PageShown(false);
+        Import->Page.PageShown(false);
         ShowWindow(Handle, SW_HIDE);
         PostQuitMessage(Logic.ExitCode);
         return 0;

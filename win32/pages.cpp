@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/fileio.h"
+#include "frontend/pastepage.h"
 #include "frontend/windowtexts.h"
 #include "platform/platform.h"
 #include "win32/dialogs.h"
@@ -31,9 +32,9 @@ TfraPaste::TfraPaste(TWin32Window& main, TPlatform& platform, const bool& busy)
 }
 
 void TfraPaste::btnPasteNamesClick() {
-    if (Busy)
-        return;
-    AppendLines(Controls[ui_TfraPaste::mmSource], Platform.Clipboard->GetText());
+    PasteNamesClick(Busy, *Platform.Clipboard, [this](const std::string& text) {
+        AppendLines(Controls[ui_TfraPaste::mmSource], text);
+    });
 }
 
 std::string TfraPaste::NamesText() const {
@@ -87,13 +88,19 @@ std::string TfraSpreadsheet::OpenFileDialog() {
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = Owner;
-    // The load goes by the file's content; the filter only helps to find it.
-    dialog.lpstrFilter =
-        L"Transaction files (*.xls;*.csv)\0*.xls;*.csv\0Excel files (*.xls)\0*.xls\0"
-        L"CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
+    // Caption, a NUL, the patterns, a NUL, for each; a second NUL ends them.
+    std::wstring filters;
+    for (const TFileFilter& filter : SpreadsheetFileFilters) {
+        std::wstring patterns;
+        for (const char* extension : filter.Extensions)
+            patterns += (patterns.empty() ? L"*." : L";*.") + ToWide(*extension ? extension : "*");
+        filters += ToWide(filter.Caption) + L" (" + patterns + L")" + L'\0' + patterns + L'\0';
+    }
+    dialog.lpstrFilter = filters.c_str(); // the string's own NUL ends the list
     dialog.lpstrFile = file;
     dialog.nMaxFile = static_cast<DWORD>(std::size(file));
-    dialog.lpstrDefExt = L"xls";
+    const std::wstring defaultExtension = ToWide(SpreadsheetDefaultExtension);
+    dialog.lpstrDefExt = defaultExtension.c_str();
     const std::wstring startFolder = WidePath(StartFolder);
     if (!StartFolder.empty())
         dialog.lpstrInitialDir = startFolder.c_str();
@@ -108,18 +115,7 @@ std::string TfraSpreadsheet::OpenFileDialog() {
 bool TfraSpreadsheet::ShowLoadDialog(TLoadRequest& request) {
     // Freed on every way out, with the main window as its owner meanwhile.
     TfrmLoadSpreadsheet frmLoad(Owner, *Platform.Sound, Prompts, *request.Cells);
-    frmLoad.SpreadsheetFile = request.SpreadsheetFile;
-    frmLoad.LogFile = request.LogFile;
-    frmLoad.Batches = request.Batches;
-    frmLoad.BatchSize = request.BatchSize;
-    frmLoad.SetCloseWhenLoaded(request.CloseWhenLoaded);
-    frmLoad.SetPlaySoundWhenLoaded(request.PlaySoundWhenLoaded);
-    frmLoad.SoundResource = request.SoundResource;
-    if (frmLoad.ShowModal() != mrOk)
-        return false;
-    request.CloseWhenLoaded = frmLoad.CloseWhenLoaded();
-    request.PlaySoundWhenLoaded = frmLoad.PlaySoundWhenLoaded();
-    return true;
+    return RunLoadDialog(frmLoad, request, [&] { return frmLoad.ShowModal() == mrOk; });
 }
 
 void TfraSpreadsheet::SetBatchItems(const std::vector<std::string>& items) {

@@ -115,13 +115,12 @@ public:
 
     void oTimerClipboardTimer() { Page.PollTimerTick(); }
     void ImportNames() { Page.ImportNames(); }
-    // The page control opened this page (true) or shows another one.
-    void PageShown(bool open) {
-        if (open)
+    // The page control shows `page`; the page's poll runs while it is this one.
+    void MainPageShown(TMainPage page) {
+        Page.MainPageShown(page);
+        if (Page.IsOpen())
             ScrollHelpWhenLong();
-        Page.PageShown(open);
     }
-    void PollSettingsChanged() { Page.PollSettingsChanged(); }
 
 private:
     // The help keeps its last lines within reach where a font draws it

@@ -348,10 +348,10 @@ TEST_F(MainWindowTest, RestoringCancelsOnlyWhileBusy) {
     w.setWindowState(Qt::WindowMinimized);
     ASSERT_TRUE(w.Logic.WindowIconic()); // as the run's wait asks
     w.setWindowState(Qt::WindowNoState);
-    w.HandleAppRestore();
+    w.Logic.HandleAppRestore();
     EXPECT_FALSE(w.CancelRequested);
     w.Busy = true;
-    w.HandleAppRestore();
+    w.Logic.HandleAppRestore();
     EXPECT_TRUE(w.CancelRequested);
 }
 

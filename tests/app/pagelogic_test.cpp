@@ -179,20 +179,20 @@ TEST(RunNamesTest, OnlyAReadyBatchWithinTheListIsTyped) {
         Strings batches;
         int index;
         bool available;
-        const char* message;
     } refused[] = {
-        {batches, -1, true, "List index out of bounds (-1)"},
-        {batches, 2, true, "List index out of bounds (2)"},
-        {batches, 0, false, "List index out of bounds (0)"},
-        {{}, 0, true, "List index out of bounds (0)"},
+        {batches, -1, true},
+        {batches, 2, true},
+        {batches, 0, false},
+        {{}, 0, true},
     };
     for (const Case& c : refused) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(std::to_string(c.index) + (c.available ? " available" : " not ready"));
         try {
             NamesOfBatch(c.batches, c.index, c.available);
             ADD_FAILURE() << "no exception";
-        } catch (const std::out_of_range& e) {
-            EXPECT_STREQ(e.what(), c.message);
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "No batch is ready to type. Load a transactions file, then "
+                                   "choose one of its batches");
         }
     }
 }

@@ -102,7 +102,7 @@ TEST_F(RealBoxesTest, TheUpdateOfferAndTheErrorBoxShowServerTextAsTyped) {
     TfrmMain& w = CreateWithRealBoxes();
     w.show();
     Fakes.Http->Reply = "UPDATE|<b>9.9</b>|https://updates.example.org/get|x|<h1>Big</h1> news";
-    const TShownBox offer = Inspect([&] { w.QueryUpdateServer(); }, QMessageBox::No);
+    const TShownBox offer = Inspect([&] { w.Logic.QueryUpdateServer(); }, QMessageBox::No);
     ASSERT_TRUE(offer.seen);
     EXPECT_EQ(offer.format, Qt::PlainText);
     EXPECT_EQ(offer.labelFormat, Qt::PlainText);
@@ -115,7 +115,7 @@ TEST_F(RealBoxesTest, TheUpdateOfferAndTheErrorBoxShowServerTextAsTyped) {
     // error box as typed.
     Fakes.Http->Failure = "<b>503</b> Unavailable";
     const TShownBox error =
-        Inspect([&] { QTimer::singleShot(0, &w, [&] { w.QueryUpdateServer(); }); });
+        Inspect([&] { QTimer::singleShot(0, &w, [&] { w.Logic.QueryUpdateServer(); }); });
     ASSERT_TRUE(error.seen);
     EXPECT_EQ(error.title, "Quillane");
     EXPECT_EQ(error.icon, QMessageBox::Critical);

@@ -24,7 +24,7 @@ protected:
     // The failure of one check, or the empty text when it went through.
     std::string Check() {
         try {
-            Window->QueryUpdateServer();
+            Window->Logic.QueryUpdateServer();
         } catch (const std::runtime_error& e) {
             return e.what();
         }
@@ -184,7 +184,7 @@ TEST_F(UpdateCheckTest, WithoutAnAllowedAddressNoRequestIsMade) {
         EXPECT_EQ(w.Settings.UpdateUrl, c.url);
         std::string error;
         try {
-            w.QueryUpdateServer();
+            w.Logic.QueryUpdateServer();
         } catch (const std::runtime_error& e) {
             error = e.what();
         }
@@ -227,7 +227,7 @@ TEST_F(UpdateCheckTest, TheAddressIsNeverWrittenBack) {
     WriteQuietSettings("Update URL=https://updates.example.org/\r\n");
     TfrmMain& w = Create();
     w.Settings.UpdateUrl = "https://elsewhere.example.org/";
-    w.SaveSettings();
+    w.Logic.SaveSettings();
     const std::string file = ReadFile(IniPath());
     EXPECT_NE(file.find("Update URL=https://updates.example.org/\r\n"), std::string::npos) << file;
     EXPECT_EQ(file.find("elsewhere"), std::string::npos) << file;

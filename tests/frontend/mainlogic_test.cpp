@@ -288,7 +288,7 @@ TEST_F(MainLogicTest, EachPageGivesItsOwnNames) {
         Window.Batch = c.batch;
         Window.BatchEnabled = c.batchEnabled;
         if (c.error)
-            EXPECT_THROW(Logic.btnStartClick(), std::out_of_range);
+            EXPECT_THROW(Logic.btnStartClick(), std::runtime_error);
         else
             Logic.btnStartClick();
         EXPECT_EQ(Fakes.Clipboard->Written, c.typed);

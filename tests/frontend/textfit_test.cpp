@@ -79,3 +79,34 @@ TEST(TextFit, GrowsOnlyAsFarAsTheTextNeedsAndTheParentAllows) {
         EXPECT_EQ(got.H, c.Expected.H);
     }
 }
+
+TEST(TextFit, ShrinksAPixelAtATimeDownToNineTenthsOnlyWhereGrowingIsNotEnough) {
+    struct TCase {
+        const char* Name;
+        int PixelSize;
+        std::vector<int> NeededAtShrink; // what the text needs 0, 1, 2... pixels smaller
+        int ExpectedCalls;
+        int ExpectedWidth;
+    };
+    // A box 80 wide in a parent 100 wide: it grows to 100 at the most.
+    const TCase cases[] = {
+        {"grown box enough: full size", 20, {95, 80}, 1, 95},
+        {"fits a pixel smaller", 20, {110, 100, 90}, 2, 100},
+        {"nine tenths at the most", 20, {130, 125, 120, 100}, 3, 100},
+        {"a small text does not shrink", 9, {110, 100}, 1, 100},
+        {"no pixel size: never shrinks", -1, {110, 100}, 1, 100},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTextFit fit{TTextAnchor::Left, false, 0, 100, 50, {}};
+        std::vector<int> shrinks;
+        const TTextBox got = FitShrinkingText({0, 0, 80, 13}, fit, c.PixelSize, [&](int shrink) {
+            shrinks.push_back(shrink);
+            return c.NeededAtShrink.at(static_cast<size_t>(shrink));
+        });
+        EXPECT_EQ(static_cast<int>(shrinks.size()), c.ExpectedCalls);
+        for (size_t i = 0; i < shrinks.size(); ++i)
+            EXPECT_EQ(shrinks[i], static_cast<int>(i));
+        EXPECT_EQ(got, (TTextBox{0, 0, c.ExpectedWidth, 13}));
+    }
+}

@@ -8,7 +8,7 @@
 
 #include "core/sentlog.h"
 #include "macro/inviterun.h"
-#include "macro/keysink_recording.h"
+#include "support/keysink_recording.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "macro/keyboardoutput.h"
-#include "macro/keysink_recording.h"
+#include "support/keysink_recording.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "macro/inviterun.h"
-#include "macro/keysink_recording.h"
+#include "support/keysink_recording.h"
 
 namespace {
 
@@ -122,7 +122,8 @@ TEST_F(StartButtonTest, ABatchThatDoesNotExistFailsBeforeAnythingIsTyped) {
     QTest::mouseClick(Controls(w).btnStart, Qt::LeftButton);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "error");
-    EXPECT_EQ(Prompts.Log[0].text, "List index out of bounds (-1)");
+    EXPECT_EQ(Prompts.Log[0].text, "No batch is ready to type. Load a transactions file, then "
+                                   "choose one of its batches.");
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(w.Busy);
     EXPECT_TRUE(Controls(w).btnStart->isEnabled());

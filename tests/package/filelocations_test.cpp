@@ -296,7 +296,7 @@ TEST(FileLocationsTest, TheFirstDecisionHoldsForTheWholeRun) {
 TEST(FileLocationsTest, CreatesMissingFoldersPrivately) {
     TTempDir dir;
     const std::string file = dir.File("a/b/c/dispatchlog.txt");
-    EXPECT_TRUE(CreateFolderFor(file));
+    EXPECT_NO_THROW(CreateFolderFor(file));
     EXPECT_TRUE(fs::is_directory(dir.File("a/b/c")));
     EXPECT_FALSE(fs::exists(file)) << "only the folders";
     for (const char* level : {"a", "a/b", "a/b/c"}) {
@@ -304,11 +304,30 @@ TEST(FileLocationsTest, CreatesMissingFoldersPrivately) {
         ASSERT_EQ(stat(dir.File(level).c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u) << level;
     }
-    EXPECT_TRUE(CreateFolderFor(file)) << "already there";
-    EXPECT_TRUE(CreateFolderFor("dispatchlog.txt")) << "no folder part";
+    EXPECT_NO_THROW(CreateFolderFor(file)) << "already there";
+    EXPECT_NO_THROW(CreateFolderFor("dispatchlog.txt")) << "no folder part";
+}
 
+TEST(FileLocationsTest, FolderThatCannotBeMadeNamesItsPathAndReason) {
+    TTempDir dir;
     WriteFile(dir.File("plain"), "x");
-    EXPECT_FALSE(CreateFolderFor(dir.File("plain/sub/quillane.ini")));
+    const struct {
+        std::string File;
+        std::string Message;
+    } cases[] = {
+        {dir.File("plain/sub/quillane.ini"),
+         "Unable to create the folder \"" + dir.File("plain/sub") + "\": Not a directory"},
+        {dir.File("plain/quillane.ini"), "Unable to create the folder \"" + dir.File("plain") +
+                                             "\": a file of that name is in the way"},
+    };
+    for (const auto& c : cases) {
+        try {
+            CreateFolderFor(c.File);
+            ADD_FAILURE() << c.File << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), c.Message);
+        }
+    }
 }
 
 TEST(CommandLineTest, OptionsAndWords) {

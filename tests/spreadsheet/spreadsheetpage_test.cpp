@@ -8,7 +8,7 @@
 
 #include "core/names.h"
 #include "gui/loadspreadsheet.h"
-#include "macro/keysink_recording.h"
+#include "support/keysink_recording.h"
 #include "support/mainwindow_fixture.h"
 #include "tests/spreadsheet/loaddialog_controls.h"
 
@@ -259,7 +259,7 @@ TEST_F(SpreadsheetPageTest, ACompletedLoadWithoutNamesLeavesNothingToStart) {
 
     Fakes.Keys->Focus = 0x5a000001;
     Controls(w).pcPages->setCurrentIndex(1);
-    EXPECT_THROW(w.btnStartClick(), std::out_of_range);
+    EXPECT_THROW(w.btnStartClick(), std::runtime_error);
     EXPECT_TRUE(Fakes.Keys->Events.empty());
     EXPECT_TRUE(Fakes.Clipboard->Written.empty());
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);

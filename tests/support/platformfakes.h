@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "macro/keysink_recording.h"
 #include "platform/platform.h"
+#include "support/keysink_recording.h"
 
 class TFakeClipboard : public IClipboard {
 public:

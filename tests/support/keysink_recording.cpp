@@ -1,4 +1,4 @@
-#include "macro/keysink_recording.h"
+#include "support/keysink_recording.h"
 
 TKeyResult TRecordingKeySink::SendKey(uint16_t virtualKey, bool down) {
     if (FailScript) {
