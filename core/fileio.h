@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "text/pathtext.h"
+
 // Replaces the whole file at `path` with `bytes` in one step: the bytes are
 // written beside it and flushed to the disk, then take the file's place, so a
 // crash leaves either the old file or the new one. An existing file keeps its
@@ -14,20 +16,8 @@
 // then unchanged.
 void ReplaceFileContents(const std::string& path, const std::string& bytes);
 
-// Paths are UTF-8 text on every system; on Windows they reach the system as
-// UTF-16, so any file name it allows can be opened. (The texts inside the
-// files keep their own encoding.) Opens `path` as std::fopen does.
+// Opens `path` (UTF-8, see text/pathtext.h) as std::fopen does.
 std::FILE* OpenFile(const std::string& path, const char* mode);
-
-// A path as a message or window shows it: on Windows in the ANSI code page of
-// the program's texts, a character the code page lacks shown as "?".
-std::string PathAsText(const std::string& path);
-
-#ifdef _WIN32
-// A path to and from the system's UTF-16.
-std::wstring WidePath(const std::string& path);
-std::string PathFromWide(const std::wstring& path);
-#endif
 
 // Pushes what was written to `file` through to the disk (after fflush), so a
 // power cut keeps it. False when the system reports a failure.

@@ -13,10 +13,6 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
-std::string PathAsText(const std::string& path) {
-    return path;
-}
-
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) {

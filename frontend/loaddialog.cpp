@@ -48,15 +48,8 @@ private:
 
 } // namespace
 
-TLoadDialogLogic::TLoadDialogLogic(ILoadDialogView& view, ISoundPlayer& sound)
-    : TLoadDialogLogic(view, sound, OwnCells) {}
-
 TLoadDialogLogic::TLoadDialogLogic(ILoadDialogView& view, ISoundPlayer& sound, ICellSource& cells)
-    : View(view), Cells(cells), Sound(sound) {
-    oExcel.StrTRUE = "TRUE";
-    oExcel.StrFALSE = "FALSE";
-    oExcel.SetCodepage(0);
-}
+    : View(view), Cells(cells), Sound(sound) {}
 
 void TLoadDialogLogic::FormShow() {
     FullHeight = View.DialogHeight();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "spreadsheet/transactionsfile.h"
-#include "xls/xlsread.h"
 
 class ISoundPlayer;
 
@@ -63,11 +62,8 @@ public:
 
 class TLoadDialogLogic {
 public:
-    // Reads the file through the dialog's own workbook reader, oExcel (or a
-    // CSV source, as the file's first bytes decide); `sound` plays the
+    // Reads the file through `cells`, the page's; `sound` plays the
     // completion sound.
-    TLoadDialogLogic(ILoadDialogView& view, ISoundPlayer& sound);
-    // Reads through `cells` instead.
     TLoadDialogLogic(ILoadDialogView& view, ISoundPlayer& sound, ICellSource& cells);
     TLoadDialogLogic(const TLoadDialogLogic&) = delete;
     TLoadDialogLogic& operator=(const TLoadDialogLogic&) = delete;
@@ -80,9 +76,6 @@ public:
     std::vector<std::string>* Batches = nullptr;
     int BatchSize = 0; // 0 or less becomes the default when shown
     std::string SoundResource;
-
-    // The dialog's workbook reader component.
-    TXLSRead oExcel;
 
     bool Cancelled = false;
     int FullHeight = 0;
@@ -104,7 +97,6 @@ public:
 
 private:
     ILoadDialogView& View;
-    TTransactionsCellSource OwnCells{oExcel};
     ICellSource& Cells;
     ISoundPlayer& Sound;
     TLoadResult CloseEndsWith = TLoadResult::Cancel;

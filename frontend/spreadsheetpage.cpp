@@ -62,6 +62,7 @@ void TSpreadsheetPageLogic::btnLoadSpreadsheetClick() {
     request.SpreadsheetFile = fileName;
     request.LogFile = LogFileName();
     request.Batches = &Batches;
+    request.Cells = &Cells;
     request.BatchSize = Settings.BatchSize;
     request.CloseWhenLoaded = Settings.SpreadsheetAutoClose;
     request.PlaySoundWhenLoaded = Settings.SpreadsheetPlaySound;

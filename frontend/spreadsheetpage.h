@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/transactionsfile.h"
+
 struct TPlatform;
 struct TSettings;
 
@@ -39,6 +41,8 @@ struct TLoadRequest {
     std::string LogFile;
     // The page's list: the dialog replaces it only when a load completes.
     std::vector<std::string>* Batches = nullptr;
+    // The page's cell source, which the dialog reads the file through.
+    ICellSource* Cells = nullptr;
     int BatchSize = 0;
     bool CloseWhenLoaded = false;
     bool PlaySoundWhenLoaded = false;
@@ -139,4 +143,7 @@ private:
     TPlatform& Platform;
     TSettings& Settings;
     std::function<std::string()> LogFileName;
+    // Workbook or CSV, as the file's first bytes decide.
+    TXLSRead Reader;
+    TTransactionsCellSource Cells{Reader};
 };

@@ -12,8 +12,8 @@
 #include "ui_loadspreadsheet.h"
 
 TfrmLoadSpreadsheet::TfrmLoadSpreadsheet(ISoundPlayer& sound, IEventPump& pump, IPrompts& prompts,
-                                         QWidget* parent)
-    : QDialog(parent), Logic(*this, sound), ui(new Ui::TfrmLoadSpreadsheet), Pump(pump),
+                                         ICellSource& cells, QWidget* parent)
+    : QDialog(parent), Logic(*this, sound, cells), ui(new Ui::TfrmLoadSpreadsheet), Pump(pump),
       Prompts(prompts) {
     QFont font("MS Sans Serif");
     font.setPixelSize(11);

@@ -27,15 +27,15 @@ public:
     // The sound player plays the completion sound; the pump runs pending
     // window messages during the load; the prompts show a failed load's error
     // box while the dialog stays open.
+    // The dialog reads the file through `cells`.
     TfrmLoadSpreadsheet(ISoundPlayer& sound, IEventPump& pump, IPrompts& prompts,
-                        QWidget* parent = nullptr);
+                        ICellSource& cells, QWidget* parent = nullptr);
     ~TfrmLoadSpreadsheet() override;
 
     QTimer oTimer; // one shot, 500 ms after showing: runs the load
 
     // The dialog's state and behaviour.
     TLoadDialogLogic Logic;
-    TXLSRead& oExcel = Logic.oExcel;
 
     // The logic's state under the dialog's field names; the caller sets the
     // first ones before showing.

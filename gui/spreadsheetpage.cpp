@@ -41,7 +41,7 @@ std::string TfraSpreadsheet::ChooseSpreadsheetFile(const std::string& startFolde
 
 bool TfraSpreadsheet::ShowLoadDialog(TLoadRequest& request) {
     // Freed on every way out, with the main window as its owner meanwhile.
-    TfrmLoadSpreadsheet frmLoad(*Platform.Sound, *Platform.Pump, Prompts, window());
+    TfrmLoadSpreadsheet frmLoad(*Platform.Sound, *Platform.Pump, Prompts, *request.Cells, window());
     return RunLoadDialog(frmLoad, request, [&] { return Prompts.Exec(frmLoad) == mrOk; });
 }
 

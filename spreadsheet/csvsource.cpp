@@ -11,7 +11,8 @@
 #include "core/filebytes.h"
 #include "core/fileio.h"
 #include "spreadsheet/fieldtext.h"
-#include "xls/codepage.h"
+#include "text/codepage.h"
+#include "text/unicode.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "spreadsheet/cellsource.h"
-#include "xls/codepage.h"
+#include "text/codepage.h"
 
 // A file that is not a CSV text file of transactions (an empty file, a NUL
 // byte, an unclosed quote). The message names the file, and the line where

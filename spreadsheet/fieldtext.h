@@ -1,37 +1,12 @@
-// The text encodings a transactions text file comes in, decoded to what the
-// program hands out. Kept apart from the CSV parse, so that the rules for
-// UTF-8, UTF-16 and Windows-1252 live in one place.
+// How each field of a transactions text file is decoded to what the program
+// hands out. Kept apart from the CSV parse; the codecs themselves are the
+// text library's.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 class TCodePageConverter;
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool IsValidUtf8(std::string_view text);
-
-// UTF-16 bytes (after the byte-order mark) to UTF-8, fed in pieces of any
-// size, so a file is converted as it is read. A lone surrogate or a last odd
-// byte becomes U+FFFD, as editors show them, rather than losing the file.
-class TUtf16ToUtf8 {
-public:
-    explicit TUtf16ToUtf8(bool bigEndian) : BigEndian(bigEndian) {}
-    void Append(std::string_view bytes, std::string& out);
-    // What is left at the end: a high surrogate without its pair, an odd byte.
-    void Finish(std::string& out);
-
-private:
-    void Unit(uint32_t unit, std::string& out);
-
-    bool BigEndian;
-    int OddByte = -1;  // the first byte of a unit split between pieces
-    uint32_t High = 0; // a high surrogate waiting for its low one
-};
-
-// All of `bytes` at once.
-std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian);
 
 // How one field's bytes were read.
 enum class TFieldEncoding { Ascii, Utf8, Windows1252 };

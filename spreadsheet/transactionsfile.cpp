@@ -39,9 +39,10 @@ void TTransactionsCellSource::Open(const std::string& fileName) {
     Close();
     Kind = DetectTransactionsFormat(fileName);
     if (Kind == TTransactionsFormat::Workbook) {
+        Reader.SetCodepage(Codepage);
         Workbook.Open(fileName);
     } else {
-        Csv.Codepage = Reader.Codepage();
+        Csv.Codepage = Codepage;
         Csv.Open(fileName);
     }
 }

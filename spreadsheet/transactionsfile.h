@@ -18,11 +18,14 @@ enum class TTransactionsFormat { Workbook, Csv };
 TTransactionsFormat DetectTransactionsFormat(const std::string& fileName);
 
 // The workbook reader or a CSV file behind one cell source, chosen at Open by
-// DetectTransactionsFormat. The reader is borrowed; its Codepage applies to
-// CSV text too, so the same name reads the same from either kind of file.
+// DetectTransactionsFormat. The reader is borrowed for workbooks only.
 class TTransactionsCellSource : public ICellSource {
 public:
     explicit TTransactionsCellSource(TXLSRead& reader) : Workbook(reader), Reader(reader) {}
+
+    // The code page of the text handed out, for either kind of file, so the
+    // same name reads the same from both; 0 is the system's. Applied at Open.
+    int Codepage = 0;
 
     void Open(const std::string& fileName) override;
     void Close() override;

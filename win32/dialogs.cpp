@@ -106,9 +106,10 @@ std::string TfrmOptions::Text(const char* control) const {
 
 // ---- TfrmLoadSpreadsheet
 
-TfrmLoadSpreadsheet::TfrmLoadSpreadsheet(HWND owner, ISoundPlayer& sound, IMainPrompts& prompts)
+TfrmLoadSpreadsheet::TfrmLoadSpreadsheet(HWND owner, ISoundPlayer& sound, IMainPrompts& prompts,
+                                         ICellSource& cells)
     : TWin32Window(ui_TfrmLoadSpreadsheet::Form, owner, DialogStyle, DialogExStyle),
-      Logic(*this, sound), Prompts(prompts) {
+      Logic(*this, sound, cells), Prompts(prompts) {
     OnClick[(*this)[ui_TfrmLoadSpreadsheet::btnClose]] = [this] { btnCloseClick(); };
     OnClick[(*this)[ui_TfrmLoadSpreadsheet::lbOptions]] = [this] { lbOptionsClick(); };
     // Centred on its owner at full height, as the layout was drawn; the

@@ -62,7 +62,8 @@ private:
 // lives in TLoadDialogLogic (frontend/); this class is its Win32 view.
 class TfrmLoadSpreadsheet : public TWin32Window, public ILoadDialogView {
 public:
-    TfrmLoadSpreadsheet(HWND owner, ISoundPlayer& sound, IMainPrompts& prompts);
+    // The dialog reads the file through `cells`.
+    TfrmLoadSpreadsheet(HWND owner, ISoundPlayer& sound, IMainPrompts& prompts, ICellSource& cells);
 
     // The dialog's state and behaviour.
     TLoadDialogLogic Logic;

@@ -114,7 +114,7 @@ std::string TfraSpreadsheet::OpenFileDialog() {
 
 bool TfraSpreadsheet::ShowLoadDialog(TLoadRequest& request) {
     // Freed on every way out, with the main window as its owner meanwhile.
-    TfrmLoadSpreadsheet frmLoad(Owner, *Platform.Sound, Prompts);
+    TfrmLoadSpreadsheet frmLoad(Owner, *Platform.Sound, Prompts, *request.Cells);
     return RunLoadDialog(frmLoad, request, [&] { return frmLoad.ShowModal() == mrOk; });
 }
 

@@ -3,7 +3,7 @@
 // trusted: every sector number is checked against the file's real size before
 // use, chains and the directory walk stop on loops, and sizes are checked
 // before anything is allocated for them.
-#include "xls/codepage.h"
+#include "text/unicode.h"
 #include "xls/lebytes.h"
 #include "xls/storage.h"
 
@@ -44,25 +44,16 @@ std::string NameToUtf8(const std::vector<uint8_t>& entry) {
     uint16_t lengthBytes = 0;
     LoadLE(entry.data(), entry.size(), 64, lengthBytes);
     const size_t units = std::min<size_t>(lengthBytes / 2, 32);
-    std::string out;
+    std::u16string name;
     for (size_t i = 0; i < units; ++i) {
         uint16_t unit = 0;
         LoadLE(entry.data(), entry.size(), 2 * i, unit);
         if (unit == 0)
             break;
-        uint32_t code = unit;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
-            uint16_t low = 0;
-            LoadLE(entry.data(), entry.size(), 2 * (i + 1), low);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if (code >= 0xD800 && code <= 0xDFFF)
-            code = 0xFFFD;
-        AppendCodePointAsUtf8(out, code);
+        name += static_cast<char16_t>(unit);
     }
+    std::string out;
+    AppendUtf16AsUtf8(out, name.data(), name.size());
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "xls/filereader.h"
 
+#include "text/pathtext.h"
 #include "xls/xlserror.h"
 
 #include <algorithm>
@@ -21,34 +22,10 @@
 namespace {
 
 #ifdef _WIN32
-// File names are UTF-8 text, as in the rest of the program: the system takes
-// them as UTF-16, so any name it allows opens. Messages are in the ANSI code
-// page of the program's texts.
-std::wstring ConvertTo16(const std::string& text, UINT codePage) {
-    std::wstring wide(text.size() + 1, L'\0');
-    const int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                      wide.data(), static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return wide;
-}
-
-std::string NameAsText(const std::string& fileName) {
-    const std::wstring wide = ConvertTo16(fileName, CP_UTF8);
-    std::string text(wide.size() * 2 + 1, '\0');
-    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                      text.data(), static_cast<int>(text.size()), nullptr, nullptr);
-    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return text;
-}
-
 std::FILE* OpenForReading(const std::string& fileName) {
-    return _wfopen(ConvertTo16(fileName, CP_UTF8).c_str(), L"rb");
+    return _wfopen(WidePath(fileName).c_str(), L"rb");
 }
 #else
-std::string NameAsText(const std::string& fileName) {
-    return fileName;
-}
-
 [[maybe_unused]] std::FILE* OpenForReading(const std::string& fileName) {
     return std::fopen(fileName.c_str(), "rb");
 }
@@ -61,7 +38,7 @@ std::string NameAsText(const std::string& fileName) {
 } // namespace
 
 std::string FileOpenErrorText(const std::string& fileName, int errorNumber) {
-    return "Cannot open file \"" + NameAsText(fileName) + "\". " + std::strerror(errorNumber);
+    return "Cannot open file \"" + PathAsText(fileName) + "\". " + std::strerror(errorNumber);
 }
 
 void TFileImage::Fail(int reason) {

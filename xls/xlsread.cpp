@@ -5,6 +5,7 @@
 #include "xls/storage.h"
 #include "xls/xlsformat.h"
 #include "xls/xlsindex.h"
+#include "xls/xlstext.h"
 #include "xls/xlswalk.h"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ bool TXLSRead::GetCellValue(int Sheet, int Col, int Row, TCellValue& Value) {
         throw EXLSError("File is not open");
     TXLSReadState& state = *State;
     if (!state.System) {
-        state.System = CreateCodePageConverter(0);
+        state.System = ReaderCodePageConverter(0);
         state.Context.System = state.System.get();
     }
     const int codePage = CodepageValue;

@@ -3,7 +3,7 @@
 // the stream. Every other inner part of the reader stands on this one.
 #pragma once
 
-#include "xls/codepage.h"
+#include "text/codepage.h"
 #include "xls/lebytes.h"
 #include "xls/xlserror.h"
 

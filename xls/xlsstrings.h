@@ -65,7 +65,7 @@ public:
     void SetCodepage(int codePage) { Codepage = codePage; }
     const TCodePageConverter& Get() const {
         if (!Made || MadeCodepage != Codepage) {
-            Made = CreateCodePageConverter(Codepage);
+            Made = ReaderCodePageConverter(Codepage);
             MadeCodepage = Codepage;
         }
         return *Made;

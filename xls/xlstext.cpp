@@ -1,6 +1,16 @@
 #include "xls/xlstext.h"
 
+#include "text/unicode.h"
 #include "xls/lebytes.h"
+#include "xls/xlserror.h"
+
+std::unique_ptr<TCodePageConverter> ReaderCodePageConverter(int codePage) {
+    try {
+        return CreateCodePageConverter(codePage);
+    } catch (const ECodePageError& e) {
+        throw EXLSError(e.what());
+    }
+}
 
 void TTextBuilder::Add8(const uint8_t* bytes, size_t count, bool windows1252) {
     Finish();

@@ -2,11 +2,16 @@
 // 8-bit text in a target code page.
 #pragma once
 
-#include "xls/codepage.h"
+#include "text/codepage.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+// The converter for `codePage` (0: the system's); throws EXLSError, the
+// reader's failure, for a code page the system does not know.
+std::unique_ptr<TCodePageConverter> ReaderCodePageConverter(int codePage);
 
 // Appends 8-bit text in a target code page, made of workbook characters, to
 // `out`.

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# The plain libraries stay plain: core/, xls/, spreadsheet/ and macro/ include
+# The plain libraries stay plain: text/, core/, xls/, spreadsheet/ and macro/ include
 # no Qt header and nothing from the layers above them (frontend/, gui/,
 # win32/, platform/, app/), so their tests need no display and a Windows build
 # needs no Qt. frontend/, the windows' logic under both front ends, may see
 # the platform services' interface (platform/platform.h) but no backend, no
 # Qt and no windows.h. Inside xls/, only the reader's facade (xlsread.cpp)
 # includes its public header: the inner layers (records, index, compound
-# file, files, code pages) stand below it and never call back up.
+# file, files) stand below it and never call back up. text/ is the bottom:
+# it includes no other library of the program.
 #   check-includes.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
 # A folder that is gone would pass unread: each must be there with sources.
-for dir in core xls spreadsheet macro frontend; do
+for dir in text core xls spreadsheet macro frontend; do
     if [ -z "$(find "$dir" -name '*.cpp' -print -quit 2>/dev/null)" ]; then
         echo "No C++ sources in $1/$dir: the check cannot run" >&2
         exit 1
@@ -30,7 +31,7 @@ matches() {
 }
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
 bad=$(matches "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|frontend/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*)[">]' \
-    core xls spreadsheet macro)
+    text core xls spreadsheet macro)
 frontend=$(matches "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*|windows\.h)[">]' \
     frontend)
 bad+=$(printf '%s\n' "$frontend" | grep -v -e '^$' -e '[<"]platform/platform\.h[">]' || true)
@@ -39,11 +40,18 @@ if [ -n "$bad" ]; then
     echo "$bad"
     exit 1
 fi
+above=$(matches "$include"'(core|xls|spreadsheet|macro)/[^">]*[">]' text)
+if [ -n "$above" ]; then
+    echo "The text library includes a library above it:"
+    echo "$above"
+    exit 1
+fi
 facade=$(grep -rnE "$include"'(xls/)?xlsread\.h[">]' xls | grep -v '^xls/xlsread\.cpp:' || true)
 if [ -n "$facade" ]; then
     echo "An inner part of the workbook reader includes its facade, xls/xlsread.h:"
     echo "$facade"
     exit 1
 fi
-echo "core, xls, spreadsheet, macro and frontend include no Qt, gui, backend or app header;"
+echo "text, core, xls, spreadsheet, macro and frontend include no Qt, gui, backend or app header;"
+echo "text includes no other library of the program;"
 echo "inside xls/ only xlsread.cpp includes xlsread.h"

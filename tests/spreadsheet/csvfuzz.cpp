@@ -5,7 +5,7 @@
 // field comes from the bytes (no more rows than lines, no more fields than
 // separators and rows, whichever of the separators the parser took).
 #include "spreadsheet/csvsource.h"
-#include "xls/codepage.h"
+#include "text/codepage.h"
 
 #include <algorithm>
 #include <cstdint>

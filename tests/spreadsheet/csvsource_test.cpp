@@ -14,7 +14,8 @@
 #include "support/tempdir.h"
 #include "tests/spreadsheet/fixturefiles.h"
 #include "tests/spreadsheet/loadtestutil.h"
-#include "xls/codepage.h"
+#include "text/codepage.h"
+#include "text/unicode.h"
 
 namespace {
 
@@ -240,8 +241,8 @@ TEST(CsvSourceTest, OneStrayByteLeavesTheOtherFieldsUtf8) {
     for (const int codePage : {65001, 1252}) {
         SCOPED_TRACE(codePage);
         TXLSRead reader;
-        reader.SetCodepage(codePage);
         TTransactionsCellSource cells(reader);
+        cells.Codepage = codePage;
         TRecordingProgress progress;
         std::vector<std::string> batches;
         TTransactionsLoad load(cells, progress, batches);
@@ -421,14 +422,14 @@ TEST(CsvSourceTest, DialectsOfSpreadsheetProgramsLoadAlike) {
     const auto dialect = [](const std::string& name) { return Fixture("dialects/" + name); };
     // Text in Windows-1252, whatever the system's code page.
     TXLSRead unused;
-    unused.SetCodepage(1252);
     TTransactionsCellSource reference(unused);
+    reference.Codepage = 1252;
     reference.Open(dialect("comma.csv"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         TXLSRead reader;
-        reader.SetCodepage(1252);
         TTransactionsCellSource cells(reader);
+        cells.Codepage = 1252;
         TRecordingProgress progress;
         std::vector<std::string> batches;
         TTransactionsLoad load(cells, progress, batches);

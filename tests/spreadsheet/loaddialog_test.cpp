@@ -39,6 +39,8 @@ protected:
     const std::unique_ptr<IEventPump> Pump = CreateQtEventPump();
     TFakePrompts Prompts;
     std::vector<std::string> Batches{"left from an earlier load"};
+    TXLSRead Reader;
+    TTransactionsCellSource Cells{Reader};
     // Lines and batches of the realistic workbook, as make-fixtures.py worked them out.
     std::vector<std::string> Expected = ReadLines(Fixture("transactions.expected.txt"));
 
@@ -51,7 +53,7 @@ protected:
     }
 
     std::unique_ptr<TfrmLoadSpreadsheet> Make(const std::string& file) {
-        auto d = std::make_unique<TfrmLoadSpreadsheet>(Sound, *Pump, Prompts);
+        auto d = std::make_unique<TfrmLoadSpreadsheet>(Sound, *Pump, Prompts, Cells);
         d->SpreadsheetFile = file;
         d->LogFile = Fixture("transactions-log.txt");
         d->Batches = &Batches;
@@ -195,7 +197,7 @@ TEST_F(LoadDialogTest, CancelDuringTheReadingPassLeavesTheBatchesAsTheyWere) {
     EXPECT_TRUE(Sound.Played.empty());
     EXPECT_EQ(LoadControls(*d).btnClose->text(), "&Cancel");
     EXPECT_FALSE(HourglassShown());
-    EXPECT_FALSE(d->oExcel.IsOpen());
+    EXPECT_FALSE(Reader.IsOpen());
 }
 
 TEST_F(LoadDialogTest, CancelBeforeTheLoadBeginsEndsWithCancel) {
@@ -230,7 +232,7 @@ TEST_F(LoadDialogTest, AFailedLoadShowsTheErrorAndStaysOpenWithCancel) {
     lines.push_back("Load failed: " + Prompts.Log[0].text);
     EXPECT_EQ(MemoLines(*d), lines);
     EXPECT_EQ(Batches, std::vector<std::string>{"left from an earlier load"});
-    EXPECT_FALSE(d->oExcel.IsOpen());
+    EXPECT_FALSE(Reader.IsOpen());
 }
 
 } // namespace

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xls/codepage.h"
-#include "xls/xlserror.h"
+#include "text/codepage.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ TEST(WinCodePage, Utf8AndMultiByteCodePages) {
               Convert(65001, std::u16string{u'a', char16_t(0xDC00), u'b'}));
     EXPECT_EQ("\x93\xFA\x96\x7B", Convert(932, u"\u65e5\u672c"));
     EXPECT_EQ("\xC4\xE3", Convert(936, u"\u4f60"));
-    EXPECT_THROW(CreateCodePageConverter(12345), EXLSError);
+    EXPECT_THROW(CreateCodePageConverter(12345), ECodePageError);
 }
 
 } // namespace

@@ -16,14 +16,17 @@ set(QUILLANE_WINDOWS_SKIP_spreadsheet_tests
   CsvSourceTest.ACsvFileLoadsWithTheWorkbooksRules
   LoaderFixturesTest.RealisticWorkbookMatchesTheScriptsOwnReading)
 
+set(QUILLANE_WINDOWS_SKIP_text_tests
+  # Code page 0 is the ANSI code page (1252 here), not UTF-8, and conversion
+  # uses best-fit replacements: see codepage_win_test.cpp.
+  CodePage.*)
+
 set(QUILLANE_WINDOWS_SKIP_xls_tests
   # Windows drops trailing blanks from file names, so the untrimmed name opens.
   XLSRead.FileNameIsUsedUntrimmed
   # Opening a folder fails with "Permission denied" there, not "Is a directory".
   XLSRead.MissingFileGivesTheSystemsError
-  # Code page 0 is the ANSI code page (1252 here), not UTF-8, and conversion
-  # uses best-fit replacements: see codepage_win_test.cpp.
-  CodePage.*
+  # Code page 0 is the ANSI code page (1252 here), not UTF-8.
   XLSRead.SharedStringsFollowTheCodepage
   IndexAndWalk/FixtureTest.LookupsGiveTheirValues/*
   # A bare stream is opened exclusively, which Windows enforces: the

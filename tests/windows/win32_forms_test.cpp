@@ -283,7 +283,9 @@ TEST_F(MainWindow, EveryWindowTakesPlacesAndFontsFromTheLayoutAtTheDpiAndTextsFi
     ExpectLayout(*agreement.Controls, dpi);
 
     TRecordingPrompts prompts;
-    TfrmLoadSpreadsheet load(main.Handle, *Fakes.Sound, prompts);
+    TXLSRead reader;
+    TTransactionsCellSource cells(reader);
+    TfrmLoadSpreadsheet load(main.Handle, *Fakes.Sound, prompts, cells);
     ExpectClientSize(load.Handle, ui_TfrmLoadSpreadsheet::Form, dpi);
     ExpectLayout(*load.Controls, dpi);
     // The options strip folds by its height in the layout, scaled.

@@ -1,7 +1,6 @@
 // Code-page conversion through the Windows API, which gives one byte per
 // UTF-16 unit for single-byte code pages and best-fit replacements by itself.
-#include "xls/codepage.h"
-#include "xls/xlserror.h"
+#include "text/codepage.h"
 
 #include <windows.h>
 
@@ -58,6 +57,6 @@ private:
 std::unique_ptr<TCodePageConverter> CreateCodePageConverter(int codePage) {
     const UINT resolved = codePage == 0 ? GetACP() : static_cast<UINT>(codePage);
     if (!IsValidCodePage(resolved))
-        throw EXLSError("Code page " + std::to_string(codePage) + " is not supported");
+        throw ECodePageError("Code page " + std::to_string(codePage) + " is not supported");
     return std::make_unique<TWinConverter>(resolved);
 }

@@ -1,5 +1,4 @@
-#include "xls/codepage.h"
-#include "xls/xlserror.h"
+#include "text/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +54,7 @@ TEST(CodePage, MultiByteCodePagesConvertWholeCharacters) {
 }
 
 TEST(CodePage, UnknownCodePageFails) {
-    EXPECT_THROW(CreateCodePageConverter(12345), EXLSError);
+    EXPECT_THROW(CreateCodePageConverter(12345), ECodePageError);
 }
 
 } // namespace

@@ -1,11 +1,20 @@
-// Converting UTF-16 text out of a workbook into 8-bit text of a Windows code
-// page. One interface, one backend per platform (iconv, or the Windows API).
+// Converting UTF-16 text (out of a workbook or a CSV file) into 8-bit text of
+// a Windows code page. One interface, one backend per platform (iconv, or the
+// Windows API).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+
+// A code page the system does not know. The message is meant for the user.
+class ECodePageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TCodePageConverter {
 public:
@@ -20,13 +29,8 @@ public:
 };
 
 // Code page 0 is the system's code page: UTF-8 on Linux, the ANSI code page on
-// Windows. Throws EXLSError for a code page the system does not know.
+// Windows. Throws ECodePageError for a code page the system does not know.
 std::unique_ptr<TCodePageConverter> CreateCodePageConverter(int codePage);
-
-// Shared by the backends: UTF-16 to UTF-8, a lone surrogate becoming U+FFFD.
-void AppendUtf16AsUtf8(std::string& out, const char16_t* units, size_t count);
-// A code point as UTF-8.
-void AppendCodePointAsUtf8(std::string& out, uint32_t code);
 
 // Windows-1252 characters 0x80 to 0x9F (0xA0 and up are Latin-1); the five
 // holes map to the C1 controls, as the Windows conversion does. Older
@@ -35,3 +39,6 @@ inline constexpr char16_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Windows-1252 bytes appended to `out` as UTF-16.
+void Windows1252ToUtf16(std::string_view text, std::u16string& out);

@@ -2,9 +2,8 @@
 // table of all 65,536 UTF-16 units, built once from iconv's own decoding of
 // the 256 bytes, so that every unit gives exactly one byte however iconv would
 // transliterate it.
-#include "xls/codepage.h"
-#include "xls/lebytes.h"
-#include "xls/xlserror.h"
+#include "text/codepage.h"
+#include "text/unicode.h"
 
 #include <algorithm>
 #include <array>
@@ -145,8 +144,8 @@ bool BuildSingleByteTable(const std::string& name, std::array<char, 65536>& tabl
         }
         if (outPtr - out != 2)
             continue; // one byte giving several units is not kept
-        uint16_t unit = 0;
-        LoadLE(reinterpret_cast<const uint8_t*>(out), 2, 0, unit);
+        const uint16_t unit = static_cast<uint16_t>(static_cast<unsigned char>(out[0]) |
+                                                    static_cast<unsigned char>(out[1]) << 8);
         if (!mapped[unit]) {
             mapped[unit] = true;
             table[unit] = static_cast<char>(b);
@@ -168,6 +167,6 @@ std::unique_ptr<TCodePageConverter> CreateCodePageConverter(int codePage) {
         return std::make_unique<TTableConverter>(table);
     iconv_t handle = iconv_open(name.c_str(), "UTF-16LE");
     if (handle == reinterpret_cast<iconv_t>(-1))
-        throw EXLSError("Code page " + std::to_string(codePage) + " is not supported");
+        throw ECodePageError("Code page " + std::to_string(codePage) + " is not supported");
     return std::make_unique<TIconvConverter>(handle);
 }

@@ -1,0 +1,16 @@
+// Paths are UTF-8 text on every system; on Windows they reach the system as
+// UTF-16, so any file name it allows can be opened. (The texts inside the
+// files keep their own encoding.)
+#pragma once
+
+#include <string>
+
+// A path as a message or window shows it: on Windows in the ANSI code page of
+// the program's texts, a character the code page lacks shown as "?".
+std::string PathAsText(const std::string& path);
+
+#ifdef _WIN32
+// A path to and from the system's UTF-16.
+std::wstring WidePath(const std::string& path);
+std::string PathFromWide(const std::wstring& path);
+#endif
