@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -14,12 +15,13 @@ struct TFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-[[noreturn]] void Fail(const char* what, const std::string& path, const std::string& reason,
-                       bool missing = false) {
-    throw EFileError(std::string(what) + " file \"" + PathAsText(path) + "\". " + reason, reason, missing);
-}
-
 } // namespace
+
+void ThrowFileError(const char* what, const std::string& path, const std::string& reason,
+                    bool missing) {
+    throw EFileError(std::string(what) + " file \"" + PathAsText(path) + "\". " + reason, reason,
+                     missing);
+}
 
 std::string SizeText(uint64_t bytes) {
     const uint64_t mib = uint64_t{1} << 20;
@@ -28,32 +30,38 @@ std::string SizeText(uint64_t bytes) {
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
+void ReadFileInChunks(const std::string& path, uint64_t maxBytes,
+                      const std::function<void(uint64_t size)>& opened,
+                      const std::function<void(std::string_view chunk)>& chunk) {
     uint64_t size = 0;
     std::string reason;
     bool missing = false;
     std::unique_ptr<std::FILE, TFileCloser> file(OpenFileToRead(path, size, reason, missing));
     if (!file)
-        Fail("Cannot open", path, reason, missing);
+        ThrowFileError("Cannot open", path, reason, missing);
     const std::string tooLarge = "File is larger than " + SizeText(maxBytes);
     if (size > maxBytes)
-        Fail("Cannot read", path, tooLarge);
-    // One read of the whole file; a file that grew since is read on in
-    // chunks, up to the limit.
-    std::string data(static_cast<size_t>(size), '\0');
-    size_t filled = 0, got;
-    while (filled < data.size() &&
-           (got = std::fread(&data[filled], 1, data.size() - filled, file.get())) > 0)
-        filled += got;
-    data.resize(filled);
+        ThrowFileError("Cannot read", path, tooLarge);
+    opened(size);
+    // A file that grew since the open is read on, up to the limit.
+    uint64_t total = 0;
     char buffer[65536];
+    size_t got;
     while (!std::ferror(file.get()) &&
            (got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
-        if (got > maxBytes - data.size())
-            Fail("Cannot read", path, tooLarge);
-        data.append(buffer, got);
+        if (got > maxBytes - total)
+            ThrowFileError("Cannot read", path, tooLarge);
+        total += got;
+        chunk(std::string_view(buffer, got));
     }
     if (std::ferror(file.get()))
-        Fail("Cannot read", path, std::strerror(errno));
+        ThrowFileError("Cannot read", path, std::strerror(errno));
+}
+
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
+    std::string data;
+    ReadFileInChunks(
+        path, maxBytes, [&](uint64_t size) { data.reserve(static_cast<size_t>(size)); },
+        [&](std::string_view chunk) { data.append(chunk); });
     return data;
 }

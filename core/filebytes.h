@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // A file that could not be read. The message names the file; Reason() is the
 // system's own text ("Permission denied"), and Missing() says that the file
@@ -26,6 +28,18 @@ private:
 // "Cannot read file "PATH". REASON" when reading fails or the file is larger
 // than `maxBytes`: the size is checked before anything is read.
 std::string ReadWholeFile(const std::string& path, uint64_t maxBytes);
+
+// The same, for a reader that converts as it reads: `opened` is told the
+// file's size once it is open and found small enough, then `chunk` gets the
+// bytes in pieces of up to 64 KiB, in order. Throws as ReadWholeFile does.
+void ReadFileInChunks(const std::string& path, uint64_t maxBytes,
+                      const std::function<void(uint64_t size)>& opened,
+                      const std::function<void(std::string_view chunk)>& chunk);
+
+// Throws the EFileError above: "WHAT file "PATH". REASON", WHAT being
+// "Cannot open" or "Cannot read".
+[[noreturn]] void ThrowFileError(const char* what, const std::string& path,
+                                 const std::string& reason, bool missing = false);
 
 // "1 MiB", "64 MiB", or "N bytes" when not a whole number of MiB.
 std::string SizeText(uint64_t bytes);

@@ -8,7 +8,8 @@
 // Replaces the whole file at `path` with `bytes` in one step: the bytes are
 // written beside it and flushed to the disk, then take the file's place, so a
 // crash leaves either the old file or the new one. An existing file keeps its
-// permissions, and a read-only one is refused. Throws std::runtime_error
+// permissions, and a read-only one is refused. A link is followed: its
+// target is replaced (in the target's folder), and the link stays. Throws std::runtime_error
 // "Unable to write to PATH: REASON" when the file could not be replaced; it is
 // then unchanged.
 void ReplaceFileContents(const std::string& path, const std::string& bytes);

@@ -48,15 +48,39 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
+// Where a link at `path` leads, link after link, as an open would follow it:
+// the file to replace, so that the link stays and its target gets the bytes.
+// A path that is no link is its own target.
+std::string FinalTarget(const std::string& path) {
+    std::string target = path;
+    for (int hop = 0;; ++hop) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return target;
+        if (hop == 40) // as the system counts a loop
+            Fail(path, ELOOP);
+        std::string next(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(target.c_str(), next.data(), next.size());
+        if (n < 0)
+            Fail(path, errno);
+        if (static_cast<size_t>(n) >= next.size())
+            Fail(path, ENAMETOOLONG); // the link changed while it was read
+        next.resize(static_cast<size_t>(n));
+        target = next.empty() || next[0] == '/' ? next : FolderOf(target) + next;
+    }
+}
+
 } // namespace
 
 void ReplaceFileContents(const std::string& path, const std::string& bytes) {
+    // Messages name the path the program knows; the work is done on its target.
+    const std::string target = FinalTarget(path);
     struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
     // A read-only file stays refused, though renaming over it would work.
-    if (exists && ::access(path.c_str(), W_OK) != 0)
+    if (exists && ::access(target.c_str(), W_OK) != 0)
         Fail(path, errno);
-    const std::string temp = path + ".tmp~";
+    const std::string temp = target + ".tmp~";
     // The new file is made afresh, never opened through whatever has the name
     // already: a crash's leftover or a link planted to another file is
     // removed first (a folder there is refused), and a name taken again in
@@ -76,7 +100,7 @@ void ReplaceFileContents(const std::string& path, const std::string& bytes) {
         ok = false;
         error = errno;
     }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
         error = errno;
     }
@@ -84,7 +108,7 @@ void ReplaceFileContents(const std::string& path, const std::string& bytes) {
         std::remove(temp.c_str());
         Fail(path, error);
     }
-    SyncFolderOf(path);
+    SyncFolderOf(target);
 }
 
 std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& reason,

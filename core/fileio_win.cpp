@@ -80,10 +80,40 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
     throw std::runtime_error("Unable to write to " + PathAsText(path) + ": " + reason);
 }
 
+// Where a link (or another reparse point) at `path` leads, as an open
+// follows it: the file to replace, so that the link stays and its target
+// gets the bytes. Anything else is its own target.
+std::wstring FinalTarget(const std::string& path) {
+    const std::wstring wide = WidePath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return wide;
+    const HANDLE file =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        Fail(path, GetLastError()); // a link to nothing: never replaced by a file
+    std::wstring target(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n >= target.size()) {
+        target.resize(n + 1);
+        n = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (n == 0 || n >= target.size())
+        Fail(path, error);
+    target.resize(n);
+    return target;
+}
+
 } // namespace
 
 void ReplaceFileContents(const std::string& path, const std::string& bytes) {
-    const std::wstring target = WidePath(path);
+    // Messages name the path the program knows; the work is done on its target.
+    const std::wstring target = FinalTarget(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
     if (existed && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))

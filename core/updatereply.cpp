@@ -4,6 +4,7 @@
 
 #include "core/httpaddress.h"
 #include "core/names.h"
+#include "core/showntext.h"
 
 TUpdateOffer ParseUpdateReply(const std::string& body) {
     std::vector<std::string> fields;
@@ -14,10 +15,12 @@ TUpdateOffer ParseUpdateReply(const std::string& body) {
     if (fields.size() < 5 || fields[0] != "UPDATE" || !IsHttpsAddress(fields[2]))
         return offer;
     offer.Offered = true;
-    offer.Version = fields[1];
+    // Shown as they came, a long field would make a box larger than the
+    // screen and control characters would show as boxes.
+    offer.Version = TextToShow(fields[1], kMaxVersionChars);
     offer.DownloadUrl = fields[2];
     offer.Question = "Version " + offer.Version +
                      " of this tool is now available. Do you want to download now?" + "\r\n\r\n" +
-                     fields[4];
+                     TextToShow(fields[4], kMaxMessageChars, kMaxMessageLines);
     return offer;
 }

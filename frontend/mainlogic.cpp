@@ -44,7 +44,11 @@ public:
     bool ApplicationIconic() override { return Logic.WindowIconic(); }
     void RestoreApplication() override { Logic.View.Restore(); }
     void ShowRunStatus(const std::string& text) override { Logic.View.ShowRunStatus(text); }
-    void ShowInformation(const std::string& text) override { Logic.Prompts.Inform(text); }
+    // The user has read the box: the notification of the same end can go.
+    void ShowInformation(const std::string& text) override {
+        Logic.Prompts.Inform(text);
+        Logic.Display.UserBack();
+    }
     // The window closes after the clean-up, which ends the program.
     void CloseMainWindow() override { Logic.CloseAfterRun = true; }
     void PutOnClipboard(const std::string& text) override {
@@ -52,6 +56,10 @@ public:
     }
     void PlaySoundResource(const std::string& name) override { Logic.PlaySoundResource(name); }
     TWindowId OwnWindow() override { return Logic.View.OwnWindow(); }
+    void RunStanding(const TRunStanding& standing) override { Logic.Display.Standing(standing); }
+    void RunEnded(TInviteEnd end, const TInviteProgress& progress) override {
+        Logic.Display.Ended(end, progress);
+    }
 
 private:
     TMainLogic& Logic;
@@ -87,6 +95,7 @@ private:
     void EnableControls() {
         Logic.Busy = false;
         Logic.View.SetRunControlsEnabled(true);
+        Logic.Display.Over();
     }
     // A close asked for during the run (or the run's own "autoclose")
     // happens now that nothing is left to undo.
@@ -114,7 +123,9 @@ TPageLook PageLook(TMainPage page, const TSettings& settings) {
 
 TMainLogic::TMainLogic(TPlatform& platform, IMainView& view, IMainPrompts& prompts,
                        std::string executablePath)
-    : Platform(platform), View(view), Prompts(prompts), ExecutablePath(std::move(executablePath)) {}
+    : Platform(platform), View(view), Prompts(prompts),
+      Display(view, platform.Indicator.get(), Caption()),
+      ExecutablePath(std::move(executablePath)) {}
 
 void TMainLogic::FormCreate(const std::vector<std::string>& arguments) {
     const TRunWords words = ParseRunWords(arguments);
@@ -187,6 +198,9 @@ bool TMainLogic::CloseQuery() {
 void TMainLogic::HandleAppRestore() {
     if (Busy && WasIconic && !View.Iconic())
         CancelRequested = true;
+    // The run's own restores come while it is busy; this one is the user's.
+    if (!Busy)
+        Display.UserBack();
 }
 
 bool TMainLogic::WindowIconic() {
@@ -222,6 +236,15 @@ void TMainLogic::btnStartClick() {
         Prompts.Inform(*missing);
         return;
     }
+    const bool pageOne = View.CurrentPage() != TMainPage::Spreadsheet;
+    // Only a batch the page offers as ready: a disabled box may still show
+    // the numbers of an earlier load.
+    const std::vector<std::string> names =
+        pageOne ? NamesFromText(View.NamesText())
+                : NamesOfBatch(View.BatchList(), View.BatchIndex(), View.BatchBoxEnabled());
+    if (pageOne && TypeAgainRefused(names))
+        return;
+
     // Names typed without a log line are offered again by the next load: the
     // user decides before anything is typed.
     TSentLog log;
@@ -250,13 +273,9 @@ void TMainLogic::btnStartClick() {
     Busy = true;
     View.SetRunControlsEnabled(false);
     TRunCleanup cleanup(*this, log);
-
-    const bool pageOne = View.CurrentPage() != TMainPage::Spreadsheet;
-    // Only a batch the page offers as ready: a disabled box may still show
-    // the numbers of an earlier load.
-    const std::vector<std::string> names =
-        pageOne ? NamesFromText(View.NamesText())
-                : NamesOfBatch(View.BatchList(), View.BatchIndex(), View.BatchBoxEnabled());
+    Display.Begin(names.size());
+    if (pageOne)
+        View.SetRunResult("");
 
     TInviteOptions options;
     options.SearchDelay = Settings.SearchDelay;
@@ -271,15 +290,45 @@ void TMainLogic::btnStartClick() {
     try {
         TKeyboard keyboard = KeyboardOf(Platform);
         end = RunInvite(names, options, host, keyboard, logUsable ? &log : nullptr, progress);
-    } catch (...) {
+    } catch (const std::exception& e) {
         // Rethrown whatever it is: the names stay whatever the error.
+        KeepUntypedNames(names, progress, pageOne, true);
+        Display.Failed(e.what(), progress);
+        if (pageOne)
+            ShowRunResult(names, progress, true);
+        throw;
+    } catch (...) {
         KeepUntypedNames(names, progress, pageOne, true);
         throw;
     }
     // A run that did not start typed nothing: the names box stays as it was.
-    if (end != TInviteEnd::NotStarted)
+    if (end != TInviteEnd::NotStarted) {
         KeepUntypedNames(names, progress, pageOne, end != TInviteEnd::Completed);
+        if (pageOne)
+            ShowRunResult(names, progress, end != TInviteEnd::Completed);
+    }
     cleanup.Finish();
+}
+
+bool TMainLogic::TypeAgainRefused(const std::vector<std::string>& names) {
+    // Only the very names the last run typed whole; an "autorun" start has
+    // had no run before it, so it is never asked.
+    if (LastRunTyped.empty() || names != LastRunTyped)
+        return false;
+    if (Prompts.ConfirmNo("The names in the box were all typed in the last run. Type them again?"))
+        return false;
+    return true;
+}
+
+void TMainLogic::ShowRunResult(const std::vector<std::string>& names,
+                               const TInviteProgress& progress, bool endedEarly) {
+    const size_t left = names.size() - std::min(progress.ItemsDone, names.size());
+    View.SetRunResult(RunResultLine(progress.NamesHandled, left));
+    // The box still holds these names; typing them again takes a Yes.
+    if (!endedEarly && left == 0 && progress.NamesHandled > 0)
+        LastRunTyped = names;
+    else
+        LastRunTyped.clear();
 }
 
 void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names,

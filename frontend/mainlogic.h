@@ -15,6 +15,7 @@
 
 #include "core/settings.h"
 #include "frontend/mainview.h"
+#include "frontend/rundisplay.h"
 
 struct TPlatform;
 struct TInviteProgress;
@@ -101,8 +102,17 @@ public:
     TPlatform& Platform;
     IMainView& View;
     IMainPrompts& Prompts;
+    // The run's caption, taskbar and notification.
+    TRunDisplay Display;
 
 private:
+    // Page 1 after a run: the line above Start, and what the names box held
+    // when the run typed all of it (asked about before it is typed again).
+    void ShowRunResult(const std::vector<std::string>& names, const TInviteProgress& progress,
+                       bool endedEarly);
+    bool TypeAgainRefused(const std::vector<std::string>& names);
+    std::vector<std::string> LastRunTyped;
+
     std::string ExecutablePath;
     // The window was iconic at some time during the run.
     bool WasIconic = false;

@@ -27,6 +27,9 @@ public:
     virtual void SetNamesText(const std::string& text) = 0;
     // Inserts at the caret, as the user's paste would.
     virtual void InsertNamesText(const std::string& text) = 0;
+    // Page 1's line above the Start button, saying what the last run did;
+    // the empty text hides it. Shown only while page 1 is.
+    virtual void SetRunResult(const std::string& text) = 0;
 
     // Page 2: the batches the last load made, the index chosen in the batch
     // box (-1 for none) and whether the box is enabled (it offers them).

@@ -61,6 +61,7 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     RunStatus->setStyleSheet("QLabel { background: #ffffe1; color: black; font-size: 16px; "
                              "font-weight: bold; }");
     RunStatus->hide();
+    ui->lbRunResult->hide();
 
     Logic.FormCreate(arguments);
 
@@ -95,6 +96,8 @@ void TfrmMain::UpdatePageState() {
     ui->pcPages->resize(ui->pcPages->width(), look.PageHeight);
     ui->btnStart->setText(ToQ(look.StartCaption));
     ui->btnStart->setToolTip(ToQ(look.StartHint));
+    ui->lbRunResult->setVisible(CurrentPage() == TMainPage::Paste &&
+                                !ui->lbRunResult->text().isEmpty());
     // The Import Names page runs its own clipboard poll while it is open.
     if (CurrentPage() == TMainPage::Import)
         Import->PageEntered();
@@ -152,6 +155,11 @@ void TfrmMain::SetNamesText(const std::string& text) {
 
 void TfrmMain::InsertNamesText(const std::string& text) {
     Paste->InsertNamesText(ToQ(text));
+}
+
+void TfrmMain::SetRunResult(const std::string& text) {
+    ui->lbRunResult->setText(ToQ(text));
+    ui->lbRunResult->setVisible(CurrentPage() == TMainPage::Paste && !text.empty());
 }
 
 const std::vector<std::string>& TfrmMain::BatchList() {

@@ -104,6 +104,7 @@ public:
     std::string NamesText() override;
     void SetNamesText(const std::string& text) override;
     void InsertNamesText(const std::string& text) override;
+    void SetRunResult(const std::string& text) override;
     const std::vector<std::string>& BatchList() override;
     int BatchIndex() override;
     bool BatchBoxEnabled() override;

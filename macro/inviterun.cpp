@@ -22,6 +22,22 @@ constexpr uint32_t FirstWaitMs = 2000;
 // iconic by then stays on screen, and the keyboard with it.
 constexpr uint32_t IconicGraceMs = 1000;
 
+// The key delays of one name, in 10 ms units, as InviteOne sends them; a
+// tap (TapEnter, TapTab) waits 5 units before its key.
+constexpr int16_t ModifierUnits = 1;
+constexpr int16_t PasteKeyUnits = 2;
+constexpr uint64_t TapMs = 50;
+constexpr uint64_t UnitMs = 10;
+// The wait after a pick, before walking back.
+constexpr int PickWaitSeconds = 1;
+
+// How long WaitUntil(ms) takes when nothing cuts it short: whole steps, and
+// one tick more (its targets are a tick late, so it is never short).
+uint64_t FullWaitMs(uint64_t ms) {
+    const uint64_t steps = ms / WaitStepMs;
+    return steps == 0 ? 0 : steps * WaitStepMs + 1;
+}
+
 std::string Count(size_t n, const std::string& noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
@@ -113,11 +129,11 @@ public:
         TInviteEnd end = Check();
         if (end != TInviteEnd::Completed)
             return end;
-        TKeyResult keys = Keys.SendModifierKeys(mkCtrl, true, 1);
+        TKeyResult keys = Keys.SendModifierKeys(mkCtrl, true, ModifierUnits);
         if (keys)
-            keys = Keys.TypeText("v", 2).Keys;
+            keys = Keys.TypeText("v", PasteKeyUnits).Keys;
         // Ctrl comes up whatever became of the V.
-        const TKeyResult ctrlUp = Keys.SendModifierKeys(mkCtrl, false, 1);
+        const TKeyResult ctrlUp = Keys.SendModifierKeys(mkCtrl, false, ModifierUnits);
         if (!keys || !ctrlUp)
             return Check();
 
@@ -146,17 +162,17 @@ public:
             }
         }
         ++Progress.NamesHandled;
-        Host.WaitSeconds(1);
+        Host.WaitSeconds(PickWaitSeconds);
 
         // Back to the search box: three steps, two in old viewers.
         const int steps = Options.OldViewer ? 2 : 3;
         for (int i = 0; i < steps; ++i) {
             if ((end = Check()) != TInviteEnd::Completed)
                 return end;
-            keys = Keys.SendModifierKeys(mkShift, true, 1);
+            keys = Keys.SendModifierKeys(mkShift, true, ModifierUnits);
             if (keys)
                 keys = Keys.TapTab();
-            const TKeyResult shiftUp = Keys.SendModifierKeys(mkShift, false, 1);
+            const TKeyResult shiftUp = Keys.SendModifierKeys(mkShift, false, ModifierUnits);
             if (!keys || !shiftUp)
                 return Check();
         }
@@ -179,6 +195,8 @@ public:
         };
         TWindowId focus = 0;
         int shownLeft = HandoverSeconds;
+        Host.RunStanding({TRunPhase::Handover, 0, Progress.NamesTotal,
+                          FullWaitMs(FirstWaitMs) + NamesLeftMs(0)});
         Host.ShowRunStatus(waiting(shownLeft));
         const bool handed =
             WaitUntil(HandoverSeconds * 1000, Keys.Clock(), Keys.Pump(), [&](uint64_t ms) {
@@ -242,6 +260,7 @@ private:
     TInviteEnd Stop(const std::string& message) {
         Host.ShowRunStatus("");
         if (!message.empty()) {
+            Host.RunEnded(TInviteEnd::NotStarted, Progress);
             Host.RestoreApplication();
             Host.ShowInformation(message);
         }
@@ -257,6 +276,11 @@ private:
 
 public:
     std::string KeyFailure() const { return Guard.KeyFailure.value_or(std::string()); }
+
+    // What the names not begun yet will take, `namesBegun` of them begun.
+    uint64_t NamesLeftMs(int namesBegun) const {
+        return static_cast<uint64_t>(Progress.NamesTotal - namesBegun) * NameDurationMs(Options);
+    }
 };
 
 // Empty when no item was left out for a control character.
@@ -319,7 +343,14 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
     TKeyboard guarded(&guard, keyboard.Clock(), keyboard.Pump());
     TRun run(options, host, log, guard, guarded, progress);
 
+    const size_t count = std::min(items.size(), static_cast<size_t>(MaxNamesPerRun));
+    progress.NamesTotal = static_cast<int>(
+        std::count_if(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(count),
+                      [](const std::string& item) { return IsAvatarName(Trim(item)); }));
+
     host.MinimizeApplication();
+    host.RunStanding({TRunPhase::Starting, 0, progress.NamesTotal,
+                      FullWaitMs(FirstWaitMs) + run.NamesLeftMs(0)});
     // Cut short once it is plain that the window manager ignored the minimize.
     bool minimized = false;
     WaitUntil(FirstWaitMs, keyboard.Clock(), keyboard.Pump(), [&](uint64_t ms) {
@@ -328,7 +359,7 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
     });
 
     bool namesTyped = false;
-    const size_t count = std::min(items.size(), static_cast<size_t>(MaxNamesPerRun));
+    int namesBegun = 0;
     TInviteEnd end = TInviteEnd::Completed;
     for (size_t i = 0; i < count && end == TInviteEnd::Completed; ++i) {
         if (host.CheckCancel())
@@ -349,13 +380,20 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
             }
             const std::string refusal = guard.Target ? std::string() : run.TakeTarget();
             if (!refusal.empty()) {
+                host.RunEnded(TInviteEnd::NotStarted, progress);
                 host.RestoreApplication();
                 host.ShowInformation(refusal);
                 return TInviteEnd::NotStarted;
             }
         }
+        host.RunStanding({TRunPhase::Typing, progress.NamesHandled, progress.NamesTotal,
+                          run.NamesLeftMs(namesBegun++)});
         end = run.InviteOne(name, i);
     }
+    if (end == TInviteEnd::Completed)
+        host.RunStanding({TRunPhase::Typing, progress.NamesHandled, progress.NamesTotal, 0});
+    if (end != TInviteEnd::Cancelled)
+        host.RunEnded(end, progress);
 
     const size_t left = items.size() - progress.ItemsDone;
     if (end == TInviteEnd::KeyFailed || end == TInviteEnd::LogFailed) {
@@ -400,6 +438,16 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
         host.ShowInformation(message);
     }
     return end;
+}
+
+uint64_t NameDurationMs(const TInviteOptions& options) {
+    const uint64_t modifierMs = ModifierUnits * UnitMs;
+    const uint64_t pasteMs = modifierMs + PasteKeyUnits * UnitMs + modifierMs + TapMs;
+    const uint64_t pickMs = options.OldViewer ? TapMs : 2 * TapMs;
+    const uint64_t stepBackMs = modifierMs + TapMs + modifierMs;
+    const int stepsBack = options.OldViewer ? 2 : 3;
+    return pasteMs + FullWaitMs(static_cast<uint64_t>(std::max(options.SearchDelay, 0)) * 1000) +
+           pickMs + FullWaitMs(PickWaitSeconds * 1000) + stepsBack * stepBackMs;
 }
 
 std::optional<std::string> MissingKeysMessage(IKeySink* sink) {

@@ -32,6 +32,34 @@ constexpr int MaxNamesPerRun = 100;
 // desktop did not minimize the program.
 constexpr int HandoverSeconds = 30;
 
+enum class TInviteEnd {
+    Completed,  // every item up to the limit was looked at
+    Cancelled,  // the user restored or closed the window, or did not hand over the keyboard
+    FocusMoved, // another window took the focus; the user was told
+    NotStarted, // the focus was not on a window to type into; the user was told
+    KeyFailed,  // the system did not take a key; the user was told
+    LogFailed,  // a typed name could not be logged; the user was told
+};
+
+// Where a run stands, for the caption and the taskbar while the window is
+// minimized.
+enum class TRunPhase {
+    Starting, // the wait after the minimize
+    Handover, // waiting for the user to click into the viewer
+    Typing,   // before each name, and once more when the last is done
+};
+struct TRunStanding {
+    TRunPhase Phase = TRunPhase::Starting;
+    int NamesDone = 0;  // typed and picked so far
+    int NamesTotal = 0; // avatar names among the items the run looks at
+    // What the run will still wait and type, in milliseconds of its clock:
+    // its waits and key delays, the sound left out. A handover's own wait is
+    // not known in advance and is not counted.
+    uint64_t MsLeft = 0;
+};
+
+struct TInviteProgress;
+
 // What the run needs of the program around it.
 class IInviteHost {
 public:
@@ -59,6 +87,12 @@ public:
     virtual void PlaySoundResource(const std::string& resourceName) = 0;
     // The program's own top-level window, as the key sink names windows.
     virtual TWindowId OwnWindow() = 0;
+    // Told whenever the standing changes (see TRunStanding).
+    virtual void RunStanding(const TRunStanding& standing) = 0;
+    // Once, at every end but the user's own cancel, before the run's sound
+    // and message: the end the user must learn of even without looking. A
+    // handover that ran out or was undone comes as NotStarted.
+    virtual void RunEnded(TInviteEnd end, const TInviteProgress& progress) = 0;
 };
 
 struct TInviteOptions {
@@ -72,15 +106,6 @@ struct TInviteOptions {
     bool LeftoverStaysInList = true;
 };
 
-enum class TInviteEnd {
-    Completed,  // every item up to the limit was looked at
-    Cancelled,  // the user restored or closed the window, or did not hand over the keyboard
-    FocusMoved, // another window took the focus; the user was told
-    NotStarted, // the focus was not on a window to type into; the user was told
-    KeyFailed,  // the system did not take a key; the user was told
-    LogFailed,  // a typed name could not be logged; the user was told
-};
-
 // How far a run got; kept up to date as it goes, so it holds even when the
 // run ends with an error.
 struct TInviteProgress {
@@ -89,6 +114,8 @@ struct TInviteProgress {
     size_t ItemsDone = 0;
     // Names whose pick keys went out (and were logged when logging is on).
     int NamesHandled = 0;
+    // Avatar names among the items the run looks at.
+    int NamesTotal = 0;
     // Names whose pick keys went out but whose log line failed, and why:
     // they are in ItemsDone, not in NamesHandled, and must not be lost.
     std::vector<std::string> Unlogged;
@@ -103,6 +130,9 @@ struct TInviteProgress {
 TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions& options,
                      IInviteHost& host, TKeyboard& keyboard, TSentLog* log,
                      TInviteProgress& progress);
+
+// How long one name takes, its waits and key delays, on an exact clock.
+uint64_t NameDurationMs(const TInviteOptions& options);
 
 // Nothing when `sink` can produce every key a run sends; otherwise the
 // message that tells the user why nothing will be typed.

@@ -6,14 +6,33 @@
 
 #include "core/http.h"
 #include "core/httpaddress.h"
+#include "core/showntext.h"
 
 namespace {
+
+// Headers of an honest reply are a few hundred bytes; libcurl itself refuses
+// a single line of 100 KB.
+constexpr size_t kMaxHeaderBytes = 256 * 1024;
+
+// libcurl's own refusal of overlong headers: "Out of memory" before 8.6.
+bool HeadersTooLarge(CURLcode result) {
+#if LIBCURL_VERSION_NUM >= 0x080600
+    if (result == CURLE_TOO_LARGE)
+        return true;
+#endif
+    return result == CURLE_OUT_OF_MEMORY;
+}
+
+// What of the server's status line an error message shows.
+constexpr size_t kMaxStatusChars = 100;
 
 struct TReply {
     std::string Body;
     std::string StatusLine;
     size_t MaxBodyBytes = 0;
     bool TooLong = false;
+    size_t HeaderBytes = 0;
+    bool HeadersTooLong = false;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* userdata) {
@@ -30,14 +49,18 @@ size_t WriteBody(char* data, size_t size, size_t count, void* userdata) {
 size_t ReadHeader(char* data, size_t size, size_t count, void* userdata) {
     auto* reply = static_cast<TReply*>(userdata);
     const size_t bytes = size * count;
-    const std::string line(data, bytes);
+    reply->HeaderBytes += bytes;
+    if (reply->HeaderBytes > kMaxHeaderBytes) {
+        reply->HeadersTooLong = true;
+        return 0; // makes the transfer fail
+    }
+    const std::string_view line(data, bytes);
     if (line.compare(0, 5, "HTTP/") == 0) {
-        // "HTTP/1.1 404 Not Found": keep "404 Not Found".
+        // "HTTP/1.1 404 Not Found": keep "404 Not Found", as much of it as
+        // a message can show, without the server's control characters.
         const size_t blank = line.find(' ');
-        std::string status = blank == std::string::npos ? line : line.substr(blank + 1);
-        while (!status.empty() && static_cast<unsigned char>(status.back()) <= 32)
-            status.pop_back();
-        reply->StatusLine = status;
+        reply->StatusLine =
+            TextToShow(blank == std::string::npos ? line : line.substr(blank + 1), kMaxStatusChars);
     }
     return bytes;
 }
@@ -97,6 +120,9 @@ private:
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMilliseconds);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMilliseconds);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        // A reply that announces a larger body is refused before it comes.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(Options.MaxBodyBytes));
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
@@ -113,9 +139,11 @@ private:
         curl_slist_free_all(list);
         curl_easy_cleanup(curl);
 
-        if (reply.TooLong)
+        if (reply.TooLong || result == CURLE_FILESIZE_EXCEEDED)
             throw std::runtime_error("The reply from " + url + " is longer than " +
                                      std::to_string(Options.MaxBodyBytes) + " bytes");
+        if (reply.HeadersTooLong || (HeadersTooLarge(result) && reply.Body.empty()))
+            throw std::runtime_error("The reply from " + url + " has headers too long to read");
         if (result == CURLE_OPERATION_TIMEDOUT)
             throw HttpTimedOut(url, Options.TimeoutMilliseconds);
         if (result != CURLE_OK)

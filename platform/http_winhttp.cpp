@@ -10,6 +10,7 @@
 
 #include "core/http.h"
 #include "core/httpaddress.h"
+#include "core/showntext.h"
 #include "platform/platform_win.h"
 
 namespace {
@@ -209,7 +210,9 @@ private:
                 return {};
         }
         if (status >= 400) {
-            const std::string text = Narrow(QueryText(request.Get(), WINHTTP_QUERY_STATUS_TEXT));
+            // As much of the server's reason phrase as a message can show.
+            const std::string text =
+                TextToShow(Narrow(QueryText(request.Get(), WINHTTP_QUERY_STATUS_TEXT)), 100);
             throw std::runtime_error(url + " answered " + std::to_string(status) +
                                      (text.empty() ? "" : " " + text));
         }

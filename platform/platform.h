@@ -8,6 +8,7 @@
 
 #include "core/http.h"
 #include "core/sounds.h"
+#include "macro/keysink.h"
 
 class IKeySink;
 class IKeyClock;
@@ -30,6 +31,31 @@ public:
     virtual void Open(const std::string& url) = 0;
 };
 
+// Where a minimized program shows how its run goes and that it has ended:
+// the taskbar button on Windows; the launcher entry and a desktop
+// notification on Linux. Best effort throughout: without a taskbar, a session
+// bus or a notification service every call quietly does nothing.
+class IRunIndicator {
+public:
+    enum class TState {
+        None,   // idle: no progress shown
+        Normal, // typing: `done` of `total`
+        Paused, // waiting for the user to hand the keyboard over
+        Error,  // stopped by a failure, at `done` of `total`
+    };
+    virtual ~IRunIndicator() = default;
+    // The main window whose taskbar button shows the state; called once,
+    // before the window is first shown.
+    virtual void AttachWindow(TWindowId window) = 0;
+    virtual void SetState(TState state, int done, int total) = 0;
+    // The end of a run: `text` in one notification that replaces the last
+    // one, and the taskbar button asks for attention until the user is back.
+    virtual void NotifyEnd(const std::string& text) = 0;
+    // The user is back at the window: the notification goes, and with it
+    // the request for attention.
+    virtual void Withdraw() = 0;
+};
+
 struct TPlatform {
     std::unique_ptr<IClipboard> Clipboard;
     std::unique_ptr<IUrlOpener> UrlOpener;
@@ -41,11 +67,18 @@ struct TPlatform {
     std::unique_ptr<IKeyClock> Clock;
     std::unique_ptr<IEventPump> Pump;
     std::unique_ptr<IHttpClient> Http;
+    // Null where nothing can show a run's progress.
+    std::unique_ptr<IRunIndicator> Indicator;
     TPlatform();
     ~TPlatform();
     TPlatform(TPlatform&&) noexcept;
     TPlatform& operator=(TPlatform&&) noexcept;
 };
+
+// A text of the program's own, written in UTF-8, in the system's 8-bit text
+// (UTF-8 on Linux, the ANSI code page on Windows); `fallback` where that code
+// page cannot hold it.
+std::string SystemText(const std::string& utf8, const std::string& fallback);
 
 // The real backends for this system (X11 and ALSA on Linux, Win32 on Windows).
 TPlatform CreatePlatform();

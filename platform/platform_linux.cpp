@@ -1,5 +1,6 @@
 // The platform services of a Linux desktop: X11 keys, ALSA sound, libcurl,
-// and the clipboard and URL opener of Qt's X11 connection.
+// the clipboard and URL opener of Qt's X11 connection, and the run indicator
+// on the session bus.
 #include "platform/platform.h"
 
 #include "core/soundplayer.h"
@@ -17,5 +18,6 @@ TPlatform CreatePlatform() {
     platform.Clock = CreateSystemKeyClock();
     platform.Pump = CreateQtEventPump();
     platform.Http = CreateCurlHttpClient();
+    platform.Indicator = CreateDBusRunIndicator();
     return platform;
 }

@@ -9,3 +9,7 @@ std::unique_ptr<IClipboard> CreateQtClipboard();
 // Opens only what IsWebAddress accepts, as the address reads: nothing is
 // guessed from a bare host name or a path.
 std::unique_ptr<IUrlOpener> CreateQtUrlOpener();
+
+// Progress on the launcher entry of "quillane.desktop" and the end-of-run
+// notification, through the session bus; quietly nothing without one.
+std::unique_ptr<IRunIndicator> CreateDBusRunIndicator();

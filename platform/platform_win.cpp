@@ -1,5 +1,5 @@
-// The platform services of Windows: SendInput, PlaySound, WinHTTP, and the
-// Win32 clipboard and shell.
+// The platform services of Windows: SendInput, PlaySound, WinHTTP, the
+// Win32 clipboard and shell, and the taskbar button.
 #include "platform/platform.h"
 
 #include "core/soundplayer.h"
@@ -34,5 +34,6 @@ TPlatform CreatePlatform() {
     platform.Clock = CreateSystemKeyClock();
     platform.Pump = std::make_unique<TWin32EventPump>();
     platform.Http = CreateWinHttpClient();
+    platform.Indicator = CreateTaskbarIndicator();
     return platform;
 }

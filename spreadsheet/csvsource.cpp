@@ -5,126 +5,72 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "core/filebytes.h"
 #include "core/fileio.h"
+#include "spreadsheet/fieldtext.h"
 #include "xls/codepage.h"
 
 namespace {
 
-// Field offsets are kept in 32 bits.
+// Row numbers are ints.
 constexpr uint64_t kMaxFileBytes = std::numeric_limits<int32_t>::max();
 
-// A transactions export is far smaller; the parse takes several times the
-// file's size in memory, so a larger file (or anything else picked by
-// mistake) is refused before it is read.
+// A transactions export is far smaller; a larger file (or anything else
+// picked by mistake) is refused before it is read.
 constexpr uint64_t kMaxCsvFileBytes = uint64_t{64} << 20;
 
-// The file's bytes; failures are this source's errors.
-std::string ReadCsvFile(const std::string& path) {
+// Where every how-many-th row starts is kept, so a row far back is found
+// without reading the file from its start.
+constexpr int kCheckpointRows = 256;
+
+// The file's text, read in one pass: UTF-16 (after its byte-order mark) is
+// converted to UTF-8 as it is read, so only one copy of either is ever held.
+// Failures are this source's errors.
+std::string ReadCsvText(const std::string& path, bool& fromUtf16) {
+    std::string text, head;
+    std::optional<TUtf16ToUtf8> utf16;
+    bool decided = false;
+    uint64_t size = 0;
+    const auto decide = [&] {
+        decided = true;
+        const bool little = head.compare(0, 2, "\xFF\xFE") == 0;
+        if (little || head.compare(0, 2, "\xFE\xFF") == 0) {
+            utf16.emplace(!little);
+            text.reserve(static_cast<size_t>(size / 2));
+            utf16->Append(std::string_view(head).substr(2), text);
+        } else {
+            text.reserve(static_cast<size_t>(size));
+            text = head;
+        }
+        std::string().swap(head);
+    };
     try {
-        return ReadWholeFile(path, kMaxCsvFileBytes);
+        ReadFileInChunks(
+            path, kMaxCsvFileBytes, [&](uint64_t bytes) { size = bytes; },
+            [&](std::string_view chunk) {
+                if (decided) {
+                    if (utf16)
+                        utf16->Append(chunk, text);
+                    else
+                        text.append(chunk);
+                    return;
+                }
+                head.append(chunk); // until the first two bytes are known
+                if (head.size() >= 2)
+                    decide();
+            });
     } catch (const std::runtime_error& e) {
         throw ECsvError(e.what());
     }
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool IsValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra;
-        unsigned char low = 0x80, high = 0xBF; // range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p <= extra || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i <= extra; ++i)
-            if (p[i] < 0x80 || p[i] > 0xBF)
-                return false;
-        p += extra + 1;
-    }
-    return true;
-}
-
-// Valid UTF-8 as UTF-16.
-void Utf8ToUtf16(std::string_view text, std::u16string& out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        uint32_t code = *p;
-        int extra = code < 0x80 ? 0 : code < 0xE0 ? 1 : code < 0xF0 ? 2 : 3;
-        if (extra > 0)
-            code &= 0x3F >> extra;
-        for (int i = 1; i <= extra; ++i)
-            code = (code << 6) | (p[i] & 0x3F);
-        p += extra + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (code >> 10));
-            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(code);
-        }
-    }
-}
-
-void Windows1252ToUtf16(std::string_view text, std::u16string& out) {
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        out += b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : static_cast<char16_t>(b);
-    }
-}
-
-// UTF-16 text (what "Unicode text" exports are) after its byte-order mark, as
-// UTF-8. A lone surrogate or a last odd byte becomes U+FFFD, as editors show
-// them, rather than losing the file.
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-    std::string out;
-    out.reserve(bytes.size() / 2 + bytes.size() / 4);
-    const auto unit = [&](size_t i) -> uint32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        return bigEndian ? (a << 8) | b : (b << 8) | a;
-    };
-    const size_t units = bytes.size() / 2;
-    for (size_t u = 0; u < units; ++u) {
-        uint32_t code = unit(2 * u);
-        if (code >= 0xD800 && code <= 0xDBFF && u + 1 < units) {
-            const uint32_t low = unit(2 * (u + 1));
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                ++u;
-            }
-        }
-        AppendCodePointAsUtf8(out, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
-    }
-    if (bytes.size() % 2 != 0)
-        AppendCodePointAsUtf8(out, 0xFFFD);
-    return out;
+    if (!decided)
+        decide();
+    if (utf16)
+        utf16->Finish(text);
+    fromUtf16 = utf16.has_value();
+    return text;
 }
 
 // The field separator: of comma, semicolon and tab, the one that stands most
@@ -157,19 +103,77 @@ char DetectDelimiter(std::string_view text) {
     return candidates[best];
 }
 
-// 1-based line of the byte at `pos`: CR LF, LF and CR each end a line.
-int LineAt(std::string_view bytes, size_t pos) {
-    int line = 1;
-    for (size_t i = 0; i < pos && i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' ||
-            (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
-            ++line;
-    }
-    return line;
+std::string Quoted(const std::string& fileName) {
+    return "\"" + PathAsText(fileName) + "\"";
 }
 
 std::string Where(const std::string& fileName, int line) {
-    return "Line " + std::to_string(line) + " of \"" + PathAsText(fileName) + "\"";
+    return "Line " + std::to_string(line) + " of " + Quoted(fileName);
+}
+
+// No field of a transactions file comes near this; what lies beyond it is
+// not kept, so a file of one huge field takes no more memory than the file.
+constexpr size_t kMaxFieldBytes = size_t{1} << 20;
+
+void AppendToField(std::string& field, std::string_view bytes) {
+    if (field.size() < kMaxFieldBytes)
+        field.append(bytes.substr(0, kMaxFieldBytes - field.size()));
+}
+
+// Reads the row that starts at `pos` and returns where the next one starts.
+// Each field's bytes, its quotes taken off, are handed to `onField` in `raw`.
+// `line` counts the line ends passed. Throws ECsvError for a quoted field
+// that is never closed.
+template <class OnField>
+size_t ReadRow(std::string_view bytes, size_t pos, char sep, int& line, std::string& raw,
+               const std::string& fileName, OnField&& onField) {
+    const size_t size = bytes.size();
+    for (;;) {
+        raw.clear();
+        if (pos < size && bytes[pos] == '"') {
+            const int openedOn = line;
+            ++pos;
+            for (;;) {
+                const size_t quote = bytes.find('"', pos);
+                if (quote == std::string_view::npos)
+                    throw ECsvError(Where(fileName, openedOn) +
+                                    ": a quoted field is not closed before the end of the file");
+                for (size_t i = pos; i < quote; ++i)
+                    if (bytes[i] == '\n' ||
+                        (bytes[i] == '\r' && (i + 1 >= size || bytes[i + 1] != '\n')))
+                        ++line;
+                AppendToField(raw, bytes.substr(pos, quote - pos));
+                pos = quote + 1;
+                if (pos < size && bytes[pos] == '"') {
+                    AppendToField(raw, "\""); // a doubled quote stands for one
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+        }
+        // Unquoted text, or what follows a closing quote: taken as it is, as
+        // spreadsheets do, up to the next separator or line end.
+        size_t end = pos;
+        while (end < size && bytes[end] != sep && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        AppendToField(raw, bytes.substr(pos, end - pos));
+        pos = end;
+        onField(std::string_view(raw));
+        if (pos < size && bytes[pos] == sep) {
+            ++pos;
+            continue;
+        }
+        break;
+    }
+    if (pos < size) {
+        // A line end: CR LF, LF or CR.
+        if (bytes[pos] == '\r' && pos + 1 < size && bytes[pos + 1] == '\n')
+            ++pos;
+        ++pos;
+        ++line;
+    }
+    return pos;
 }
 
 } // namespace
@@ -178,139 +182,118 @@ std::string Where(const std::string& fileName, int line) {
 
 void TCsvTable::Clear() {
     Text.clear();
-    FieldEnds.clear();
-    RowStarts.clear();
+    Text.shrink_to_fit();
+    Start = 0;
+    Checkpoints.clear();
+    Rows = 0;
     Separator = ',';
     EncodingName = "UTF-8";
+    IsBlank = true;
+    CachedRow = -1;
+    CachedNext = 0;
+    RowText.clear();
+    RowEnds.clear();
 }
 
-int TCsvTable::FieldCount(int row) const {
-    if (row < 0 || row >= RowCount())
-        return 0;
-    const size_t next =
-        static_cast<size_t>(row) + 1 < RowStarts.size() ? RowStarts[row + 1] : FieldEnds.size();
-    return static_cast<int>(next - RowStarts[row]);
-}
-
-std::string_view TCsvTable::Field(int row, int col) const {
-    if (col < 0 || col >= FieldCount(row))
-        return {};
-    const size_t index = RowStarts[row] + static_cast<size_t>(col);
-    const size_t start = index == 0 ? 0 : FieldEnds[index - 1];
-    return std::string_view(Text).substr(start, FieldEnds[index] - start);
-}
-
-void TCsvTable::Parse(std::string_view bytes, const TCodePageConverter& target,
+void TCsvTable::Parse(std::string bytes, const TCodePageConverter& target,
                       const std::string& fileName) {
+    const bool littleEndian = bytes.compare(0, 2, "\xFF\xFE") == 0;
+    if (littleEndian || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        std::string utf8 = Utf16BytesToUtf8(std::string_view(bytes).substr(2), !littleEndian);
+        std::string().swap(bytes);
+        ParseFromUtf16(std::move(utf8), target, fileName);
+        return;
+    }
+    Clear();
+    Text = std::move(bytes);
+    if (Text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        Start = 3; // the byte-order mark is no part of the first field
+    Index(target, fileName, false);
+}
+
+void TCsvTable::ParseFromUtf16(std::string utf8, const TCodePageConverter& target,
+                               const std::string& fileName) {
+    Clear();
+    Text = std::move(utf8); // line numbers stay those of the UTF-16 text
+    Index(target, fileName, true);
+}
+
+void TCsvTable::Index(const TCodePageConverter& target, const std::string& fileName,
+                      bool fromUtf16) {
     try {
-        const bool littleEndian = bytes.substr(0, 2) == "\xFF\xFE";
-        if (littleEndian || bytes.substr(0, 2) == "\xFE\xFF") {
-            // The rest of the parse sees UTF-8; line numbers stay the same.
-            const std::string text = Utf16ToUtf8(bytes.substr(2), !littleEndian);
-            ParseRows(text, target, fileName);
-            EncodingName = "UTF-16";
-        } else {
-            ParseRows(bytes, target, fileName);
+        const std::string_view text(Text);
+        // A NUL byte is in no text file: this is a picture, an archive or the
+        // like, renamed. Where in it the byte sits would tell the user nothing.
+        if (text.find('\0') != std::string_view::npos)
+            throw ECsvError(Quoted(fileName) +
+                            " is neither an Excel workbook nor a text file of transactions");
+        if (text.size() > kMaxFileBytes)
+            throw ECsvError(Quoted(fileName) + ": the file is too large");
+        IsBlank = text.find_first_not_of(" \t\r\n", Start) == std::string_view::npos;
+        Separator = DetectDelimiter(text.substr(Start));
+        Target = &target;
+
+        // The whole text is read once here, so that a malformed file fails
+        // at once rather than part way through a load.
+        bool utf8Seen = false, windows1252Seen = false;
+        int line = 1;
+        std::string raw;
+        for (size_t pos = Start; pos < text.size(); ++Rows) {
+            if (Rows % kCheckpointRows == 0)
+                Checkpoints.push_back(pos);
+            pos = ReadRow(text, pos, Separator, line, raw, fileName, [&](std::string_view field) {
+                const TFieldEncoding encoding = FieldEncoding(field);
+                utf8Seen = utf8Seen || encoding == TFieldEncoding::Utf8;
+                windows1252Seen = windows1252Seen || encoding == TFieldEncoding::Windows1252;
+            });
         }
+        EncodingName = fromUtf16          ? "UTF-16"
+                       : !windows1252Seen ? "UTF-8"
+                       : utf8Seen         ? "UTF-8 and Windows-1252"
+                                          : "Windows-1252";
     } catch (...) {
         Clear(); // a malformed file loads nothing
         throw;
     }
 }
 
-void TCsvTable::ParseRows(std::string_view bytes, const TCodePageConverter& target,
-                          const std::string& fileName) {
-    Clear();
-    if (const void* nul = std::memchr(bytes.data(), 0, bytes.size())) {
-        const size_t pos = static_cast<size_t>(static_cast<const char*>(nul) - bytes.data());
-        throw ECsvError(Where(fileName, LineAt(bytes, pos)) +
-                        " holds a NUL byte: the file is neither an Excel workbook nor a CSV "
-                        "text file");
+bool TCsvTable::LoadRow(int row) const {
+    if (row < 0 || row >= Rows)
+        return false;
+    if (row == CachedRow)
+        return true;
+    // The next row follows the cached one; any other starts from the nearest
+    // checkpoint before it.
+    int at = row / kCheckpointRows * kCheckpointRows;
+    size_t pos = Checkpoints[static_cast<size_t>(row / kCheckpointRows)];
+    if (CachedRow >= at && CachedRow < row) {
+        at = CachedRow + 1;
+        pos = CachedNext;
     }
-    if (bytes.size() > kMaxFileBytes)
-        throw ECsvError("File is too large");
-    size_t pos = 0;
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        pos = 3; // the byte-order mark is no part of the first field
-    const bool utf8 = IsValidUtf8(bytes.substr(pos));
-    EncodingName = utf8 ? "UTF-8" : "Windows-1252";
-    const char sep = Separator = DetectDelimiter(bytes.substr(pos));
-    // UTF-8 stays as it is when the program's text is UTF-8 too; anything else
-    // goes through UTF-16 to the target code page, as workbook text does.
-    const bool asIs = utf8 && target.TargetIsUtf8();
+    int line = 0; // checked by Parse: no error can come now
+    const std::string_view text(Text);
+    for (; at < row; ++at)
+        pos = ReadRow(text, pos, Separator, line, Raw, std::string(), [](std::string_view) {});
+    RowText.clear();
+    RowEnds.clear();
+    CachedNext =
+        ReadRow(text, pos, Separator, line, Raw, std::string(), [&](std::string_view field) {
+            AppendFieldText(RowText, field, *Target, Wide);
+            RowEnds.push_back(RowText.size());
+        });
+    CachedRow = row;
+    return true;
+}
 
-    std::string raw;     // one field's bytes as in the file, when converting
-    std::u16string wide; // the same as UTF-16
-    // Fields that need no conversion go straight into Text.
-    std::string& out = asIs ? Text : raw;
-    if (asIs)
-        Text.reserve(bytes.size() - pos);
-    auto endField = [&] {
-        if (!asIs) {
-            wide.clear();
-            if (utf8)
-                Utf8ToUtf16(raw, wide);
-            else
-                Windows1252ToUtf16(raw, wide);
-            target.AppendUtf16(Text, wide.data(), wide.size());
-            raw.clear();
-        }
-        if (Text.size() > kMaxFileBytes)
-            throw ECsvError("File is too large");
-        FieldEnds.push_back(static_cast<uint32_t>(Text.size()));
-    };
+int TCsvTable::FieldCount(int row) const {
+    return LoadRow(row) ? static_cast<int>(RowEnds.size()) : 0;
+}
 
-    const size_t size = bytes.size();
-    int line = 1;
-    while (pos < size) {
-        // One row: fields up to a line end or the end of the file.
-        RowStarts.push_back(static_cast<uint32_t>(FieldEnds.size()));
-        for (;;) {
-            if (pos < size && bytes[pos] == '"') {
-                const int openedOn = line;
-                ++pos;
-                for (;;) {
-                    const size_t quote = bytes.find('"', pos);
-                    if (quote == std::string_view::npos)
-                        throw ECsvError(Where(fileName, openedOn) +
-                                        ": a quoted field is not closed before the end of the "
-                                        "file");
-                    for (size_t i = pos; i < quote; ++i)
-                        if (bytes[i] == '\n' ||
-                            (bytes[i] == '\r' && (i + 1 >= size || bytes[i + 1] != '\n')))
-                            ++line;
-                    out.append(bytes.data() + pos, quote - pos);
-                    pos = quote + 1;
-                    if (pos < size && bytes[pos] == '"') {
-                        out += '"'; // a doubled quote stands for one
-                        ++pos;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            // Unquoted text, or what follows a closing quote: taken as it is,
-            // as spreadsheets do, up to the next separator or line end.
-            size_t end = pos;
-            while (end < size && bytes[end] != sep && bytes[end] != '\r' && bytes[end] != '\n')
-                ++end;
-            out.append(bytes.data() + pos, end - pos);
-            pos = end;
-            endField();
-            if (pos < size && bytes[pos] == sep) {
-                ++pos;
-                continue;
-            }
-            break;
-        }
-        if (pos < size) {
-            // A line end: CR LF, LF or CR.
-            if (bytes[pos] == '\r' && pos + 1 < size && bytes[pos + 1] == '\n')
-                ++pos;
-            ++pos;
-            ++line;
-        }
-    }
+std::string_view TCsvTable::Field(int row, int col) const {
+    if (col < 0 || !LoadRow(row) || static_cast<size_t>(col) >= RowEnds.size())
+        return {};
+    const size_t start = col == 0 ? 0 : RowEnds[static_cast<size_t>(col) - 1];
+    return std::string_view(RowText).substr(start, RowEnds[static_cast<size_t>(col)] - start);
 }
 
 // ---------------------------------------------------------------- numbers
@@ -371,9 +354,18 @@ bool CsvFieldNumber(std::string_view field, double& number, bool decimalComma) {
 
 void TCsvCellSource::Open(const std::string& fileName) {
     Close();
-    const std::string bytes = ReadCsvFile(fileName);
-    const std::unique_ptr<TCodePageConverter> target = CreateCodePageConverter(Codepage);
-    Rows.Parse(bytes, *target, fileName);
+    Target = CreateCodePageConverter(Codepage);
+    bool fromUtf16 = false;
+    std::string text = ReadCsvText(fileName, fromUtf16);
+    if (fromUtf16)
+        Rows.ParseFromUtf16(std::move(text), *Target, fileName);
+    else
+        Rows.Parse(std::move(text), *Target, fileName);
+    // Said plainly: read as text, an empty file would only hold no transactions.
+    if (Rows.Blank()) {
+        Rows.Clear();
+        throw ECsvError(Quoted(fileName) + " is empty");
+    }
     IsOpen = true;
 }
 

@@ -1,9 +1,12 @@
 #include "spreadsheet/transactionsfile.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "core/filebytes.h"
 #include "core/fileio.h"
 
 namespace {
@@ -15,13 +18,18 @@ struct TFileCloser {
 } // namespace
 
 TTransactionsFormat DetectTransactionsFormat(const std::string& fileName) {
-    std::unique_ptr<std::FILE, TFileCloser> file(OpenFile(fileName, "rb"));
+    // Opened as every file read whole is: a pipe or a device is refused
+    // before anything could wait on it.
+    uint64_t size = 0;
+    std::string reason;
+    bool missing = false;
+    std::unique_ptr<std::FILE, TFileCloser> file(OpenFileToRead(fileName, size, reason, missing));
     if (!file)
-        return TTransactionsFormat::Workbook;
+        ThrowFileError("Cannot open", fileName, reason, missing);
     uint8_t head[8] = {};
     const size_t got = std::fread(head, 1, sizeof(head), file.get());
     if (std::ferror(file.get()))
-        return TTransactionsFormat::Workbook;
+        ThrowFileError("Cannot read", fileName, std::strerror(errno));
     if (TXLSRead::LooksLikeWorkbook(head, got))
         return TTransactionsFormat::Workbook;
     return TTransactionsFormat::Csv;

@@ -12,8 +12,9 @@
 enum class TTransactionsFormat { Workbook, Csv };
 
 // A compound-file signature or a BIFF BOF at the start means a workbook;
-// anything else is read as CSV text. A file that cannot be read counts as a
-// workbook, so that the reader's own message names it.
+// anything else is read as CSV text. A file that cannot be opened or read (a
+// pipe or a device, a missing file, a failure such as too many open files)
+// throws EFileError (core/filebytes.h) at once: no guess is made from it.
 TTransactionsFormat DetectTransactionsFormat(const std::string& fileName);
 
 // The workbook reader or a CSV file behind one cell source, chosen at Open by

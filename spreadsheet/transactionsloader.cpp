@@ -311,6 +311,10 @@ std::string TTransactionsLoad::ReadCellText(int col, int row) {
 
 TTransactionsLoad::TRowClass TTransactionsLoad::Classify(const std::string& type, int payment,
                                                          const std::string& name) {
+    // A sale or payment with a blank name cell names nobody to invite: it is
+    // no name found, and would leave an empty item in its batch.
+    if (name.empty() && (type == "Object Sale" || type == "Payment"))
+        return TRowClass::NonSale;
     if (type == "Object Sale")
         return TRowClass::Taken;
     if (type != "Payment")

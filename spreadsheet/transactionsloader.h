@@ -102,7 +102,7 @@ struct TLoadCounts {
     int LogEntries = 0;
     int Transactions = 0; // rows counted by the counting pass
     int Refunds = 0;
-    int NonSales = 0;
+    int NonSales = 0; // other types, payments of no whole positive amount, blank names
     int Dupes = 0;
     int Taken = 0; // names added to batches, an unfinished batch included
     int Total = 0; // names in finished batches

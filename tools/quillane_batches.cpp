@@ -7,11 +7,13 @@
 //
 // --log defaults to quillane's sent-names log, --batch-size to its settings
 // file's "Batch Size" (20 when unset), found where quillane itself would
-// find them. The log is only read. Exit status: 0 done, 1 the load failed
-// (message on stderr), 2 usage.
+// find them. The log is only read. Exit status: 0 done, 1 the load failed or
+// its output could not be written (message on stderr), 2 usage.
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -98,8 +100,22 @@ void Help() {
                "  -h, --help      show this help and exit\n"
                "  --version       show the version and exit\n"
                "\n"
-               "Exit status: 0 done, 1 the load failed, 2 usage error.\n",
+               "Exit status: 0 done, 1 the load failed or the output could not be\n"
+               "written, 2 usage error.\n",
                stdout);
+}
+
+// Standard output flushed: on a full disk or a closed pipe the status says so
+// and the reason is on stderr, so a script never takes a cut-off list for
+// the whole one.
+int Finish(int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    const int error = errno;
+    std::fprintf(stderr, "quillane-batches: cannot write the output: %s\n",
+                 error ? std::strerror(error) : "write error");
+    return kLoadFailed;
 }
 
 bool ParseInt(const std::string& text, int& value) {
@@ -133,10 +149,10 @@ int main(int argc, char** argv) {
             haveBatchSize = true;
         } else if (arg == "-h" || arg == "--help") {
             Help();
-            return 0;
+            return Finish(0);
         } else if (arg == "--version") {
             PrintVersion(stdout, "quillane-batches");
-            return 0;
+            return Finish(0);
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             PrintUnknownOption(stderr, "quillane-batches", arg);
             Usage();
@@ -168,7 +184,12 @@ int main(int argc, char** argv) {
         }
     } else {
         TSettings settings;
-        LoadSettings(settings, TIniFile(files.SettingsFile));
+        const TIniFile ini(files.SettingsFile);
+        LoadSettings(settings, ini);
+        // The batch size then is the default: said, not left for the user
+        // to wonder about.
+        if (const auto problem = SettingsReadErrorText(ini))
+            PrintLine(stderr, "quillane-batches: " + *problem + ".");
         batchSize = settings.BatchSize;
     }
 
@@ -185,9 +206,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fflush(stdout);
         PrintLine(stderr, e.what());
-        return kLoadFailed;
+        return Finish(kLoadFailed);
     }
     for (const std::string& batch : batches)
         PrintLine(stdout, batch);
-    return std::fflush(stdout) == 0 ? 0 : kLoadFailed;
+    return Finish(0);
 }

@@ -32,6 +32,10 @@ TfrmMain::TfrmMain(TPlatform& platform, std::vector<std::string> arguments,
     SetWindowPos((*this)[ui_TfrmMain::pcPages], HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     CentreOn(nullptr);
+    ShowWindow((*this)[ui_TfrmMain::lbRunResult], SW_HIDE);
+    // The taskbar button shows the run's progress once the taskbar exists.
+    if (Platform.Indicator)
+        Platform.Indicator->AttachWindow(OwnWindow());
 
     OnChange[(*this)[ui_TfrmMain::pcPages]] = [this] { pcPagesChange(); };
     OnClick[(*this)[ui_TfrmMain::btnStart]] = [this] { Logic.btnStartClick(); };
@@ -70,6 +74,7 @@ void TfrmMain::UpdatePageState() {
     SetControlText((*this)[ui_TfrmMain::btnStart], ToWide(look.StartCaption));
     Controls->SetHint(ui_TfrmMain::btnStart, ToWide(look.StartHint));
     Import->PageShown(CurrentPage() == TMainPage::Import);
+    ShowRunResultLine();
     // The instructions below the page control show again where it shrank.
     InvalidateRect(Handle, nullptr, TRUE);
 }
@@ -88,6 +93,17 @@ void TfrmMain::SetNamesText(const std::string& text) {
 
 void TfrmMain::InsertNamesText(const std::string& text) {
     Paste->InsertNamesText(text);
+}
+
+void TfrmMain::SetRunResult(const std::string& text) {
+    RunResult = text;
+    SetControlText((*this)[ui_TfrmMain::lbRunResult], ToWide(text));
+    ShowRunResultLine();
+}
+
+void TfrmMain::ShowRunResultLine() {
+    const bool shown = CurrentPage() == TMainPage::Paste && !RunResult.empty();
+    ShowWindow((*this)[ui_TfrmMain::lbRunResult], shown ? SW_SHOWNA : SW_HIDE);
 }
 
 int TfrmMain::BatchIndex() {

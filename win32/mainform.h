@@ -50,6 +50,7 @@ public:
     std::string NamesText() override;
     void SetNamesText(const std::string& text) override;
     void InsertNamesText(const std::string& text) override;
+    void SetRunResult(const std::string& text) override;
     const std::vector<std::string>& BatchList() override { return Sheet->Batches; }
     int BatchIndex() override;
     bool BatchBoxEnabled() override;
@@ -73,6 +74,9 @@ protected:
 
 private:
     void Restored();
+    // Page 1's line above Start, shown on page 1 only.
+    void ShowRunResultLine();
+    std::string RunResult;
     TPlatform& Platform;
     bool WasMinimized = false;
     // What a run waits for, over the step 4 to 6 instructions; made when

@@ -123,6 +123,30 @@ TEST(CurlHttpClient, ARedirectFromHttpsNeverGoesToPlainHttp) {
     EXPECT_EQ(http->Get(acrossHop.BaseUrl() + "/", Headers), "arrived");
 }
 
+TEST(CurlHttpClient, WhatAServerSaysIsCutBeforeAMessageShowsIt) {
+    // A 90 KB reason phrase with control characters: the message shows the
+    // status and a short, clean start of the phrase.
+    TServerReply hostile = Answer(404, "error page");
+    hostile.Reason = "Not\x01\x1b[31mFound " + std::string(90000, 'x');
+    TTestServer server(hostile);
+    auto http = CreateCurlHttpClient();
+    const std::string url = server.BaseUrl() + "/updates.php";
+    const std::string error = ErrorOf(*http, url);
+    EXPECT_EQ(error.rfind(url + " answered 404 Not [31mFound xxx", 0), 0u) << error.substr(0, 200);
+    EXPECT_LT(error.size(), url.size() + 120) << error.substr(0, 200);
+    EXPECT_EQ(error.substr(error.size() - 3), "...");
+
+    // Headers of megabytes: refused, in words, not as the library's "Out of memory".
+    for (const size_t bytes : {size_t{300} * 1024, size_t{5} << 20}) {
+        SCOPED_TRACE(bytes);
+        TServerReply swollen = Answer(200, "UPDATE|2.2|https://example.org/x|y|m");
+        swollen.FillerBytes = bytes;
+        TTestServer big(swollen);
+        EXPECT_EQ(ErrorOf(*http, big.BaseUrl() + "/"),
+                  "The reply from " + big.BaseUrl() + "/ has headers too long to read");
+    }
+}
+
 TEST(CurlHttpClient, AnOverlongReplyIsRefused) {
     TTestServer server(Answer(200, std::string(5000, 'x')));
     THttpOptions options;

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
 
+#include "core/fileio.h"
 #include "core/inifile.h"
 #include "support/tempdir.h"
 
@@ -209,6 +212,67 @@ TEST(IniFile, TheNewFileIsMadeAfreshNeverThroughWhatHasItsName) {
         EXPECT_FALSE(fs::exists(elsewhere));
         EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
     }
+}
+
+TEST(IniFile, ALinkedFileIsWrittenThroughItsLinkWhichStays) {
+    // A settings file kept elsewhere (a synced folder) and linked: the
+    // target gets the new text, the link is left as the user made it.
+    namespace fs = std::filesystem;
+    TTempDir dir;
+    fs::create_directory(dir.File("real"));
+    fs::create_directory(dir.File("app"));
+    const std::string target = dir.File("real/q.ini"), link = dir.File("app/q.ini");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool targetExists;
+    } cases[] = {
+        {"an absolute link", [&] { fs::create_symlink(target, link); }, true},
+        {"a relative link", [&] { fs::create_symlink("../real/q.ini", link); }, true},
+        {"a link to a link",
+         [&] {
+             fs::create_symlink(target, dir.File("real/middle.ini"));
+             fs::create_symlink("../real/middle.ini", link);
+         },
+         true},
+        {"a link to a file not made yet", [&] { fs::create_symlink(target, link); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(link);
+        fs::remove(target);
+        fs::remove(dir.File("real/middle.ini"));
+        if (c.targetExists) {
+            WriteFile(target, "[A]\r\nold=1\r\n");
+            fs::permissions(target, fs::perms(0640));
+        }
+        c.make();
+        const fs::path linkText = fs::read_symlink(link);
+        TIniFile ini(link);
+        ini.WriteString("A", "k", "v");
+        ini.UpdateFile();
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), linkText);
+        EXPECT_EQ(ReadFile(target), c.targetExists ? "[A]\r\nold=1\r\nk=v\r\n" : "[A]\r\nk=v\r\n");
+        if (c.targetExists) {
+            EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+        }
+        for (const char* folder : {"app", "real"})
+            for (const auto& entry : fs::directory_iterator(dir.File(folder)))
+                EXPECT_EQ(entry.path().string().find(".tmp~"), std::string::npos) << entry.path();
+    }
+
+    // Links in a loop lead nowhere: refused, nothing written.
+    fs::remove(link);
+    fs::create_symlink("q.ini", link);
+    try {
+        ReplaceFileContents(link, "[A]\r\n");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to write to " + link + ": " + std::strerror(ELOOP));
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 TEST(IniFile, AFolderInPlaceOfTheFileIsNoMissingFileAndIsNeverReplaced) {

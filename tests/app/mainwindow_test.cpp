@@ -267,6 +267,24 @@ TEST_F(MainWindowTest, PageSwitchingResizesAndRelabelsTheStartButton) {
     EXPECT_FALSE(w.Import->oTimerClipboard.isActive());
 }
 
+// Page 1's line about the last run shows on page 1 only, and not while empty.
+TEST_F(MainWindowTest, TheRunResultLineShowsOnPageOneOnly) {
+    WriteQuietSettings();
+    TfrmMain& w = Create();
+    w.FormShow();
+    auto* line = FindControl<QLabel>(w, "lbRunResult");
+    EXPECT_TRUE(line->isHidden());
+    w.SetRunResult("All 2 names typed: press \"Send Invitations\" in the viewer.");
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(), "All 2 names typed: press \"Send Invitations\" in the viewer.");
+    Controls(w).pcPages->setCurrentIndex(1);
+    EXPECT_TRUE(line->isHidden());
+    Controls(w).pcPages->setCurrentIndex(0);
+    EXPECT_FALSE(line->isHidden());
+    w.SetRunResult("");
+    EXPECT_TRUE(line->isHidden());
+}
+
 TEST_F(MainWindowTest, PasteNamesAppendsALineUnlessBusy) {
     WriteQuietSettings();
     TfrmMain& w = Create();

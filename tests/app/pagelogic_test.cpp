@@ -10,6 +10,7 @@
 #include "core/commandline.h"
 #include "core/importsummary.h"
 #include "core/runnames.h"
+#include "core/showntext.h"
 #include "core/updatereply.h"
 
 using Strings = std::vector<std::string>;
@@ -52,6 +53,51 @@ TEST(UpdateReplyTest, OnlyAFullUpdateReplyOffers) {
                                           c.message);
         else
             EXPECT_EQ(offer.Question, "");
+    }
+}
+
+TEST(UpdateReplyTest, FieldsAreCutAndCleanedBeforeTheyAreShown) {
+    // A 900 KB version, control characters and a message of many lines: the
+    // question stays a box that fits on the screen.
+    const std::string body = "UPDATE|" + std::string(900000, '9') +
+                             "|https://e.org/d|x|New:\tfaster\x07\x1b\r\n" + std::string(20, '\n') +
+                             "line\n" + std::string(5000, 'm');
+    const TUpdateOffer offer = ParseUpdateReply(body);
+    ASSERT_TRUE(offer.Offered);
+    EXPECT_EQ(offer.Version, std::string(kMaxVersionChars, '9') + "...");
+    const std::string message = offer.Question.substr(offer.Question.find("\r\n\r\n") + 4);
+    EXPECT_EQ(message.substr(0, 23), "New: faster\r\n\r\nline\r\nmm");
+    // Each line break counts as one character of the limit.
+    EXPECT_EQ(message.size(), kMaxMessageChars + 3 + 3);
+    EXPECT_EQ(message.substr(message.size() - 4), "m...");
+}
+
+TEST(TextToShowTest, ControlCharactersGoAndLongTextIsCut) {
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t maxChars, maxLines;
+        std::string shown;
+    } cases[] = {
+        {"plain", "2.2", 24, 1, "2.2"},
+        {"controls are one blank, none at the ends", "\x01 Not\x1b\x7f\tFound\r\n", 24, 1,
+         "Not Found"},
+        {"line breaks are blanks on one line", "a\r\nb\nc", 24, 1, "a b c"},
+        {"and CR LF on several, one empty line at most", "a\rb\nc\r\n\r\n\n\nd", 24, 5,
+         "a\r\nb\r\nc\r\n\r\nd"},
+        {"breaks at the start and end show nothing", "\n\n a \n\n", 24, 5, "a"},
+        {"too many lines", "1\n2\n3\n4", 24, 2, "1\r\n2..."},
+        {"cut at the limit", "abcdef", 4, 1, "abcd..."},
+        {"at the limit: no cut", "abcd", 4, 1, "abcd"},
+        {"UTF-8 counts characters, never split", "\xC3\xA9\xC3\xA9\xE2\x82\xAC!", 3, 1,
+         "\xC3\xA9\xC3\xA9\xE2\x82\xAC..."},
+        {"bytes that are no UTF-8 stay within four per character", std::string(100, '\xA0'), 2, 1,
+         std::string(8, '\xA0') + "..."},
+        {"only controls", "\x01\x02", 24, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TextToShow(c.text, c.maxChars, c.maxLines), c.shown);
     }
 }
 

@@ -31,6 +31,8 @@ struct TServerReply {
     std::string Location;
     bool Silent = false; // reads the request and never answers
     bool Tls = false;
+    std::string Reason;     // the reason phrase instead of the usual one
+    size_t FillerBytes = 0; // a header of this many bytes
 };
 
 // The update query as the server saw it: path, query and the two headers.
@@ -103,6 +105,12 @@ public:
             args.insert(args.end(), {"--location", reply.Location});
         if (reply.Silent)
             args.push_back("--silent");
+        if (!reply.Reason.empty()) {
+            WriteFile(Dir.File("reason"), reply.Reason);
+            args.insert(args.end(), {"--reason-file", Dir.File("reason")});
+        }
+        if (reply.FillerBytes > 0)
+            args.insert(args.end(), {"--filler-bytes", std::to_string(reply.FillerBytes)});
         if (reply.Tls) {
             const TTestCertificate& certificate = TTestCertificate::Get();
             args.insert(args.end(),

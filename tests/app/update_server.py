@@ -26,7 +26,14 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--log")
+    parser.add_argument("--reason-file", help="the status line's reason phrase, as bytes")
+    parser.add_argument("--filler-bytes", type=int, default=0,
+                        help="a header of this many bytes")
     args = parser.parse_args()
+    reason = None
+    if args.reason_file:
+        with open(args.reason_file, "rb") as f:
+            reason = f.read()
 
     body = b""
     if args.body_file:
@@ -40,7 +47,7 @@ def main():
             if args.silent:
                 time.sleep(3600)
                 return
-            send_reply(self, args.status, body, args.location)
+            send_reply(self, args.status, body, args.location, reason, args.filler_bytes)
 
         def log_message(self, *unused):
             pass

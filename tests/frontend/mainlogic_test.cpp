@@ -42,10 +42,19 @@ public:
         Events.push_back("page " + std::to_string(static_cast<int>(page)));
     }
     void UpdatePageState() override {}
-    void SetCaption(const std::string& text) override { Events.push_back("caption " + text); }
+    // Every caption; Events has only FormShow's (a run's captions
+    // have tests of their own).
+    Texts Captions;
+    void SetCaption(const std::string& text) override {
+        if (Captions.empty() && text == TMainLogic::Caption())
+            Events.push_back("caption " + text);
+        Captions.push_back(text);
+    }
     std::string NamesText() override { return Names; }
     void SetNamesText(const std::string& text) override { Names = text; }
     void InsertNamesText(const std::string& text) override { Names = text + Names; }
+    std::string RunResult;
+    void SetRunResult(const std::string& text) override { RunResult = text; }
     const std::vector<std::string>& BatchList() override { return Batches; }
     int BatchIndex() override { return Batch; }
     bool BatchBoxEnabled() override { return BatchEnabled; }
@@ -347,9 +356,15 @@ TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatu
     for (const bool autoClose : {false, true}) {
         SCOPED_TRACE(autoClose);
         Window.Events.clear();
+        Fakes.Indicator->Calls.clear();
         Logic.AutoClose = autoClose;
         Window.Names = "Ava Sample\nBen Second\nCid Third";
         Logic.btnStartClick();
+        // The taskbar shows the failure, the notification says it.
+        ASSERT_GE(Fakes.Indicator->Calls.size(), 3u);
+        const Texts shown(Fakes.Indicator->Calls.begin() + 1, Fakes.Indicator->Calls.begin() + 3);
+        EXPECT_EQ(shown, (Texts{"error 0/3", "notify Typing stopped: a name could not be written "
+                                             "to the names log. 0 names typed."}));
         EXPECT_EQ(Window.Names, "Ava Sample\nBen Second\nCid Third");
         EXPECT_EQ(Enters(), autoClose ? 4u : 2u) << "no name after the failed one";
         EXPECT_EQ(Logic.ExitCode, autoClose ? 4 : 0);
@@ -569,3 +584,180 @@ TEST(PageLook, TheImportPageIsTallAndPollsOnlyWhenAskedTo) {
 }
 
 } // namespace
+
+namespace {
+
+const std::string Own = TMainLogic::Caption();
+// The middle dot in the system's text: UTF-8 on Linux, the ANSI code page
+// on Windows.
+const std::string Dot = " " + SystemText("\xC2\xB7", "-") + " ";
+const std::string Done3 = "notify 3 names typed. Press \"Send Invitations\" in the viewer.";
+
+} // namespace
+
+// The caption and the taskbar state through a run, on the fake clock: a name
+// takes 2402 ms at a search delay of 1 s, the start 2001 ms more.
+TEST_F(MainLogicTest, ARunShowsItsCountAndTimeLeftOnTheCaptionAndTheTaskbar) {
+    struct Case {
+        const char* name;
+        std::string names;
+        std::function<void()> script; // set up after the start
+        Texts captions;
+        Texts indicator;
+    };
+    int enters = 0;
+    const Case cases[] = {
+        {"to the end",
+         "Ava Sample\nBen Second\nCid Third",
+         nullptr,
+         {"0/3" + Dot + "10 s left" + Dot + Own, "0/3" + Dot + "8 s left" + Dot + Own,
+          "1/3" + Dot + "5 s left" + Dot + Own, "2/3" + Dot + "3 s left" + Dot + Own,
+          "3/3" + Dot + Own, Own},
+         {"normal 0/3", "normal 1/3", "normal 2/3", "normal 3/3", "none", Done3}},
+        {"a stop: another window takes the focus after the first name",
+         "Ava Sample\nBen Second\nCid Third",
+         [&] {
+             Fakes.Keys->FocusScript = [&] {
+                 for (const auto& e : Fakes.Keys->Events)
+                     enters += e.VirtualKey == vkReturn && e.Down;
+                 const bool moved = enters > 2;
+                 enters = 0;
+                 return moved ? TWindowId(99) : ViewerWindow;
+             };
+         },
+         {"0/3" + Dot + "10 s left" + Dot + Own, "0/3" + Dot + "8 s left" + Dot + Own,
+          "1/3" + Dot + "5 s left" + Dot + Own, Own},
+         {"normal 0/3", "normal 1/3", "error 1/3",
+          "notify Typing stopped: another window took the keyboard focus. 1 name typed.", "none",
+          "withdraw"}},
+        {"the handover wait on a desktop that does not minimize",
+         "Ava Sample\nBen Second",
+         [&] {
+             Window.Minimizes = false;
+             Fakes.Keys->FocusScript = [&] {
+                 return Fakes.Clock->NowMs > 5000 ? ViewerWindow : TWindowId(7);
+             };
+         },
+         {"0/2" + Dot + "7 s left" + Dot + Own, "0/2" + Dot + "click into the viewer" + Dot + Own,
+          "0/2" + Dot + "5 s left" + Dot + Own, "1/2" + Dot + "3 s left" + Dot + Own,
+          "2/2" + Dot + Own, Own},
+         {"normal 0/2", "paused 0/2", "normal 0/2", "normal 1/2", "normal 2/2", "none",
+          "notify 2 names typed. Press \"Send Invitations\" in the viewer."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Logic.HandleAppRestore(); // the user is back: the last run's end is withdrawn
+        Fakes.Keys->Events.clear();
+        Fakes.Keys->FocusScript = nullptr;
+        Window.Minimizes = true;
+        Window.Captions.clear();
+        Fakes.Indicator->Calls.clear();
+        Window.Names = c.names;
+        if (c.script)
+            c.script();
+        Logic.btnStartClick();
+        EXPECT_EQ(Window.Captions, c.captions);
+        EXPECT_EQ(Fakes.Indicator->Calls, c.indicator);
+    }
+}
+
+TEST_F(MainLogicTest, TheEndIsShownWithoutSoundAndWithdrawnWhenTheUserIsBack) {
+    Window.Names = "Ava Sample\nBen Second\nCid Third";
+    // A sound that cannot play ends the run as one that can.
+    for (const bool sound : {false, true}) {
+        SCOPED_TRACE(sound);
+        Logic.Settings.MacroPlaySound = sound;
+        Fakes.Indicator->Calls.clear();
+        Window.Names = "Ava Sample\nBen Second\nCid Third";
+        Window.Events.clear();
+        Window.ConfirmAnswer = true; // type them again
+        Logic.btnStartClick();
+        ASSERT_FALSE(Fakes.Indicator->Calls.empty());
+        EXPECT_EQ(Fakes.Indicator->Calls.back(), Done3);
+        EXPECT_EQ(Fakes.Sound->Played.size(), sound ? 1u : 0u);
+        // Restoring the window from the taskbar: the notification goes.
+        Window.IconicNow = false;
+        Logic.HandleAppRestore();
+        EXPECT_EQ(Fakes.Indicator->Calls.back(), "withdraw");
+        Fakes.Sound->Played.clear();
+    }
+    // A failed key: the error state until the user has read the box.
+    Fakes.Indicator->Calls.clear();
+    Fakes.Keys->FailScript = [](uint16_t key, bool) {
+        return key == vkTab ? std::string("refused") : std::string();
+    };
+    Window.Names = "Ava Sample";
+    Logic.btnStartClick();
+    EXPECT_EQ(Fakes.Indicator->Calls,
+              (Texts{"normal 0/1", "error 0/1",
+                     "notify Typing stopped: a key could not be sent to the viewer. 0 names typed.",
+                     "none", "withdraw"}));
+    // An error that leaves the run: error state and a notification naming it.
+    Fakes.Keys->FailScript = nullptr;
+    Fakes.Clipboard->Fail = true;
+    Fakes.Indicator->Calls.clear();
+    EXPECT_THROW(Logic.btnStartClick(), std::runtime_error);
+    EXPECT_EQ(Fakes.Indicator->Calls,
+              (Texts{"normal 0/1", "error 0/1",
+                     "notify Typing stopped: Cannot open clipboard. 0 names typed."}));
+}
+
+// Page 1 says what the run did, and names it typed whole are typed again
+// only when the user says so.
+TEST_F(MainLogicTest, PageOneSaysWhatTheRunDidAndAsksBeforeTypingTheSameNamesAgain) {
+    std::string many;
+    for (int i = 0; i < 150; ++i)
+        many += "Name N" + std::to_string(i) + "\n";
+    Window.Names = many;
+    Logic.btnStartClick();
+    EXPECT_EQ(Window.RunResult, "100 names typed, 50 left: press Start Macro to go on.");
+    EXPECT_EQ(Enters(), 200u);
+
+    // The rest: no question, it was not typed.
+    Logic.btnStartClick();
+    EXPECT_FALSE(Window.Has("confirm-no"));
+    EXPECT_EQ(Window.RunResult, "All 50 names typed: press \"Send Invitations\" in the viewer.");
+    EXPECT_EQ(Enters(), 300u);
+
+    const std::string question = "confirm-no The names in";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        Window.Events.clear();
+        Window.ConfirmAnswer = yes;
+        Logic.btnStartClick();
+        EXPECT_TRUE(Window.Has(question));
+        EXPECT_EQ(Enters(), yes ? 400u : 300u);
+    }
+    // Other names in the box: no question.
+    Window.Events.clear();
+    Window.Names = "Ava Sample";
+    Logic.btnStartClick();
+    EXPECT_FALSE(Window.Has(question));
+    EXPECT_EQ(Window.RunResult, "1 name typed: press \"Send Invitations\" in the viewer.");
+}
+
+TEST(RunTexts, TimeLeftRoundsUpAndNamesTheEnd) {
+    const struct {
+        uint64_t ms;
+        const char* text;
+    } times[] = {{1, "1 s left"},       {1000, "1 s left"},     {1001, "2 s left"},
+                 {58001, "59 s left"},  {59001, "1 min left"},  {60000, "1 min left"},
+                 {60001, "2 min left"}, {542201, "10 min left"}};
+    for (const auto& t : times)
+        EXPECT_EQ(TimeLeftText(t.ms), t.text) << t.ms;
+
+    TInviteProgress progress;
+    progress.NamesHandled = 100;
+    progress.NamesTotal = 100;
+    EXPECT_EQ(RunEndText(TInviteEnd::Completed, progress, 0),
+              "100 names typed. Press \"Send Invitations\" in the viewer.");
+    EXPECT_EQ(RunEndText(TInviteEnd::Completed, progress, 50),
+              "100 names typed, 50 left for the next run. Press \"Send Invitations\" in the "
+              "viewer.");
+    progress.NamesTotal = progress.NamesHandled = 0;
+    EXPECT_EQ(RunEndText(TInviteEnd::Completed, progress, 0),
+              "The run ended: the list held no avatar name.");
+    EXPECT_EQ(RunResultLine(0, 0), "");
+    // A list without avatar names: only the wait is left to show.
+    EXPECT_EQ(RunCaption({TRunPhase::Starting, 0, 0, 2001}, "Q"), "3 s left" + Dot + "Q");
+}

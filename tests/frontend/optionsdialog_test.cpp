@@ -277,6 +277,7 @@ protected:
     std::string NamesText() override { return ""; }
     void SetNamesText(const std::string&) override {}
     void InsertNamesText(const std::string&) override {}
+    void SetRunResult(const std::string&) override {}
     const std::vector<std::string>& BatchList() override { return NoBatches; }
     int BatchIndex() override { return -1; }
     bool BatchBoxEnabled() override { return false; }

@@ -94,7 +94,7 @@ QUILLANE=$!
 PIDS+=($QUILLANE)
 if [ "$TILING" = 1 ]; then
     # Not minimized: the user clicks into the receiver once the program waits.
-    wait_for 20 bash -c '[ -n "$(xdotool search --all --pid "$1" --name "^Quillane 2\.1")" ]' _ "$QUILLANE" ||
+    wait_for 20 bash -c '[ -n "$(xdotool search --all --pid "$1" --name "Quillane 2\.1 - Macro by Orrinwell$")" ]' _ "$QUILLANE" ||
         fail "no main window"
     sleep 3
     focus_window "$RECEIVER_WIN"

@@ -71,6 +71,20 @@ public:
         Clipboard.push_back(text);
     }
     void PlaySoundResource(const std::string& name) override { Act("sound " + name); }
+    // Each standing with the clock's time when it was told.
+    struct TToldStanding {
+        uint32_t AtMs;
+        TRunStanding Standing;
+    };
+    std::vector<TToldStanding> Standings;
+    void RunStanding(const TRunStanding& standing) override {
+        Standings.push_back({Clock.NowMs, standing});
+    }
+    // The ends told, with the clock's time.
+    std::vector<std::pair<uint32_t, TInviteEnd>> Ends;
+    void RunEnded(TInviteEnd end, const TInviteProgress&) override {
+        Ends.push_back({Clock.NowMs, end});
+    }
 
     std::string KeysText() const { return Keys.Format(0); }
 
@@ -787,3 +801,54 @@ TEST(WaitSeconds, WaitsInTenthsAndNeverLessThanAsked) {
 }
 
 } // namespace
+
+// The time left at each standing is what the run then still takes, to the
+// millisecond, whatever the options; the last standing is the whole list.
+TEST(InviteRun, TheTimeLeftIsExactOnTheClock) {
+    TInviteOptions current; // search delay 4: about 5.4 s a name
+    TInviteOptions old;
+    old.OldViewer = true;
+    old.SearchDelay = 0;
+    TInviteOptions slow;
+    slow.SearchDelay = 9;
+    EXPECT_EQ(NameDurationMs(current), 5402u);
+    for (const TInviteOptions& options : {current, old, slow}) {
+        SCOPED_TRACE(options.SearchDelay);
+        TFakeHost host;
+        host.Clock.NowMs = 1000;
+        EXPECT_EQ(
+            Invite({"Ava Sample", "Ben", "", "Cid Third", "Dee Fourth"}, options, host, nullptr),
+            TInviteEnd::Completed);
+        ASSERT_EQ(host.Ends.size(), 1u);
+        const uint32_t endMs = host.Ends[0].first;
+        ASSERT_EQ(host.Standings.size(), 5u); // the start, three names, the end
+        int done = 0;
+        for (const auto& told : host.Standings) {
+            EXPECT_EQ(told.AtMs + told.Standing.MsLeft, endMs);
+            EXPECT_EQ(told.Standing.NamesTotal, 3);
+            EXPECT_GE(told.Standing.NamesDone, done);
+            done = told.Standing.NamesDone;
+        }
+        EXPECT_EQ(done, 3);
+        EXPECT_EQ(host.Standings.front().Standing.Phase, TRunPhase::Starting);
+    }
+}
+
+// Every end but the user's own cancel is told once, before the sound and
+// the message.
+TEST(InviteRun, TheEndIsToldBeforeTheSoundAndTheMessage) {
+    TFakeHost host;
+    host.Keys.FailScript = [](uint16_t key, bool) {
+        return key == vkTab ? std::string("refused") : std::string();
+    };
+    EXPECT_EQ(Invite({"Ava Sample"}, TInviteOptions(), host, nullptr), TInviteEnd::KeyFailed);
+    ASSERT_EQ(host.Ends.size(), 1u);
+    EXPECT_EQ(host.Ends[0].second, TInviteEnd::KeyFailed);
+    ASSERT_FALSE(host.Actions.empty());
+    EXPECT_LE(host.Ends[0].first, std::stoul(host.Actions.back()));
+
+    TFakeHost cancelled;
+    cancelled.CancelAt(3000);
+    EXPECT_EQ(Invite({"Ava Sample"}, TInviteOptions(), cancelled, nullptr), TInviteEnd::Cancelled);
+    EXPECT_TRUE(cancelled.Ends.empty());
+}

@@ -84,6 +84,34 @@ TEST(BatchesCliTest, DefaultsComeFromBesideTheProgramAndTheLogIsOnlyRead) {
     EXPECT_NE(r.Out.find("\n1 batch of 20 names created.\n"), std::string::npos) << r.Out;
 }
 
+TEST(BatchesCliTest, OutputThatCannotBeWrittenAndUnreadableSettingsAreSaid) {
+    TTempDir dir;
+    const std::string err = dir.File("stderr.txt");
+    for (const std::string& args : {std::string("--version"), std::string("--help"),
+                                    Fixture("twenty.xls") + " --log " + dir.File("none")}) {
+        SCOPED_TRACE(args);
+        const int raw = std::system(
+            (std::string(QUILLANE_BATCHES) + " " + args + " >/dev/full 2>" + err).c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+        EXPECT_EQ(ReadFile(err),
+                  "quillane-batches: cannot write the output: No space left on device\n");
+    }
+
+    // A settings file too large to be one (or unreadable) is named, and the
+    // batch size it may hold is not guessed at: the default is used.
+    const std::string program = dir.File("quillane-batches");
+    std::filesystem::copy_file(QUILLANE_BATCHES, program);
+    WriteFile(dir.File("quillane.ini"), "[Spreadsheet]\r\nBatch Size=7\r\n");
+    std::filesystem::resize_file(dir.File("quillane.ini"), 2 << 20);
+    const TRun r = RunProgram(dir, program, Fixture("twenty.xls") + " --log " + dir.File("none"));
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("\n1 batch of 20 names created.\n"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Err, "quillane-batches: Unable to read the settings file " +
+                         dir.File("quillane.ini") +
+                         ": File is larger than 1 MiB. The default settings are used, and the "
+                         "file is not changed while it cannot be read.\n");
+}
+
 TEST(BatchesCliTest, FailuresAndUsage) {
     TTempDir dir;
     // A workbook that cannot be opened: the lines so far, the message, status 1.

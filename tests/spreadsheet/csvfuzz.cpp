@@ -3,7 +3,7 @@
 // for any input: text bound for UTF-8 is valid UTF-8, a failure leaves
 // nothing, only a quote or a NUL byte can fail a parse, and every row and
 // field comes from the bytes (no more rows than lines, no more fields than
-// commas and rows).
+// separators and rows, whichever of the separators the parser took).
 #include "spreadsheet/csvsource.h"
 #include "xls/codepage.h"
 
@@ -52,20 +52,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes.find('"') != std::string_view::npos || bytes.find('\0') != std::string_view::npos;
     const size_t lineEnds = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n') +
                                                 std::count(bytes.begin(), bytes.end(), '\r'));
-    const size_t commas = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), ','));
 
     for (const TCodePageConverter* target : {utf8.get(), ansi.get()}) {
         TCsvTable table;
         try {
-            table.Parse(bytes, *target, "fuzz.csv");
+            table.Parse(std::string(bytes), *target, "fuzz.csv");
         } catch (const ECsvError& e) {
+            const std::string_view message(e.what());
             Check(mayFail, "a parse failed without a quote or NUL byte");
             Check(table.RowCount() == 0, "a failed parse kept rows");
-            Check(std::string_view(e.what()).rfind("Line ", 0) == 0 ||
-                      std::string_view(e.what()) == "File is too large",
-                  "an error without its line");
+            Check(message.rfind("Line ", 0) == 0 ||
+                      message == "\"fuzz.csv\" is neither an Excel workbook nor a text file of "
+                                 "transactions",
+                  "an unclosed quote without its line, or another error");
             continue;
         }
+        const char sep = table.Delimiter();
+        Check(sep == ',' || sep == ';' || sep == '\t', "a separator the parser does not offer");
+        const size_t separators = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), sep));
         Check(static_cast<size_t>(table.RowCount()) <= lineEnds + 1, "more rows than lines");
         size_t fields = 0;
         for (int r = 0; r < table.RowCount(); ++r) {
@@ -80,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             Check(table.Field(r, table.FieldCount(r)).empty(), "a field past the row's last");
         }
-        Check(fields <= commas + static_cast<size_t>(table.RowCount()), "more fields than commas");
+        Check(fields <= separators + static_cast<size_t>(table.RowCount()),
+              "more fields than separators");
     }
     return 0;
 }

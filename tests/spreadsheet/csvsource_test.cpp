@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/filebytes.h"
 #include "spreadsheet/csvsource.h"
+#include "spreadsheet/fieldtext.h"
 #include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
 #include "support/tempdir.h"
@@ -72,6 +74,9 @@ TEST(CsvSourceTest, FieldsAndLines) {
          "Zo\xEB,\x80\x9F,\x81\n",
          {{"Zo\xC3\xAB", "\xE2\x82\xAC\xC5\xB8", "\xC2\x81"}}},
         {"overlong UTF-8 is no UTF-8", "\xC0\xAF\n", {{"\xC3\x80\xC2\xAF"}}},
+        {"each field on its own: UTF-8 beside Windows-1252",
+         "Zo\xC3\xAB,\xA0x,\"q\xC3\"\xAB\n",
+         {{"Zo\xC3\xAB", "\xC2\xA0x", "q\xC3\xAB"}}},
         {"an encoded surrogate is no UTF-8", "\xED\xA0\x80\n", {{"\xC3\xAD\xC2\xA0\xE2\x82\xAC"}}},
         // The separator is the one the first lines use most, outside quotes.
         {"semicolons: commas are text",
@@ -103,6 +108,57 @@ TEST(CsvSourceTest, FieldsAndLines) {
     }
 }
 
+TEST(CsvSourceTest, Utf16IsConvertedAsItIsRead) {
+    // Fed in pieces of any size, the text is the same as all at once: a
+    // surrogate pair or a unit split between two pieces stays whole.
+    const std::string bytes("a\0\x3D\xD8\x00\xDE\xEB\0\x00\xDC"
+                            "b",
+                            11);
+    const std::string whole = Utf16BytesToUtf8(bytes, false);
+    EXPECT_EQ(whole, "a\xF0\x9F\x98\x80\xC3\xAB\xEF\xBF\xBD\xEF\xBF\xBD");
+    for (size_t piece = 1; piece <= 4; ++piece) {
+        SCOPED_TRACE(piece);
+        TUtf16ToUtf8 decoder(false);
+        std::string out;
+        for (size_t i = 0; i < bytes.size(); i += piece)
+            decoder.Append(std::string_view(bytes).substr(i, piece), out);
+        decoder.Finish(out);
+        EXPECT_EQ(out, whole);
+    }
+    // A file read in chunks of 64 KiB, a pair across the first boundary.
+    TTempDir dir;
+    std::string file = "\xFF\xFE";
+    while (file.size() < 65534)
+        file += std::string("x\0", 2);
+    file += std::string("\x3D\xD8\x00\xDE,\0y\0", 8);
+    WriteFile(dir.File("t.txt"), file);
+    TCsvCellSource source;
+    source.Codepage = 65001;
+    source.Open(dir.File("t.txt"));
+    EXPECT_EQ(source.TextLayout(), "comma-separated UTF-16 text");
+    TCellValue value;
+    ASSERT_TRUE(source.GetCellValue(0, 0, 0, value));
+    EXPECT_EQ(value.Text().substr(value.Text().size() - 5), "x\xF0\x9F\x98\x80");
+    ASSERT_TRUE(source.GetCellValue(0, 1, 0, value));
+    EXPECT_EQ(value, TCellValue("y"));
+}
+
+TEST(CsvSourceTest, AFieldIsKeptUpToOneMiB) {
+    // Beyond any real field: the rest of it is passed over, not kept, and
+    // the fields after it are read as ever.
+    const size_t mib = size_t{1} << 20;
+    const std::vector<std::string> huge = {std::string(mib + 10, 'x'),
+                                           "\"" + std::string(mib, 'y') + "\"\"z\""};
+    for (const std::string& field : huge) {
+        const TRows rows = Parse(field + ",next\nlast\n");
+        ASSERT_EQ(rows.size(), 2u);
+        ASSERT_EQ(rows[0].size(), 2u);
+        EXPECT_EQ(rows[0][0], std::string(mib, field[0] == '"' ? 'y' : 'x'));
+        EXPECT_EQ(rows[0][1], "next");
+        EXPECT_EQ(rows[1], std::vector<std::string>{"last"});
+    }
+}
+
 TEST(CsvSourceTest, TextInAnotherCodePage) {
     // The same name from UTF-8 and from Windows-1252 bytes gives the same
     // 8-bit text in the target code page.
@@ -111,31 +167,106 @@ TEST(CsvSourceTest, TextInAnotherCodePage) {
     EXPECT_EQ(Parse("Zo\xEB Lark\n", 1252), (TRows{{"Zo\xEB Lark"}}));
 }
 
-TEST(CsvSourceTest, ErrorsNameTheLine) {
+TEST(CsvSourceTest, ErrorsSayWhatIsWrong) {
+    const std::string notText =
+        "\"t.csv\" is neither an Excel workbook nor a text file of transactions";
     const struct {
         const char* what;
         std::string bytes;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"unclosed quote: the line where it opens",
          "Type,Name\r\n\"Object Sale,\"Ava\r\nSample\"\r\nx,\"never\r\nclosed\r\n",
          "Line 4 of \"t.csv\": a quoted field is not closed before the end of the file"},
-        {"unclosed quote on the first line", "\"", "Line 1 of \"t.csv\": a quoted field"},
-        {"NUL byte", std::string("a,b\r\nc,d\n\ne\0f\n", 14),
-         "Line 4 of \"t.csv\" holds a NUL byte"},
-        {"NUL byte after a CR alone", std::string("a\rb\0", 4), "Line 2 of \"t.csv\" holds a NUL"},
+        {"unclosed quote on the first line", "\"",
+         "Line 1 of \"t.csv\": a quoted field is not closed before the end of the file"},
+        // A NUL byte: a picture or an archive renamed; no line would help.
+        {"NUL byte", std::string("a,b\r\nc,d\n\ne\0f\n", 14), notText},
         {"NUL character in UTF-16",
          std::string("\xFF\xFE"
                      "a\0\n\0\0\0",
                      8),
-         "Line 2 of \"t.csv\" holds a NUL"},
-        {"UTF-16 without a byte-order mark", std::string("a\0", 2),
-         "Line 1 of \"t.csv\" holds a NUL"},
+         notText},
+        {"UTF-16 without a byte-order mark", std::string("a\0", 2), notText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string error = ParseError(c.bytes);
-        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+        EXPECT_EQ(ParseError(c.bytes), c.message);
+    }
+}
+
+TEST(CsvSourceTest, AFileThatIsEmptyOrNoTextSaysSo) {
+    // Through the program's way in, whatever the file's name: not "no
+    // transactions found" nor a line number, but what the file is.
+    TTempDir dir;
+    const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20);
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"empty.xls", "", " is empty"},
+        {"blank.csv", " \r\n\t\n", " is empty"},
+        {"bom.csv", "\xEF\xBB\xBF\r\n", " is empty"},
+        {"utf16.txt", std::string("\xFF\xFE\r\0\n\0", 6), " is empty"},
+        {"picture.xls", png, " is neither an Excel workbook nor a text file of transactions"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(dir.File(c.file), c.bytes);
+        TXLSRead reader;
+        TTransactionsCellSource cells(reader);
+        try {
+            cells.Open(dir.File(c.file));
+            ADD_FAILURE() << "no error";
+        } catch (const ECsvError& e) {
+            EXPECT_EQ(std::string(e.what()), "\"" + dir.File(c.file) + "\"" + c.says);
+        }
+    }
+}
+
+TEST(CsvSourceTest, OneStrayByteLeavesTheOtherFieldsUtf8) {
+    // A lone 0xA0 (a no-break space saved by another program) in one
+    // description: only that field is read as Windows-1252, so the buyer
+    // in the log stays a dupe and no name is garbled.
+    TTempDir dir;
+    WriteFile(dir.File("t.csv"), "Date,Type,Description,Debit,Credit,Region,Resident\n"
+                                 "d,Object Sale,Lantern\xA0"
+                                 "boxed,,150,r,Ren\xC3\xA9"
+                                 "e Marsh\n"
+                                 "d,Object Sale,Lantern,,150,r,Zo\xC3\xAB Lark\n");
+    WriteFile(dir.File("log.txt"), "Ren\xC3\xA9"
+                                   "e Marsh\n");
+    for (const int codePage : {65001, 1252}) {
+        SCOPED_TRACE(codePage);
+        TXLSRead reader;
+        reader.SetCodepage(codePage);
+        TTransactionsCellSource cells(reader);
+        TRecordingProgress progress;
+        std::vector<std::string> batches;
+        TTransactionsLoad load(cells, progress, batches);
+        load.SpreadsheetFile = dir.File("t.csv");
+        if (codePage == 65001)
+            load.LogFile = dir.File("log.txt");
+        ASSERT_EQ(load.Run(), TLoadEnd::Completed);
+        cells.Open(dir.File("t.csv"));
+        TCellValue description, name;
+        cells.GetCellValue(0, 2, 1, description);
+        cells.GetCellValue(0, 6, 1, name);
+        if (codePage == 65001) {
+            EXPECT_EQ(load.Counts().Dupes, 1);
+            EXPECT_EQ(batches, std::vector<std::string>{"Zo\xC3\xAB Lark"});
+            EXPECT_EQ(description, TCellValue("Lantern\xC2\xA0"
+                                              "boxed"));
+            EXPECT_EQ(name, TCellValue("Ren\xC3\xA9"
+                                       "e Marsh"));
+        } else {
+            EXPECT_EQ(batches, std::vector<std::string>{"Ren\xE9"
+                                                        "e Marsh,Zo\xEB Lark"});
+            EXPECT_EQ(description, TCellValue("Lantern\xA0"
+                                              "boxed"));
+        }
+        EXPECT_EQ(cells.TextLayout(), "comma-separated UTF-8 and Windows-1252 text");
     }
 }
 
@@ -231,8 +362,15 @@ TEST(CsvSourceTest, ContentDecidesTheFormat) {
         WriteFile(dir.File(c.file), c.bytes);
         EXPECT_EQ(DetectTransactionsFormat(dir.File(c.file)), c.format);
     }
-    // A file that cannot be read is left to the workbook reader's message.
-    EXPECT_EQ(DetectTransactionsFormat(dir.File("missing.csv")), TTransactionsFormat::Workbook);
+    // A file that cannot be opened is no guess at either format.
+    try {
+        DetectTransactionsFormat(dir.File("missing.csv"));
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_TRUE(e.Missing());
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + dir.File("missing.csv") +
+                                             "\". No such file or directory");
+    }
 }
 
 TEST(CsvSourceTest, ACsvFileLoadsWithTheWorkbooksRules) {
@@ -345,7 +483,6 @@ TEST(CsvSourceTest, TextThatHoldsNoTransactionsIsAnError) {
         std::string bytes;
         bool fails;
     } cases[] = {
-        {"empty file", "", true},
         {"one column", "Ava Sample\nBen Example\n", true},
         {"no known type in column B", "x,Land Fee,,,,,Ava Sample\n", true},
         {"a semicolon file seen as one column would be this", "d;Land Fee;;;;;A\n", true},

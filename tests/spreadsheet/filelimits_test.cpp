@@ -4,11 +4,14 @@
 // a hang, and nothing written over them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #if !defined(_WIN32)
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "core/filebytes.h"
@@ -16,6 +19,7 @@
 #include "core/sentlog.h"
 #include "core/settings.h"
 #include "spreadsheet/csvsource.h"
+#include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
 #include "support/tempdir.h"
 
@@ -60,6 +64,14 @@ const struct {
          return ErrorOf([&] { csv.Open(path); });
      },
      nullptr},
+    // The program's way in: the first bytes are looked at before either reader runs.
+    {"transactions", uint64_t{64} << 20,
+     [](const std::string& path) {
+         TXLSRead reader;
+         TTransactionsCellSource cells(reader);
+         return ErrorOf([&] { cells.Open(path); });
+     },
+     nullptr},
 };
 
 std::string Expected(const std::string& what, const std::string& path, const std::string& open,
@@ -81,6 +93,16 @@ TEST(FileLimits, ALargerFileIsRefusedBeforeItIsRead) {
         EXPECT_EQ(reader.read(path), Expected(reader.what, path, "Cannot read",
                                               "File is larger than " + SizeText(reader.limit)));
         EXPECT_EQ(fs::file_size(path), reader.limit + 1);
+    }
+    // A 1.9 GB download that starts like text: refused by its size, before
+    // a byte more than its start is read.
+    {
+        TTempDir dir;
+        const std::string path = dir.File("huge.csv");
+        WriteFile(path, "Date,Type,Description\r\n");
+        fs::resize_file(path, uint64_t{1900} << 20);
+        EXPECT_EQ(kReaders[3].read(path),
+                  "Cannot read file \"" + path + "\". File is larger than 64 MiB");
     }
     // At the limit itself the file is read, whoever reads it.
     TTempDir dir;
@@ -115,6 +137,27 @@ TEST(FileLimits, DevicesAndPipesAreRefusedWithoutWaitingAndLeftAlone) {
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(fs::read_symlink(zero), "/dev/zero");
     EXPECT_FALSE(fs::exists(fifo + ".tmp~"));
+}
+
+TEST(FileLimits, AFailedOpenIsAnErrorNotAGuessAtTheFormat) {
+    // With no descriptor left for the look at its first bytes, a CSV file
+    // must not be taken for a workbook (the reader, its own open succeeding
+    // a moment later, would call it no Excel file): the open's reason is the
+    // answer.
+    TTempDir dir;
+    const std::string path = dir.File("t.csv");
+    WriteFile(path, "Date,Type\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int next = dup(0); // the lowest free descriptor
+    ASSERT_GE(next, 0);
+    close(next);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(next);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    const std::string error = ErrorOf([&] { DetectTransactionsFormat(path); });
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(error, "Cannot open file \"" + path + "\". " + std::strerror(EMFILE));
 }
 #endif
 

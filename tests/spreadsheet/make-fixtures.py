@@ -412,7 +412,7 @@ def small_cases():
         object_pays(c, "Cid Third", 50),
         payment(c, "Cid Third", 60),
     ])
-    # Empty name cells: an empty name is taken once, then a dupe.
+    # Empty name cells: no names, so non-sales.
     save("empty-names.xls", [
         sale(c, None),
         sale(c, "Ava Sample"),

@@ -86,7 +86,7 @@ e2e_start() {
 
 # The program's minimized main window, found by process and title.
 main_window() {
-    xdotool search --all --pid "$QUILLANE" --name '^Quillane 2\.1' | head -1
+    xdotool search --all --pid "$QUILLANE" --name 'Quillane 2\.1 - Macro by Orrinwell$' | head -1
 }
 has_main_window() { [ -n "$(main_window 2>/dev/null)" ]; }
 

@@ -34,8 +34,17 @@ def make_server(handler, cert=None, key=None):
     return server
 
 
-def send_reply(handler, status, body, location=None):
-    handler.send_response(status)
+def send_reply(handler, status, body, location=None, reason=None, filler_bytes=0):
+    """reason replaces the status line's reason phrase; filler_bytes adds a
+    header that long, as a hostile server might."""
+    if reason is None:
+        handler.send_response(status)
+    else:
+        handler.log_request(status)
+        handler.wfile.write(b"HTTP/1.1 %d " % status + reason + b"\r\n")
+        handler.send_header("Server", "test")
+    if filler_bytes:
+        handler.send_header("X-Filler", "x" * filler_bytes)
     handler.send_header("Content-Type", "text/html")
     handler.send_header("Content-Length", str(len(body)))
     if location:

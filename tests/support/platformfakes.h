@@ -66,6 +66,25 @@ public:
     }
 };
 
+// Records the indicator's calls as texts: "normal 3/10", "paused 0/10",
+// "error 3/10", "none", "notify TEXT", "withdraw", "attach".
+class TFakeIndicator : public IRunIndicator {
+public:
+    std::vector<std::string> Calls;
+    void AttachWindow(TWindowId) override { Calls.push_back("attach"); }
+    void SetState(TState state, int done, int total) override {
+        static const char* const names[] = {"none", "normal", "paused", "error"};
+        std::string call = names[static_cast<int>(state)];
+        if (state != TState::None)
+            call += " " + std::to_string(done) + "/" + std::to_string(total);
+        // Repeats say nothing new to the user.
+        if (Calls.empty() || Calls.back() != call)
+            Calls.push_back(call);
+    }
+    void NotifyEnd(const std::string& text) override { Calls.push_back("notify " + text); }
+    void Withdraw() override { Calls.push_back("withdraw"); }
+};
+
 // A platform made of the fakes above; the pointers stay owned by `Platform`.
 // Time moves only when the keys wait.
 struct TFakeServices {
@@ -77,6 +96,7 @@ struct TFakeServices {
     TCountingEventPump* Pump;
     TRecordingKeySink* Keys;
     TFakeHttp* Http;
+    TFakeIndicator* Indicator;
     TFakeServices() {
         auto clipboard = std::make_unique<TFakeClipboard>();
         auto urls = std::make_unique<TFakeUrlOpener>();
@@ -85,6 +105,9 @@ struct TFakeServices {
         auto pump = std::make_unique<TCountingEventPump>();
         auto keys = std::make_unique<TRecordingKeySink>(*clock);
         auto http = std::make_unique<TFakeHttp>();
+        auto indicator = std::make_unique<TFakeIndicator>();
+        Indicator = indicator.get();
+        Platform.Indicator = std::move(indicator);
         Clipboard = clipboard.get();
         Urls = urls.get();
         Sound = sound.get();

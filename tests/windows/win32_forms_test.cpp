@@ -15,6 +15,7 @@
 
 #include "core/runnames.h"
 #include "core/webaddresses.h"
+#include "platform/platform_win.h"
 #include "support/platformfakes.h"
 #include "support/tempdir.h"
 #include "win32/dialogs.h"
@@ -895,4 +896,42 @@ TEST(Win32MainWindowStart, FirstStartShowsTheAgreementAndARefusalEndsTheProgram)
         MSG quit;
         EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, !agree);
     }
+}
+
+// The real taskbar indicator on the main window: a run goes as with the fake,
+// before the taskbar has made the button (no taskbar) and after (the shell
+// may implement the interface only in part, as Wine's does). Page 1 then
+// says what the run did, and the same names again take a Yes.
+TEST(Win32MainWindowTaskbar, ARunWithTheTaskbarIndicatorTypesAndEndsNormally) {
+    TTempDir dir;
+    TFakeServices fakes;
+    TRecordingPrompts prompts;
+    fakes.Pump->OnProcess = [] { ProcessPendingMessages(); };
+    fakes.Platform.Indicator = CreateTaskbarIndicator();
+    TfrmMain main(fakes.Platform, {}, dir.File("quillane.exe"), &prompts);
+    Show(main);
+    main.Logic.Settings.SearchDelay = 0;
+    main.Logic.Settings.MacroPlaySound = false;
+    fakes.Keys->Focus = 0x5a000001;
+    main.SetNamesText("Ann Lee\nBob Ray");
+    main.Logic.btnStartClick();
+    EXPECT_EQ(ReadFile(main.Logic.GetLogFileName()), "Ann Lee\r\nBob Ray\r\n");
+
+    // As the shell tells a window that its button exists.
+    SendMessageW(main.Handle, RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
+    prompts.Answer = true;
+    main.Logic.btnStartClick();
+    EXPECT_EQ(prompts.Log, std::vector<std::string>{"confirm-no: The names in the box were all "
+                                                    "typed in the last run. Type them again?"});
+    EXPECT_EQ(ReadFile(main.Logic.GetLogFileName()),
+              "Ann Lee\r\nBob Ray\r\nAnn Lee\r\nBob Ray\r\n");
+    EXPECT_EQ(GetControlText(main.Handle), L"Quillane 2.1 - Macro by Orrinwell");
+    EXPECT_EQ(GetControlText(main[ui_TfrmMain::lbRunResult]),
+              L"All 2 names typed: press \"Send Invitations\" in the viewer.");
+    EXPECT_TRUE(IsWindowVisible(main[ui_TfrmMain::lbRunResult]));
+    // The user comes back; the button stops asking for attention.
+    main.Logic.HandleAppRestore();
+    main.SelectPage(1);
+    main.UpdatePageState();
+    EXPECT_FALSE(IsWindowVisible(main[ui_TfrmMain::lbRunResult]));
 }

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The run where the user looks while the program is minimized, end to end on
+# a private session bus: the launcher entry's progress rises to 100 % and is
+# cleared, one notification says the run is done; without a bus the run
+# still passes and nothing is notified.
+#   e2e_indicator.sh BUILD_DIR
+# Needs DISPLAY, dbus-run-session and dbus-monitor; exits 77 (skipped) without.
+set -euo pipefail
+BUILD=$1
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
+command -v dbus-run-session >/dev/null && command -v dbus-monitor >/dev/null ||
+    { echo "no dbus-run-session or dbus-monitor: skipped"; exit 77; }
+
+if [ -z "${QUILLANE_ON_PRIVATE_BUS:-}" ]; then
+    export QUILLANE_ON_PRIVATE_BUS=1
+    exec dbus-run-session -- "$0" "$@"
+fi
+
+OUT=$(mktemp -d)
+PIDS=()
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$OUT"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- notifications"; cat "$OUT/notify.log" 2>/dev/null || true
+    echo "--- launcher entry"; cat "$OUT/entry.txt" 2>/dev/null || true
+    exit 1
+}
+wait_for() {
+    local tries=$(( $1 * 10 )); shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+dbus-monitor --session "type='signal',interface='com.canonical.Unity.LauncherEntry'" \
+    > "$OUT/monitor.log" 2>&1 &
+PIDS+=($!)
+"$HERE/notification_server.py" "$OUT/notify.log" &
+PIDS+=($!)
+wait_for 10 grep -q '^Ready' "$OUT/notify.log" || fail "the notification stand-in did not start"
+sleep 0.5 # the monitor's match is in place
+
+# A completed run of two names (the "current" case), on the bus.
+"$HERE/e2e_invite.sh" "$BUILD" current || fail "the run on the bus failed"
+
+# Each Update signal as one line: "update KEY=VALUE ...", e.g.
+# "update count=1 count-visible=true progress=0.5 progress-visible=true urgent=false".
+awk '
+    /member=Update/ { if (line != "") print line; line = "update"; next }
+    /string "/ { gsub(/.*string "|"$/, ""); key = $0; next }
+    /variant/ { value = $NF; line = line " " key "=" value }
+    END { if (line != "") print line }
+' "$OUT/monitor.log" > "$OUT/entry.txt"
+[ -s "$OUT/entry.txt" ] || fail "no launcher entry update"
+# The progress shown rises, never falls, reaches 1, and is hidden at the end.
+awk '
+    { p = ""; v = "" }
+    { for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == "progress") p = kv[2];
+                                  if (kv[1] == "progress-visible") v = kv[2] } }
+    p != "" && v == "true" { if (p + 0 < last) bad = 1; last = p + 0; shown = 1 }
+    p != "" { lastvisible = v }
+    END { exit !(shown && !bad && last == 1 && lastvisible == "false") }
+' "$OUT/entry.txt" || fail "the launcher progress did not rise to 100 % and clear"
+grep -q 'application://quillane.desktop' "$OUT/monitor.log" || fail "not for quillane.desktop"
+
+[ "$(grep -c '^notify' "$OUT/notify.log")" = 1 ] || fail "not one notification"
+grep -qx 'notify 0|Quillane|2 names typed. Press "Send Invitations" in the viewer. -> 1' \
+    "$OUT/notify.log" || fail "unexpected notification"
+
+# Without "autoclose" the program stays minimized after the run; restoring it
+# withdraws the notification.
+echo Ready > "$OUT/notify.log"
+RUN="$OUT/run"
+mkdir "$RUN"
+cp "$BUILD/quillane" "$RUN/quillane"
+printf '[Main]\r\nUpdates=no\r\n[Macro]\r\nSearch Delay=0\r\nPlay Sound=no\r\n' > "$RUN/quillane.ini"
+"$BUILD/quillane_receiver" "$RUN/chooser.log" >/dev/null 2>&1 &
+PIDS+=($!)
+wait_for 10 grep -q '^Ready' "$RUN/chooser.log" || fail "receiver did not start"
+RECEIVER_WIN=$(xdotool search --all --sync --onlyvisible --pid "${PIDS[-1]}" --name '^Receiver$' | head -1)
+xdotool windowactivate --sync "$RECEIVER_WIN"
+printf 'Ava Sample' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+PIDS+=($!)
+wait_for 10 bash -c '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "Ava Sample" ]' ||
+    fail "xclip did not take the clipboard"
+QT_QPA_PLATFORM=xcb "$RUN/quillane" autorun >/dev/null 2>&1 &
+QUILLANE=$!
+PIDS+=($QUILLANE)
+wait_for 20 grep -q '^notify' "$OUT/notify.log" || fail "no notification at the end"
+MAIN_WIN=$(xdotool search --all --pid "$QUILLANE" --name 'Orrinwell$' | head -1)
+wmctrl -i -a "$MAIN_WIN"
+SHOWN=$(sed -n 's/^notify .* -> //p' "$OUT/notify.log")
+wait_for 10 grep -qx "close $SHOWN" "$OUT/notify.log" || fail "the notification stayed after the restore"
+kill "$QUILLANE"
+
+# No bus for the program: the run passes as before, nothing reaches the service.
+: > "$OUT/notify.log"
+DBUS_SESSION_BUS_ADDRESS="unix:path=$OUT/no-such-bus" "$HERE/e2e_invite.sh" "$BUILD" current ||
+    fail "the run without a bus failed"
+grep -q '^notify' "$OUT/notify.log" && fail "a notification without the bus"
+echo "PASS: indicator"
