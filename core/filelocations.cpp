@@ -2,12 +2,14 @@
 
 #include "core/asciitext.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
 #include "core/filebytes.h"
-#include "core/inifile.h"
 #include "core/fileio.h"
+#include "core/inifile.h"
 #include "core/names.h"
 #include "core/runnames.h"
 #include "core/sentlog.h"
@@ -15,6 +17,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -169,6 +174,79 @@ bool IsFolder(const std::string& path) {
 }
 
 } // namespace
+
+std::string UserHomeFolder() {
+    return HomeFolder();
+}
+
+bool IsExistingFolder(const std::string& path) {
+    return !path.empty() && IsFolder(path);
+}
+
+std::string XdgUserDir(const std::string& dirsText, const std::string& name,
+                       const std::string& home) {
+    std::string found;
+    size_t start = 0;
+    while (start < dirsText.size()) {
+        size_t end = dirsText.find('\n', start);
+        if (end == std::string::npos)
+            end = dirsText.size();
+        std::string line = dirsText.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // NAME="value", the only form the file's writer uses; the last one counts.
+        const std::string prefix = name + "=\"";
+        if (line.compare(0, prefix.size(), prefix) != 0 || line.size() < prefix.size() + 1 ||
+            line.back() != '"')
+            continue;
+        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        std::string path;
+        if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
+            if (home.empty())
+                continue;
+            path = WithoutTrailingSeparators(home) + value.substr(5);
+        } else if (!value.empty() && value[0] == '/') {
+            path = value;
+        } else {
+            continue;
+        }
+        found = WithoutTrailingSeparators(path);
+    }
+    if (!home.empty() && found == WithoutTrailingSeparators(home))
+        return "";
+    return found;
+}
+
+std::string UserDownloadsFolder() {
+#ifdef _WIN32
+    PWSTR path = nullptr;
+    std::string folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path)))
+        folder = PathFromWide(path);
+    CoTaskMemFree(path);
+    return IsExistingFolder(folder) ? folder : "";
+#else
+    const std::string home = HomeFolder();
+    const std::string config = XdgBase(Env("XDG_CONFIG_HOME"), home, ".config/");
+    std::string folder;
+    if (!config.empty()) {
+        uint64_t size = 0;
+        std::string reason;
+        bool missing = false;
+        if (std::FILE* file = OpenFileToRead(config + "user-dirs.dirs", size, reason, missing)) {
+            // A few lines; anything larger is not the file its writer makes.
+            std::string text(static_cast<size_t>(std::min<uint64_t>(size, 64 * 1024)), '\0');
+            text.resize(std::fread(text.data(), 1, text.size(), file));
+            std::fclose(file);
+            folder = XdgUserDir(text, "XDG_DOWNLOAD_DIR", home);
+        }
+    }
+    if (folder.empty() && !home.empty())
+        folder = WithSeparator(home, '/') + "Downloads";
+    return IsExistingFolder(folder) ? folder : "";
+#endif
+}
 
 TFileLocations ChooseFileLocations(const TLocationFacts& facts) {
     TFileLocations beside;

@@ -49,6 +49,21 @@ std::string RunningExecutablePath(const char* argv0);
 // The folder part of a path, with its trailing separator; empty when none.
 std::string FolderOf(const std::string& path);
 
+// The user's home folder; empty when the system names none.
+std::string UserHomeFolder();
+// The folder where the user's downloads land: the Downloads known folder on
+// Windows, XDG_DOWNLOAD_DIR of the user's user-dirs.dirs elsewhere (and
+// ~/Downloads when that file names none). Empty when there is no such folder.
+std::string UserDownloadsFolder();
+// The value a user-dirs.dirs text gives `name` (XDG_DOWNLOAD_DIR and the
+// like): "$HOME/..." with `home` put in, or an absolute path; empty when the
+// text does not set it, or sets it to the home folder itself, which by the
+// file's rules means the folder is not used.
+std::string XdgUserDir(const std::string& dirsText, const std::string& name,
+                       const std::string& home);
+// Whether `path` is an existing folder.
+bool IsExistingFolder(const std::string& path);
+
 // Creates the folder that will hold `file` (and its missing parents, private
 // to the user) when it does not exist yet. False when it still does not exist.
 bool CreateFolderFor(const std::string& file);

@@ -22,7 +22,7 @@ std::vector<std::string> TextLines(const std::string& text) {
 std::vector<std::string> NamesFromText(const std::string& text) {
     std::vector<std::string> names;
     for (const std::string& line : TextLines(text))
-        SplitNames(names, line, ",");
+        SplitNames(names, WithoutChatPrefix(line), ",");
     return names;
 }
 

@@ -9,8 +9,9 @@
 // `text` cut at every "\n"; empty lines are kept, as a text box gives them.
 [[nodiscard]] std::vector<std::string> TextLines(const std::string& text);
 
-// Every line of the paste page's text cut at commas (items trimmed, empty
-// items between commas kept, blank lines adding nothing).
+// Every line of the paste page's text, without its chat prefix, cut at
+// commas (items trimmed, empty items between commas kept, blank lines adding
+// nothing).
 [[nodiscard]] std::vector<std::string> NamesFromText(const std::string& text);
 
 // The names of batch `index`, cut at commas. Throws std::out_of_range with

@@ -67,6 +67,7 @@ const TSettingField SettingsTable[] = {
     Text("Macro", "Sound Name", K::Sound, &S::MacroSoundName, "Alert (long)", true),
     Flag("Macro", "Log Names", &S::LogNames, true),
     Flag("Macro", "Old Viewer", &S::OldViewer, false),
+    Flag("Macro", "Type User Names", &S::TypeUserNames, true),
     Flag("Spreadsheet", "Auto Close", &S::SpreadsheetAutoClose, false),
     Flag("Spreadsheet", "Play Sound", &S::SpreadsheetPlaySound, false),
     Text("Spreadsheet", "Sound Name", K::Sound, &S::SpreadsheetSoundName, "Alert (long)", true),
@@ -76,6 +77,7 @@ const TSettingField SettingsTable[] = {
     Text("Import", "Sound Name", K::Sound, &S::ImportSoundName, "Alert (short)", true),
     Number("Import", "Poll Interval", &S::PollInterval, 1, MinSeconds, MaxPollInterval),
     Text("Main", "Update URL", K::Text, &S::UpdateUrl, "", false),
+    Text("Spreadsheet", "Last Folder", K::Text, &S::SpreadsheetFolder, "", false),
 };
 const size_t SettingsTableSize = std::size(SettingsTable);
 
@@ -171,6 +173,12 @@ void SaveSettings(const TSettings& s, TIniFile& ini) {
 
 void SaveAgreementAccepted(TIniFile& ini) {
     ini.WriteString("Main", "User Agreement", "accepted");
+    ini.UpdateFile();
+}
+
+void SaveSpreadsheetFolder(TIniFile& ini, const std::string& folder) {
+    const TSettingField& field = SettingFor(&TSettings::SpreadsheetFolder);
+    ini.WriteString(field.Section, field.Key, folder);
     ini.UpdateFile();
 }
 

@@ -19,6 +19,8 @@ struct TSettings {
     std::string MacroSoundName;
     bool LogNames;
     bool OldViewer;
+    // Paste user names ("ann.lee"), which the chooser matches exactly.
+    bool TypeUserNames;
     bool SpreadsheetAutoClose;
     bool SpreadsheetPlaySound;
     std::string SpreadsheetSoundName;
@@ -31,6 +33,10 @@ struct TSettings {
     bool AgreementAccepted;
     // Not written by SaveSettings: an address only an administrator sets by hand.
     std::string UpdateUrl;
+    // The folder of the transactions file last chosen, where the open dialog
+    // starts. Written when a file is chosen (SaveSpreadsheetFolder), not by
+    // SaveSettings, which keeps what the file holds.
+    std::string SpreadsheetFolder;
 };
 
 enum class TSettingKind {
@@ -80,6 +86,8 @@ void BringIntoRange(TSettings& settings);
 void SaveSettings(const TSettings& settings, TIniFile& ini);
 // Records an accepted agreement in the file at once, the same way.
 void SaveAgreementAccepted(TIniFile& ini);
+// Records the folder of the transactions file last chosen at once, the same way.
+void SaveSpreadsheetFolder(TIniFile& ini, const std::string& folder);
 
 // What the user is told when the settings file exists but cannot be read.
 [[nodiscard]] std::optional<std::string> SettingsReadErrorText(const TIniFile& ini);

@@ -116,6 +116,6 @@ void TImportPage::ImportNames() {
                       " added to the log before this. The names stay in the box");
         return;
     }
-    if (Prompts.Confirm(ImportSummary(added, items.Excluded)))
+    if (Prompts.Confirm(ImportSummary(added, items.Excluded, items.ExcludedForCharacters)))
         View.ClearClipText();
 }

@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "core/sounds.h"
+#include "frontend/boxes.h"
 #include "spreadsheet/transactionsloader.h"
 
 namespace {
@@ -136,6 +137,9 @@ void TLoadDialogLogic::oTimerTimer() {
     }
 
     if (failure) {
+        // The memo would otherwise end on the step that failed, as if the
+        // load were still running once the box is gone.
+        View.AddProgressLine(ErrorBoxText("Load failed: " + *failure));
         // The workbook is closed and the hourglass gone by now; the box comes
         // up over the dialog, which stays open with "&Cancel".
         View.ShowError(*failure);

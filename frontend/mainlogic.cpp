@@ -115,10 +115,10 @@ private:
 
 TPageLook PageLook(TMainPage page, const TSettings& settings) {
     if (page != TMainPage::Import)
-        return {200, "Start Macro", "Add names to Invitation dialog.", 0};
+        return {200, "Start Macro", "Add names to Invitation dialog.", 0, true};
     // The poll follows its settings: off means no capture.
     return {480, "Import", "Add names to dispatchlog.txt file.",
-            settings.ImportAutoPaste ? ClipboardPollMilliseconds(settings.PollInterval) : 0};
+            settings.ImportAutoPaste ? ClipboardPollMilliseconds(settings.PollInterval) : 0, false};
 }
 
 TMainLogic::TMainLogic(TPlatform& platform, IMainView& view, IMainPrompts& prompts,
@@ -280,6 +280,7 @@ void TMainLogic::btnStartClick() {
     TInviteOptions options;
     options.SearchDelay = Settings.SearchDelay;
     options.OldViewer = Settings.OldViewer;
+    options.TypeUserNames = Settings.TypeUserNames;
     options.PlaySound = Settings.MacroPlaySound;
     options.SoundName = Settings.MacroSoundName;
     options.AutoClose = AutoClose;
@@ -301,11 +302,14 @@ void TMainLogic::btnStartClick() {
         KeepUntypedNames(names, progress, pageOne, true);
         throw;
     }
-    // A run that did not start typed nothing: the names box stays as it was.
+    // A run that did not start typed nothing: the names box stays as it was,
+    // and an "autoclose" run still reports every item as untyped.
     if (end != TInviteEnd::NotStarted) {
         KeepUntypedNames(names, progress, pageOne, end != TInviteEnd::Completed);
         if (pageOne)
             ShowRunResult(names, progress, end != TInviteEnd::Completed);
+    } else if (AutoClose) {
+        KeepUntypedNames(names, progress, false, true);
     }
     cleanup.Finish();
 }
@@ -361,6 +365,32 @@ void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names,
         std::cerr << "Quillane: " << left << " of " << names.size() << " items were not typed."
                   << std::endl;
         ExitCode = ExitItemsLeft;
+    }
+    if (AutoClose)
+        LeaveUntypedItems(UntypedNames(names, itemsDone));
+}
+
+void TMainLogic::LeaveUntypedItems(const std::vector<std::string>& items) {
+    if (items.empty())
+        return;
+    // The window is about to go: the clipboard and standard output are all
+    // that can hold them. On the clipboard, "Send Invitations" and another
+    // "autorun autoclose" go on with the next ones.
+    std::string text;
+    for (const std::string& item : items) {
+        std::cout << item << '\n';
+        text += (text.empty() ? "" : "\r\n") + item;
+    }
+    std::cout.flush();
+    try {
+        Platform.Clipboard->SetText(text);
+        std::cerr << "Quillane: the " << items.size() << (items.size() == 1 ? " item" : " items")
+                  << " not typed are on the clipboard and on standard output, one per line."
+                  << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "Quillane: the " << items.size() << (items.size() == 1 ? " item" : " items")
+                  << " not typed are on standard output, one per line (the clipboard: " << e.what()
+                  << ")." << std::endl;
     }
 }
 

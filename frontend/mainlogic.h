@@ -22,13 +22,22 @@ struct TInviteProgress;
 
 // How the window looks on a page: the page control's height (tall enough on
 // the Import Names page to cover the step 4 to 6 instructions), the Start
-// button's caption and hint, and the clipboard poll's period (0: no poll).
+// button's caption and hint, the clipboard poll's period (0: no poll), and
+// whether the instructions show.
 struct TPageLook {
     int PageHeight;
     std::string StartCaption;
     std::string StartHint;
     int ClipboardPollMs;
+    bool InstructionsShown;
 };
+
+// The step 4 to 6 instructions on the window below the page control, by their
+// names in the layout. The tall page control covers them, but a text wider
+// than the page control (or grown wider by its font) would show its end
+// beside it: they are hidden while it is tall.
+inline constexpr const char* StepInstructionControls[] = {
+    "Label7", "Label8", "Image2", "Label11", "Label13", "Label12", "Label14", "Bevel2"};
 TPageLook PageLook(TMainPage page, const TSettings& settings);
 
 class TMainLogic {
@@ -85,6 +94,9 @@ public:
     // log, back on page 1 and sets ExitCode.
     void KeepUntypedNames(const std::vector<std::string>& names, const TInviteProgress& progress,
                           bool pageOne, bool endedEarly);
+    // An "autoclose" run's items left untyped: on the clipboard and standard
+    // output, one per line, so none is lost when the window goes.
+    void LeaveUntypedItems(const std::vector<std::string>& items);
 
     // Settings file and log.
     std::string GetIniFileName() const;

@@ -12,6 +12,7 @@ const std::vector<TOptionRow>& OptionRows() {
         {SettingFor(&S::SearchDelay), "cbDurations", A::SearchDelay},
         {SettingFor(&S::LogNames), "cbLogNames", A::Check},
         {SettingFor(&S::OldViewer), "cbOldViewer", A::Check},
+        {SettingFor(&S::TypeUserNames), "cbTypeUserNames", A::Check},
         {SettingFor(&S::SpreadsheetAutoClose), "cbSpreadsheetAutoClose", A::Check},
         {SettingFor(&S::SpreadsheetPlaySound), "cbSpreadsheetPlaySound", A::Check},
         {SettingFor(&S::SpreadsheetSoundName), "cbSpreadsheetSoundName", A::Sound},

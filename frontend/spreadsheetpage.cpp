@@ -2,25 +2,61 @@
 
 #include <utility>
 
+#include "core/filelocations.h"
+#include "core/inifile.h"
 #include "core/runnames.h"
 #include "core/settings.h"
 #include "core/sounds.h"
 #include "core/webaddresses.h"
+#include "frontend/windowtexts.h"
 #include "platform/platform.h"
 
 TSpreadsheetPageLogic::TSpreadsheetPageLogic(ISpreadsheetPageView& view, TPlatform& platform,
                                              TSettings& settings,
                                              std::function<std::string()> logFileName)
-    : View(view), Platform(platform), Settings(settings), LogFileName(std::move(logFileName)) {}
+    : DownloadsFolder(UserDownloadsFolder), HomeFolder(UserHomeFolder), IsFolder(IsExistingFolder),
+      View(view), Platform(platform), Settings(settings), LogFileName(std::move(logFileName)) {}
+
+std::string TSpreadsheetPageLogic::OpenDialogFolder() const {
+    for (const std::string& folder : {Settings.SpreadsheetFolder, DownloadsFolder(), HomeFolder()})
+        if (!folder.empty() && IsFolder(folder))
+            return folder;
+    return "";
+}
+
+void TSpreadsheetPageLogic::RememberFolder(const std::string& fileName) {
+    std::string folder = FolderOf(fileName);
+    // The folder itself, not its trailing separator, except for a root.
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\') &&
+        folder[folder.size() - 2] != ':')
+        folder.pop_back();
+    if (folder.empty() || folder == Settings.SpreadsheetFolder)
+        return;
+    Settings.SpreadsheetFolder = folder;
+    if (!IniFileName)
+        return;
+    try {
+        const std::string ini = IniFileName();
+        CreateFolderFor(ini);
+        TIniFile file(ini);
+        SaveSpreadsheetFolder(file, folder);
+    } catch (const std::exception&) {
+        // Only a convenience: the load goes on, and the folder is still
+        // remembered until the program ends.
+    }
+}
 
 void TSpreadsheetPageLogic::btnLoginClick() {
-    Platform.UrlOpener->Open(AccountPageUrl);
+    // Without a browser nothing would show: the user gets the address instead.
+    if (!Platform.UrlOpener->Open(AccountPageUrl))
+        View.ShowNotice(NoBrowserText(AccountPageUrl));
 }
 
 void TSpreadsheetPageLogic::btnLoadSpreadsheetClick() {
-    const std::string fileName = View.ChooseSpreadsheetFile();
+    const std::string fileName = View.ChooseSpreadsheetFile(OpenDialogFolder());
     if (fileName.empty())
         return;
+    RememberFolder(fileName);
 
     TLoadRequest request;
     request.SpreadsheetFile = fileName;

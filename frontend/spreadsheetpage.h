@@ -33,8 +33,9 @@ class ISpreadsheetPageView {
 public:
     virtual ~ISpreadsheetPageView() = default;
 
-    // The open dialog over the main window; empty when the user cancelled.
-    virtual std::string ChooseSpreadsheetFile() = 0;
+    // The open dialog over the main window, showing `startFolder` first (the
+    // dialog's own choice when empty); empty when the user cancelled.
+    virtual std::string ChooseSpreadsheetFile(const std::string& startFolder) = 0;
     // Shows the load dialog modally for `request`; true when it ended with
     // OK, its check boxes then written back into `request`.
     virtual bool ShowLoadDialog(TLoadRequest& request) = 0;
@@ -47,6 +48,8 @@ public:
     virtual void SetBatchTotal(const std::string& text) = 0;
     // The box and the two copy buttons.
     virtual void SetBatchControlsEnabled(bool enabled) = 0;
+    // The information box over the main window.
+    virtual void ShowNotice(const std::string& text) = 0;
 
     // The "copied" label, and the one-shot timer that hides it; starting it
     // again restarts its interval.
@@ -68,6 +71,21 @@ public:
     // One item per batch, names joined by ",".
     std::vector<std::string> Batches;
 
+    // The settings file, where the folder of the chosen file is recorded at
+    // once; unset, the folder is only kept in memory.
+    std::function<std::string()> IniFileName;
+    // Where the open dialog looks first, as this computer has them; tests
+    // replace them.
+    std::function<std::string()> DownloadsFolder;
+    std::function<std::string()> HomeFolder;
+    std::function<bool(const std::string&)> IsFolder;
+
+    // The folder the open dialog starts in: the one the last file was chosen
+    // from while it exists, else the user's Downloads folder (where browsers
+    // save the account page's download), else the home folder; empty when
+    // none of them exists.
+    std::string OpenDialogFolder() const;
+
     // Handlers.
     void btnLoginClick();
     void btnLoadSpreadsheetClick();
@@ -78,6 +96,7 @@ public:
 
 private:
     void ShowCopiedConfirmation();
+    void RememberFolder(const std::string& fileName);
 
     ISpreadsheetPageView& View;
     TPlatform& Platform;

@@ -2,6 +2,8 @@
 // front end.
 #pragma once
 
+#include <string>
+
 // The terms of use in the agreement dialog.
 inline constexpr const char* AgreementText =
     "This tool complements the Tarnwick tool you bought in-world from Orrinwell. It is a free, "
@@ -30,3 +32,9 @@ inline constexpr const char* ImportHelpText =
     "Note that you do not need to use this area for avatars who you previously sent an "
     "invite to using this tool. Their name was saved for you when you ran the macro.\n\n"
     "You can add one name per line, separated by commas, or a mixure of the two.";
+
+// What a web page's button says when no browser could be started: the
+// address, to copy into one by hand.
+inline std::string NoBrowserText(const std::string& url) {
+    return "No web browser could be started. Open this address in your web browser:\r\n\r\n" + url;
+}

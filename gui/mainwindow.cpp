@@ -30,6 +30,7 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     const TLogFileName logFileName = [this] { return GetLogFileName(); };
     Paste = new TfraPaste(ui->tsTarnwick, Platform, Busy);
     Sheet = new TfraSpreadsheet(ui->tsSpreadsheet, Platform, Prompts, Settings, logFileName);
+    Sheet->Logic.IniFileName = [this] { return GetIniFileName(); };
     Import = new TfraImport(ui->tsImport, Platform, Prompts, Settings, logFileName);
     // Pages made after the shell would come last in the focus chain: Tab
     // goes through the page control, the pages in order, then the buttons.
@@ -94,6 +95,9 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::UpdatePageState() {
     const TPageLook look = PageLook(CurrentPage(), Settings);
     ui->pcPages->resize(ui->pcPages->width(), look.PageHeight);
+    for (const char* name : StepInstructionControls)
+        if (auto* control = findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+            control->setVisible(look.InstructionsShown);
     ui->btnStart->setText(ToQ(look.StartCaption));
     ui->btnStart->setToolTip(ToQ(look.StartHint));
     ui->lbRunResult->setVisible(CurrentPage() == TMainPage::Paste &&

@@ -36,7 +36,7 @@ TfrmOptions::TfrmOptions(IUrlOpener& urls, QWidget* parent)
     // A fixed dialog border with only the close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(417, 290);
+    setFixedSize(417, 314);
     ui->Label4->setText(MakerWebsiteCaption);
     OnLeftClick(ui->Label4, [this] { Label4Click(); });
     // The gap between box and caption of the layout's platform, so the

@@ -82,12 +82,13 @@ public:
     QList<QWidget*> TabChain() const;
 
     // The view the logic works through.
-    std::string ChooseSpreadsheetFile() override;
+    std::string ChooseSpreadsheetFile(const std::string& startFolder) override;
     bool ShowLoadDialog(TLoadRequest& request) override;
     void SetBatchItems(const std::vector<std::string>& items) override;
     int BatchIndex() override;
     void SetBatchTotal(const std::string& text) override;
     void SetBatchControlsEnabled(bool enabled) override;
+    void ShowNotice(const std::string& text) override;
     void SetCopyConfirmationShown(bool shown) override;
     void StartConfirmationTimer(int milliseconds) override { oTimer.start(milliseconds); }
     void StopConfirmationTimer() override { oTimer.stop(); }

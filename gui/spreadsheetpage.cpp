@@ -11,13 +11,15 @@
 #include "platform/text.h"
 #include "ui_spreadsheetpage.h"
 
-std::string TfraSpreadsheet::ChooseSpreadsheetFile() {
+std::string TfraSpreadsheet::ChooseSpreadsheetFile(const std::string& startFolder) {
     // Dialogs belong to the main window, which they are centred on.
     QFileDialog dlgOpen(window());
     dlgOpen.setObjectName("dlgOpen");
     dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen.setFileMode(QFileDialog::ExistingFile);
     dlgOpen.setDefaultSuffix("xls");
+    if (!startFolder.empty())
+        dlgOpen.setDirectory(ToQ(startFolder));
     // Both spellings: file names are case-sensitive here, unlike on Windows.
     // The load goes by the file's content; the filter only helps to find it.
     dlgOpen.setNameFilters({"Transaction files (*.xls *.XLS *.csv *.CSV)",
@@ -64,6 +66,10 @@ void TfraSpreadsheet::SetBatchControlsEnabled(bool enabled) {
     ui->cbBatch->setEnabled(enabled);
     ui->btnCopyBatch->setEnabled(enabled);
     ui->btnCopyAll->setEnabled(enabled);
+}
+
+void TfraSpreadsheet::ShowNotice(const std::string& text) {
+    Prompts.Inform(window(), text);
 }
 
 void TfraSpreadsheet::SetCopyConfirmationShown(bool shown) {

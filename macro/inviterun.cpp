@@ -12,6 +12,9 @@
 
 const char* const NoNamesMessage =
     "Please supply one or more avatar names seperated by commas. See step #4.";
+const char* const NoProgramMessage =
+    "No program has the keyboard: open the viewer's Person Chooser, click into its search box, "
+    "then press Start Macro.";
 
 namespace {
 
@@ -41,10 +44,6 @@ uint64_t FullWaitMs(uint64_t ms) {
 std::string Count(size_t n, const std::string& noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
-
-const char* const AimHint =
-    "Click into the search box of the viewer's Person Chooser just before you press "
-    "\"Start Macro\", so that the viewer gets the keyboard focus when Quillane is minimized.";
 
 // Stands between the keystroke module and the real sink for one run. A key
 // press goes out only while no cancel is pending and the focus is still on
@@ -78,6 +77,9 @@ public:
     bool CanSendKey(uint16_t virtualKey) override { return Inner && Inner->CanSendKey(virtualKey); }
     std::optional<std::string> TypingRefusal(TWindowId target) override {
         return Inner ? Inner->TypingRefusal(target) : std::nullopt;
+    }
+    TWindowKind KindOf(TWindowId window) override {
+        return Inner ? Inner->KindOf(window) : TWindowKind::Application;
     }
 
     TWindowId Target = 0;
@@ -124,7 +126,9 @@ public:
     // stops the run at once: the name is not logged, since the viewer may
     // not have picked it.
     TInviteEnd InviteOne(const std::string& name, size_t index) {
-        Host.PutOnClipboard(name);
+        // The log keeps the name as given; the chooser gets what it matches.
+        Host.PutOnClipboard(Options.TypeUserNames && !Options.OldViewer ? UserNameForm(name)
+                                                                        : name);
 
         TInviteEnd end = Check();
         if (end != TInviteEnd::Completed)
@@ -203,7 +207,7 @@ public:
                 if (Host.CancelPending())
                     return true;
                 focus = Guard.FocusedWindow();
-                if (focus != 0 && focus != own)
+                if (IsProgramWindow(focus))
                     return true;
                 const int left = HandoverSeconds - static_cast<int>(ms / 1000);
                 if (left > 0 && left != shownLeft)
@@ -237,17 +241,16 @@ public:
         return TInviteEnd::Completed;
     }
 
-    // The window the keys are meant for: the one with the focus when the
-    // first key is about to go out. Empty when it is no window or our own.
+    // The window the keys are meant for: the one the user handed the
+    // keyboard to, or else the one with the focus when the first key is
+    // about to go out. Empty when keys may go to it; otherwise why not.
     std::string TakeTarget() {
-        Guard.Target = Guard.FocusedWindow();
         if (Guard.Target == 0)
-            return std::string("Nothing was typed: no window had the keyboard focus.\n\n") +
-                   AimHint;
-        if (Guard.Target == Host.OwnWindow())
-            return std::string("Nothing was typed: Quillane's own window had the keyboard "
-                               "focus.\n\n") +
-                   AimHint;
+            Guard.Target = Guard.FocusedWindow();
+        // Keys into the desktop would open its icons, and every name would
+        // be logged as invited.
+        if (!IsProgramWindow(Guard.Target))
+            return NoProgramMessage;
         // Keys the system would drop without a word must not be typed at all.
         if (const std::optional<std::string> refusal = Guard.TypingRefusal(Guard.Target))
             return *refusal;
@@ -255,6 +258,13 @@ public:
     }
 
 private:
+    // An ordinary program's window: not none, not the desktop's or a
+    // panel's, not one of Quillane's.
+    bool IsProgramWindow(TWindowId window) {
+        return window != 0 && window != Host.OwnWindow() &&
+               Guard.KindOf(window) == TWindowKind::Application;
+    }
+
     // A handover that ended without typing: the notice goes, the message
     // (if any) comes up over the window.
     TInviteEnd Stop(const std::string& message) {
@@ -283,15 +293,14 @@ public:
     }
 };
 
-// Empty when no item was left out for a control character.
+// Empty when no item was left out for a character no name holds.
 std::string LeftOutText(size_t leftOut) {
     if (leftOut == 0)
         return {};
-    return leftOut == 1 ? "1 item was left out: it holds a control character (such as a tab or a "
-                          "line break), which no avatar name does."
-                        : Count(leftOut, "item") +
-                              " were left out: they hold control characters (such as tabs or "
-                              "line breaks), which no avatar name does.";
+    const char* const which = " no avatar name holds (a control character such as a tab or a "
+                              "line break, or one of [ ] : @ / ,).";
+    return leftOut == 1 ? std::string("1 item was left out: it holds a character") + which
+                        : Count(leftOut, "item") + " were left out: they hold characters" + which;
 }
 
 std::string LeftoverText(size_t left, const TInviteOptions& options) {
@@ -366,7 +375,7 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
             return TInviteEnd::Cancelled;
         const std::string name = Trim(items[i]);
         if (!IsAvatarName(name)) {
-            progress.ItemsLeftOut += HasControlCharacter(name);
+            progress.ItemsLeftOut += HasNonNameCharacter(name);
             progress.ItemsDone = i + 1;
             continue;
         }
@@ -378,11 +387,14 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
                 if (end != TInviteEnd::Completed)
                     return end;
             }
-            const std::string refusal = guard.Target ? std::string() : run.TakeTarget();
+            const std::string refusal = run.TakeTarget();
             if (!refusal.empty()) {
                 host.RunEnded(TInviteEnd::NotStarted, progress);
                 host.RestoreApplication();
                 host.ShowInformation(refusal);
+                // Nothing typed: the caller keeps every item and reports them.
+                if (options.AutoClose)
+                    host.CloseMainWindow();
                 return TInviteEnd::NotStarted;
             }
         }

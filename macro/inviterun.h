@@ -36,7 +36,7 @@ enum class TInviteEnd {
     Completed,  // every item up to the limit was looked at
     Cancelled,  // the user restored or closed the window, or did not hand over the keyboard
     FocusMoved, // another window took the focus; the user was told
-    NotStarted, // the focus was not on a window to type into; the user was told
+    NotStarted, // the focus was not on a program's window to type into; the user was told
     KeyFailed,  // the system did not take a key; the user was told
     LogFailed,  // a typed name could not be logged; the user was told
 };
@@ -98,6 +98,9 @@ public:
 struct TInviteOptions {
     int SearchDelay = 4; // seconds
     bool OldViewer = false;
+    // Paste each name as its user name ("ann.lee"), which the current
+    // viewer's chooser matches exactly; old viewers get the name as given.
+    bool TypeUserNames = true;
     bool PlaySound = true;
     std::string SoundName = "Alert (long)";
     bool AutoClose = false;
@@ -120,8 +123,9 @@ struct TInviteProgress {
     // they are in ItemsDone, not in NamesHandled, and must not be lost.
     std::vector<std::string> Unlogged;
     std::string LogError;
-    // Items among the done ones that held a control character: left out, and
-    // named in the run's message, since no avatar name holds one.
+    // Items among the done ones that held a character no avatar name holds
+    // (a control character, "[", ":", "@" ...): left out, and named in the
+    // run's message.
     size_t ItemsLeftOut = 0;
 };
 
@@ -149,3 +153,6 @@ bool WaitUntil(uint32_t ms, IKeyClock& clock, IEventPump& pump,
                const std::function<bool(uint64_t elapsedMs)>& done);
 
 extern const char* const NoNamesMessage;
+// Why nothing was typed when the keyboard is with no program's window: the
+// desktop, a panel, or Quillane itself.
+extern const char* const NoProgramMessage;

@@ -30,6 +30,14 @@ private:
     std::optional<std::string> Failure;
 };
 
+// What a top-level window is, for the rule that keys go only to an ordinary
+// program's window.
+enum class TWindowKind {
+    Application, // an ordinary program's window
+    Shell,       // the desktop, a panel or taskbar, the root window
+    OwnProcess,  // a window of Quillane's own process (a dialog, a message box)
+};
+
 class IKeySink {
 public:
     virtual ~IKeySink() = default;
@@ -46,4 +54,7 @@ public:
     // of higher rights than ours), as a message for the user; nothing when
     // they can reach it.
     virtual std::optional<std::string> TypingRefusal(TWindowId target) = 0;
+    // What `window` is; Application when the system cannot tell (a window
+    // that has gone: the focus check stops the run then).
+    virtual TWindowKind KindOf(TWindowId window) = 0;
 };

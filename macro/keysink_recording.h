@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,6 +30,10 @@ public:
         RefusalAskedFor = target;
         return Refusal;
     }
+    TWindowKind KindOf(TWindowId window) override {
+        const auto kind = Kinds.find(window);
+        return kind == Kinds.end() ? TWindowKind::Application : kind->second;
+    }
 
     std::vector<TRecordedKeyEvent> Events;
     TWindowId Focus = 1;
@@ -40,6 +45,7 @@ public:
     int FailedEvents = 0;
     std::optional<std::string> Refusal; // what TypingRefusal answers
     TWindowId RefusalAskedFor = 0;
+    std::map<TWindowId, TWindowKind> Kinds; // windows not listed are applications
 
     // The events as text, times relative to `originMs`, e.g.
     // "10:Ctrl down, 30:V down, 30:V up, 40:Ctrl up".

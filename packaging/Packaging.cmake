@@ -26,6 +26,21 @@ if(NOT WIN32)
   add_custom_target(quillane_manpages ALL DEPENDS ${QUILLANE_MANPAGES})
   install(FILES ${QUILLANE_MANPAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+  # Debian's place for who made the package and on what terms, and the
+  # changelog every package carries, compressed as Debian keeps it.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillane)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/changelog.in
+                 ${QUILLANE_GENERATED}/changelog @ONLY)
+  add_custom_command(
+    OUTPUT ${QUILLANE_GENERATED}/changelog.gz
+    COMMAND ${QUILLANE_GZIP} -9n -c ${QUILLANE_GENERATED}/changelog > changelog.gz
+    DEPENDS ${QUILLANE_GENERATED}/changelog
+    WORKING_DIRECTORY ${QUILLANE_GENERATED}
+    VERBATIM)
+  add_custom_target(quillane_changelog ALL DEPENDS ${QUILLANE_GENERATED}/changelog.gz)
+  install(FILES ${QUILLANE_GENERATED}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillane)
+
   # Icons are drawn at each size with ImageMagick. Without it (a developer's
   # build) they are left out; scripts/package installs it, and the package
   # test checks that they are there.
@@ -56,12 +71,15 @@ set(CPACK_PACKAGE_CONTACT "Quillane maintainers <quillane@orrinwell.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "types avatar names into the Second Life group invitation dialog")
+# Lines short of 80 columns, as Debian's tools show them; no line may begin
+# with a full stop, and no straight double quote survives CPack's config file.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Quillane helps owners of groups in Second Life invite many people at once. "
-    "Given avatar names pasted from the chat history, or the buyers in a "
-    "transactions workbook (.xls), it types them one by one into the viewer's "
-    "group-invitation Person Chooser with synthesized keystrokes and the "
-    "clipboard, and keeps a log of the names already handled.")
+    "Quillane helps owners of groups in Second Life invite many people at once.\n"
+    "Given avatar names pasted from the chat history, or the buyers in a\n"
+    "transactions file (an Excel .xls workbook, or a .csv or “Unicode text” .txt\n"
+    "file), it types them one by one into the viewer's group-invitation Person\n"
+    "Chooser with synthesized keystrokes and the clipboard, and keeps a log of\n"
+    "the names already handled.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_SOURCE_DIR}/dist)
 set(CPACK_STRIP_FILES ON)

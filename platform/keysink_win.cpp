@@ -1,6 +1,7 @@
 // Key events through SendInput: one keyboard record per call, never batched.
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 
 #include "platform/keysinks.h"
@@ -108,6 +109,31 @@ public:
     }
     TWindowId FocusedWindow() override {
         return static_cast<TWindowId>(reinterpret_cast<uintptr_t>(GetForegroundWindow()));
+    }
+    // The shell's desktop and taskbars by their window classes (a child of
+    // theirs counts as them), and the windows of our own process.
+    TWindowKind KindOf(TWindowId id) override {
+        HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(id));
+        if (!window || window == GetDesktopWindow())
+            return TWindowKind::Shell;
+        HWND root = GetAncestor(window, GA_ROOT);
+        if (!root)
+            root = window;
+        if (root == GetDesktopWindow() || root == GetShellWindow())
+            return TWindowKind::Shell;
+        wchar_t name[64] = L"";
+        GetClassNameW(root, name, static_cast<int>(std::size(name)));
+        static const wchar_t* const shellClasses[] = {L"Progman", L"WorkerW", L"Shell_TrayWnd",
+                                                      L"Shell_SecondaryTrayWnd", L"#32769"};
+        for (const wchar_t* shellClass : shellClasses) {
+            if (lstrcmpiW(name, shellClass) == 0)
+                return TWindowKind::Shell;
+        }
+        DWORD processId = 0;
+        GetWindowThreadProcessId(root, &processId);
+        if (processId != 0 && processId == GetCurrentProcessId())
+            return TWindowKind::OwnProcess;
+        return TWindowKind::Application;
     }
     // SendInput takes any virtual key; the layout only decides what it types.
     bool CanSendKey(uint16_t) override { return true; }

@@ -8,6 +8,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 // Xlib's macros clash with Qt's and others' names.
@@ -16,6 +17,8 @@
 #undef None
 #undef Bool
 #undef Status
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +157,10 @@ public:
         WmState = XInternAtom(Dpy, "WM_STATE", False);
         NetActiveWindow = XInternAtom(Dpy, "_NET_ACTIVE_WINDOW", False);
         NetSupportingWmCheck = XInternAtom(Dpy, "_NET_SUPPORTING_WM_CHECK", False);
+        NetWmWindowType = XInternAtom(Dpy, "_NET_WM_WINDOW_TYPE", False);
+        NetWmWindowTypeDesktop = XInternAtom(Dpy, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+        NetWmWindowTypeDock = XInternAtom(Dpy, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        NetWmPid = XInternAtom(Dpy, "_NET_WM_PID", False);
     }
 
     ~TX11KeySink() override {
@@ -199,6 +206,24 @@ public:
     // X11 delivers synthetic keys to any client of the display.
     std::optional<std::string> TypingRefusal(TWindowId) override { return std::nullopt; }
 
+    // The desktop's own windows say what they are in _NET_WM_WINDOW_TYPE; our
+    // toolkit puts our process id in _NET_WM_PID and our host's name in
+    // WM_CLIENT_MACHINE, as the EWMH asks.
+    TWindowKind KindOf(TWindowId id) override {
+        const Window window = static_cast<Window>(id);
+        if (window == kNoWindow || window == DefaultRootWindow(Dpy))
+            return TWindowKind::Shell;
+        TXErrorTrap trap(Dpy);
+        for (const unsigned long type : CardinalList(window, NetWmWindowType, XA_ATOM)) {
+            if (type == NetWmWindowTypeDesktop || type == NetWmWindowTypeDock)
+                return TWindowKind::Shell;
+        }
+        const std::vector<unsigned long> pid = CardinalList(window, NetWmPid, XA_CARDINAL);
+        if (pid.size() == 1 && pid[0] == static_cast<unsigned long>(getpid()) && OnThisHost(window))
+            return TWindowKind::OwnProcess;
+        return TWindowKind::Application;
+    }
+
     TWindowId FocusedWindow() override {
         TXErrorTrap trap(Dpy);
         // A window that goes away while we walk up from the focus makes a
@@ -227,6 +252,7 @@ private:
     uint64_t UseCounter = 0;
     std::set<uint16_t> Reported;
     Atom WmState, NetActiveWindow, NetSupportingWmCheck;
+    Atom NetWmWindowType, NetWmWindowTypeDesktop, NetWmWindowTypeDock, NetWmPid;
 
     // The keycode that types the virtual key in the active group; 0 when the
     // map has none and, with `mapSpare` false, when no spare keycode could
@@ -408,6 +434,40 @@ private:
     }
 
     // --- Focus ---
+
+    // A property of 32-bit items of `type` (atoms, cardinals); empty when the
+    // window lacks it or is gone.
+    std::vector<unsigned long> CardinalList(Window window, Atom property, Atom type) {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> items;
+        if (XGetWindowProperty(Dpy, window, property, 0, 64, False, type, &actual, &format, &count,
+                               &remaining, &data) == Success &&
+            data && actual == type && format == 32) {
+            // Xlib hands 32-bit items out as longs.
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            items.assign(values, values + count);
+        }
+        if (data)
+            XFree(data);
+        return items;
+    }
+
+    // Whether the window's WM_CLIENT_MACHINE names this host; a window
+    // without one counts as local, as toolkits of local programs set it.
+    bool OnThisHost(Window window) {
+        XTextProperty machine = {};
+        if (!XGetWMClientMachine(Dpy, window, &machine) || !machine.value)
+            return true;
+        const std::string theirs(reinterpret_cast<const char*>(machine.value), machine.nitems);
+        XFree(machine.value);
+        char ours[256] = "";
+        if (gethostname(ours, sizeof ours - 1) != 0)
+            return true;
+        return theirs == ours;
+    }
 
     bool HasProperty(Window window, Atom property) {
         Atom type = 0;

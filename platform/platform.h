@@ -24,11 +24,13 @@ public:
     virtual void SetText(const std::string& text) = 0;
 };
 
-// Hands an address to the desktop's default handler; failures are not reported.
+// Hands an address to the desktop's default handler: true when a browser
+// took it, false when none could be started (or the address is not a web
+// address, which is never handed on).
 class IUrlOpener {
 public:
     virtual ~IUrlOpener() = default;
-    virtual void Open(const std::string& url) = 0;
+    virtual bool Open(const std::string& url) = 0;
 };
 
 // Where a minimized program shows how its run goes and that it has ended:

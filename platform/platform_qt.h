@@ -7,7 +7,9 @@
 
 std::unique_ptr<IClipboard> CreateQtClipboard();
 // Opens only what IsWebAddress accepts, as the address reads: nothing is
-// guessed from a bare host name or a path.
+// guessed from a bare host name or a path. It hands the address to xdg-open
+// and waits a moment for its answer (Qt's own search for a browser when there
+// is no xdg-open); Open needs the application object.
 std::unique_ptr<IUrlOpener> CreateQtUrlOpener();
 
 // Progress on the launcher entry of "quillane.desktop" and the end-of-run

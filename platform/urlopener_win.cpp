@@ -10,14 +10,16 @@ namespace {
 
 class TWin32UrlOpener : public IUrlOpener {
 public:
-    void Open(const std::string& url) override {
+    bool Open(const std::string& url) override {
         // An address from the update server must not start a program or open
         // a file; the shell would do either for a path or another scheme.
         if (!IsWebAddress(url))
-            return;
+            return false;
         const std::wstring wide = AnsiToWide(url);
-        // Failures are not reported: the result is not looked at.
-        ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        // Above 32 on success; SE_ERR_NOASSOC and the like when no browser is set up.
+        const auto result = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        return result > 32;
     }
 };
 

@@ -230,6 +230,11 @@ std::vector<std::string> SummaryLines(const TLoadCounts& counts, size_t batchCou
     lines.push_back(std::to_string(counts.Refunds) + " refunded items (excluded)");
     lines.push_back(std::to_string(counts.NonSales) + " non-sales (excluded)");
     lines.push_back(std::to_string(counts.Dupes) + " dupes/already sent (excluded)");
+    if (counts.CommaNames > 0)
+        lines.push_back(counts.CommaNames == 1
+                            ? "1 name holding a comma, which no avatar name does (excluded)"
+                            : std::to_string(counts.CommaNames) +
+                                  " names holding a comma, which no avatar name does (excluded)");
     lines.push_back(counts.Total == 1 ? "1 avatar name found."
                                       : std::to_string(counts.Total) + " avatar names found.");
     // The plural line names the batch size even when the last batch is smaller.
@@ -416,7 +421,9 @@ TLoadEnd TTransactionsLoad::Run() {
                 RefundName = name;
             }
             if (rowClass == TRowClass::Taken) {
-                if (KnownNames.IsKnownName(name)) {
+                if (name.find(',') != std::string::npos) {
+                    ++LoadCounts.CommaNames;
+                } else if (KnownNames.IsKnownName(name)) {
                     ++LoadCounts.Dupes;
                 } else {
                     AddToBatch(name);

@@ -104,11 +104,15 @@ struct TLoadCounts {
     int Refunds = 0;
     int NonSales = 0; // other types, payments of no whole positive amount, blank names
     int Dupes = 0;
+    // Sales whose name holds a comma: batches are cut at commas, so such a
+    // name would come back as two items, neither of them the avatar.
+    int CommaNames = 0;
     int Taken = 0; // names added to batches, an unfinished batch included
     int Total = 0; // names in finished batches
 };
 
-// The five summary lines, in order.
+// The five summary lines, in order, with one more for names holding a comma
+// when there are any.
 std::vector<std::string> SummaryLines(const TLoadCounts& counts, size_t batchCount, int batchSize);
 
 enum class TLoadEnd { Completed, Cancelled };

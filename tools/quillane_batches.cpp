@@ -91,9 +91,10 @@ void Usage() {
 
 void Help() {
     std::fputs(kUsageLine, stdout);
-    std::fputs("Reads a transactions workbook (.xls) and prints the buyers' names in batches,\n"
-               "one batch per line, after the progress lines. Names in the sent-names log\n"
-               "are left out; the log is only read.\n"
+    std::fputs("Reads a transactions file (an Excel .xls workbook, or a .csv or \"Unicode\n"
+               "text\" .txt file; its first bytes decide which) and prints the buyers' names\n"
+               "in batches, one batch per line, after the progress lines. Names in the\n"
+               "sent-names log are left out; the log is only read.\n"
                "\n"
                "  --log PATH      the sent-names log (default: quillane's own)\n"
                "  --batch-size N  names per batch (default: quillane's setting, else 20)\n"

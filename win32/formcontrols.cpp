@@ -448,6 +448,18 @@ TTextBox TFormControls::FitText(int row, const TTextBox& drawn) {
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         box = drawn;
         fit.Needed = fit.Wraps ? WrappedTextHeight(window, box.W) : CaptionWidth(window);
+        // What the control really draws, where that reaches further.
+        if (fit.Wraps) {
+            fit.Needed = std::max<int>(
+                fit.Needed, DrawnTextExtent(window, box.W, 2 * fit.Needed + box.H).bottom);
+        } else if (r.Kind != TControlKind::Button) {
+            const int wide = 2 * fit.Needed + box.W;
+            const RECT ink = DrawnTextExtent(window, wide, box.H);
+            const int drawn = fit.Anchor == TTextAnchor::Left    ? ink.right
+                              : fit.Anchor == TTextAnchor::Right ? wide - ink.left
+                                                                 : ink.right - ink.left;
+            fit.Needed = std::max(fit.Needed, drawn);
+        }
         box = FitTextBox(drawn, fit);
         if (fit.Needed <= (fit.Wraps ? box.H : box.W))
             break;

@@ -65,6 +65,11 @@ void SetControlText(HWND control, const std::wstring& text);
 int CaptionWidth(HWND control);
 // The height a label's text needs when it wraps at `width` pixels.
 int WrappedTextHeight(HWND control, int width);
+// How far the control's own drawing of its text reaches when it is `width` x
+// `height`: the right edge and the bottom of its ink. Wine draws some faces
+// wider than they measure; what the control draws is what the user sees.
+// An empty rectangle when it draws nothing.
+RECT DrawnTextExtent(HWND control, int width, int height);
 
 // The resource ID of a picture named in a table ("logo"); throws for an unknown name.
 int PictureResourceId(const char* name);

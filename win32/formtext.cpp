@@ -99,3 +99,55 @@ int WrappedTextHeight(HWND control, int width) {
         MeasureText(control, GetControlText(control), DT_WORDBREAK | DT_NOPREFIX, width);
     return area.bottom - area.top;
 }
+
+RECT DrawnTextExtent(HWND control, int width, int height) {
+    RECT extent = {width, height, 0, 0};
+    if (width <= 0 || height <= 0)
+        return extent;
+    RECT before;
+    GetWindowRect(control, &before);
+    const int oldWidth = before.right - before.left, oldHeight = before.bottom - before.top;
+    const UINT quiet = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+    SetWindowPos(control, nullptr, 0, 0, width, height, quiet);
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(control);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(control, screen);
+    if (dc && bitmap && bits) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const RECT all = {0, 0, width, height};
+        FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                     PRF_CLIENT | PRF_ERASEBKGND);
+        GdiFlush();
+        const auto* pixel = static_cast<const DWORD*>(bits);
+        // The background, where no text reaches: the far corner.
+        const DWORD background = pixel[static_cast<size_t>(width) * height - 1] & 0xFFFFFF;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if ((pixel[static_cast<size_t>(y) * width + x] & 0xFFFFFF) != background) {
+                    extent.left = std::min<LONG>(extent.left, x);
+                    extent.top = std::min<LONG>(extent.top, y);
+                    extent.right = std::max<LONG>(extent.right, x + 1);
+                    extent.bottom = y + 1;
+                }
+        SelectObject(dc, old);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (dc)
+        DeleteDC(dc);
+    SetWindowPos(control, nullptr, 0, 0, oldWidth, oldHeight, quiet);
+    if (extent.right <= extent.left)
+        return {0, 0, 0, 0};
+    return extent;
+}

@@ -1,5 +1,6 @@
 #include "win32/mainform.h"
 
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -26,6 +27,7 @@ TfrmMain::TfrmMain(TPlatform& platform, std::vector<std::string> arguments,
     Paste = std::make_unique<TfraPaste>(*this, platform, Logic.Busy);
     Sheet = std::make_unique<TfraSpreadsheet>(*this, platform, Logic.Prompts, Logic.Settings,
                                               [this] { return Logic.GetLogFileName(); });
+    Sheet->Logic.IniFileName = [this] { return Logic.GetIniFileName(); };
     Import = std::make_unique<TfraImport>(*this, platform, Logic.Prompts, Logic.Settings,
                                           [this] { return Logic.GetLogFileName(); });
     // When tall, the page control lies over the step 4 to 6 instructions.
@@ -71,6 +73,11 @@ void TfrmMain::UpdatePageState() {
     const TPageLook look = PageLook(CurrentPage(), Logic.Settings);
     const TControlRow& pages = Controls->Row(ui_TfrmMain::pcPages);
     Controls->SetBounds(ui_TfrmMain::pcPages, pages.X, pages.Y, pages.W, look.PageHeight);
+    for (const char* name : StepInstructionControls)
+        for (int row = 0; row < Controls->Table.RowCount; ++row)
+            if (HWND control = (*this)[row];
+                control && std::strcmp(Controls->Row(row).Name, name) == 0)
+                ShowWindow(control, look.InstructionsShown ? SW_SHOWNA : SW_HIDE);
     SetControlText((*this)[ui_TfrmMain::btnStart], ToWide(look.StartCaption));
     Controls->SetHint(ui_TfrmMain::btnStart, ToWide(look.StartHint));
     Import->PageShown(CurrentPage() == TMainPage::Import);

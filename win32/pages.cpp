@@ -94,6 +94,9 @@ std::string TfraSpreadsheet::OpenFileDialog() {
     dialog.lpstrFile = file;
     dialog.nMaxFile = static_cast<DWORD>(std::size(file));
     dialog.lpstrDefExt = L"xls";
+    const std::wstring startFolder = WidePath(StartFolder);
+    if (!StartFolder.empty())
+        dialog.lpstrInitialDir = startFolder.c_str();
     dialog.Flags =
         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameW(&dialog))
@@ -137,6 +140,10 @@ void TfraSpreadsheet::SetBatchControlsEnabled(bool enabled) {
     EnableWindow(Controls[ui_TfraSpreadsheet::btnCopyAll], enabled);
 }
 
+void TfraSpreadsheet::ShowNotice(const std::string& text) {
+    Prompts.Inform(text);
+}
+
 void TfraSpreadsheet::SetCopyConfirmationShown(bool shown) {
     ShowWindow(Controls[ui_TfraSpreadsheet::lbConfirmCopy], shown ? SW_SHOWNA : SW_HIDE);
 }
@@ -156,6 +163,20 @@ TfraImport::TfraImport(TWin32Window& main, TPlatform& platform, IMainPrompts& pr
     : Controls(main.AddPageForm(ui_TfrmMain::tsImport, ui_TfraImport::Form)), Owner(main.Handle),
       Page(platform, *this, prompts, settings, std::move(logFileName)) {
     SetControlText(Controls[ui_TfraImport::Memo1], ToEditText(ImportHelpText));
+}
+
+void TfraImport::ScrollHelpWhenLong() {
+    HWND help = Controls[ui_TfraImport::Memo1];
+    RECT client;
+    GetClientRect(help, &client);
+    HDC dc = GetDC(help);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(help, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(help, dc);
+    const auto lines = static_cast<LONG>(SendMessageW(help, EM_GETLINECOUNT, 0, 0));
+    ShowScrollBar(help, SB_VERT, lines * metrics.tmHeight > client.bottom);
 }
 
 std::string TfraImport::ClipText() {

@@ -79,18 +79,24 @@ public:
     std::function<std::string()> ChooseFile;
 
     // The view the logic works through.
-    std::string ChooseSpreadsheetFile() override { return ChooseFile ? ChooseFile() : ""; }
+    std::string ChooseSpreadsheetFile(const std::string& startFolder) override {
+        StartFolder = startFolder;
+        return ChooseFile ? ChooseFile() : "";
+    }
     bool ShowLoadDialog(TLoadRequest& request) override;
     void SetBatchItems(const std::vector<std::string>& items) override;
     int BatchIndex() override;
     void SetBatchTotal(const std::string& text) override;
     void SetBatchControlsEnabled(bool enabled) override;
+    void ShowNotice(const std::string& text) override;
     void SetCopyConfirmationShown(bool shown) override;
     void StartConfirmationTimer(int milliseconds) override;
     void StopConfirmationTimer() override;
 
 private:
     std::string OpenFileDialog();
+    // Where the open dialog starts, as the logic chose it.
+    std::string StartFolder;
     // The main window, which owns the dialogs and the confirmation's timer.
     HWND Owner;
     TPlatform& Platform;
@@ -110,10 +116,17 @@ public:
     void oTimerClipboardTimer() { Page.PollTimerTick(); }
     void ImportNames() { Page.ImportNames(); }
     // The page control opened this page (true) or shows another one.
-    void PageShown(bool open) { Page.PageShown(open); }
+    void PageShown(bool open) {
+        if (open)
+            ScrollHelpWhenLong();
+        Page.PageShown(open);
+    }
     void PollSettingsChanged() { Page.PollSettingsChanged(); }
 
 private:
+    // The help keeps its last lines within reach where a font draws it
+    // longer than its box: a scroll bar then, as the Qt page has.
+    void ScrollHelpWhenLong();
     // IImportView.
     std::string ClipText() override;
     void AppendClipText(const std::string& text) override;

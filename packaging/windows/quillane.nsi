@@ -1,13 +1,23 @@
 ; The per-user installer of the Windows build, made by scripts/build-windows:
-;   makensis -DVERSION=2.1.0.3 -DSTAGE=folder-with-the-exes -DOUTFILE=setup.exe quillane.nsi
+;   makensis -DVERSION=<project()'s version> -DSTAGE=folder-with-the-exes -DOUTFILE=setup.exe quillane.nsi
 ; It needs no administrator: the program goes to the user's own programs
 ; folder, the Start-menu shortcut and the "Apps" entry are the user's. /S
 ; installs and uninstalls silently. The settings and the log stay in
 ; %APPDATA%\Quillane, which uninstalling leaves alone.
+!ifndef VERSION | STAGE | OUTFILE
+    !error "makensis needs -DVERSION, -DSTAGE and -DOUTFILE (scripts/build-windows passes them)"
+!endif
 ; 64-bit, as the programs it installs.
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
+; Sharp text at 150 % and 200 %, not a stretched bitmap.
+ManifestDPIAware true
+; No line naming the tool that made the installer.
+BrandingText " "
+
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillane"
 
@@ -15,8 +25,8 @@ Name "Quillane"
 Caption "Quillane ${VERSION} Setup"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Quillane"
-Icon "${STAGE}\quillane.ico"
-UninstallIcon "${STAGE}\quillane.ico"
+!define MUI_ICON "${STAGE}\quillane.ico"
+!define MUI_UNICON "${STAGE}\quillane.ico"
 VIProductVersion "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductName" "Quillane"
 VIAddVersionKey /LANG=0 "CompanyName" "Orrinwell"
@@ -24,10 +34,15 @@ VIAddVersionKey /LANG=0 "FileDescription" "Quillane Setup"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "© Orrinwell"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+; The last page offers to start the program (not under /S, which shows no page).
+!define MUI_FINISHPAGE_RUN "$INSTDIR\quillane.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Run Quillane"
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
 
 Section "Quillane"
     SetOutPath "$INSTDIR"
@@ -50,6 +65,9 @@ Section "Quillane"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+    ; The size the installed apps list shows, in KiB, of what was just written.
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
 Section "Uninstall"

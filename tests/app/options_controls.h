@@ -20,6 +20,7 @@ struct TOptionsControls {
           cbMacroSoundName(FindControl<QComboBox>(d, "cbMacroSoundName")),
           cbLogNames(FindControl<QCheckBox>(d, "cbLogNames")),
           cbOldViewer(FindControl<QCheckBox>(d, "cbOldViewer")),
+          cbTypeUserNames(FindControl<QCheckBox>(d, "cbTypeUserNames")),
           Label1(FindControl<QLabel>(d, "Label1")),
           cbDurations(FindControl<QComboBox>(d, "cbDurations")),
           Label2(FindControl<QLabel>(d, "Label2")),
@@ -48,6 +49,7 @@ struct TOptionsControls {
     QComboBox* cbMacroSoundName;
     QCheckBox* cbLogNames;
     QCheckBox* cbOldViewer;
+    QCheckBox* cbTypeUserNames;
     QLabel* Label1;
     QComboBox* cbDurations;
     QLabel* Label2;

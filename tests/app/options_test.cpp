@@ -72,6 +72,7 @@ TEST_F(OptionsDialogTest, TabOrderFollowsEachPage) {
         ui.cbLogNames,
         ui.cbDurations,
         ui.cbOldViewer,
+        ui.cbTypeUserNames,
         ui.cbSpreadsheetAutoClose,
         ui.cbSpreadsheetPlaySound,
         ui.cbSpreadsheetSoundName,
@@ -145,7 +146,7 @@ TEST_F(OptionsDialogTest, EverySavedSettingRoundTrips) {
             ADD_FAILURE() << "a saved setting of a kind the dialog cannot show: " << f.Key;
         }
     }
-    EXPECT_EQ(offered, 14u);
+    EXPECT_EQ(offered, 15u);
     Dialog.ShowSettings(chosen);
     TSettings read;
     Dialog.ReadSettings(read);
@@ -193,7 +194,7 @@ TEST_F(OptionsDialogTest, ShownCaptionsAreNotCutOff) {
     for (QWidget* w : Dialog.findChildren<QWidget*>())
         if (containers.contains(w->parentWidget()))
             places.emplace_back(w, w->geometry());
-    ASSERT_EQ(places.size(), 27u);
+    ASSERT_EQ(places.size(), 28u);
     Dialog.show();
     for (const auto& [w, place] : places) {
         if (w == ui.Label4)
@@ -287,7 +288,7 @@ TEST_F(OptionsButtonTest, ShowsTheSettingsAndApplyStoresWhatTheDialogShows) {
     EXPECT_EQ(ReadFile(IniPath()),
               "[Main]\r\nUser Agreement=accepted\r\nUpdates=no\r\n"
               "[Macro]\r\nSearch Delay=10\r\nSound Name=Alert (long)\r\nPlay Sound=yes\r\n"
-              "Log Names=yes\r\nOld Viewer=no\r\n"
+              "Log Names=yes\r\nOld Viewer=no\r\nType User Names=yes\r\n"
               "[Spreadsheet]\r\nBatch Size=10\r\nAuto Close=no\r\nPlay Sound=no\r\n"
               "Sound Name=Alert (long)\r\n"
               "[Import]\r\nPoll Interval=1\r\nSound Name=Ta Da\r\nAuto Paste=no\r\n"
@@ -421,7 +422,7 @@ TEST_F(OptionsButtonTest, ApplyWithoutChangesStillWritesTheFile) {
     EXPECT_EQ(ReadFile(IniPath()),
               "[Main]\r\nUpdates=yes\r\n"
               "[Macro]\r\nSearch Delay=4\r\nPlay Sound=yes\r\nSound Name=Alert (long)\r\n"
-              "Log Names=yes\r\nOld Viewer=no\r\n"
+              "Log Names=yes\r\nOld Viewer=no\r\nType User Names=yes\r\n"
               "[Spreadsheet]\r\nAuto Close=no\r\nPlay Sound=no\r\nSound Name=Alert (long)\r\n"
               "Batch Size=20\r\n"
               "[Import]\r\nAuto Paste=yes\r\nPlay Sound=yes\r\nSound Name=Alert (short)\r\n"

@@ -106,6 +106,7 @@ TEST(ImportSummaryTest, ItemsAreNamesOrExcluded) {
         const char* text;
         Strings names;
         int excluded;
+        int excludedForCharacters = 0;
     } cases[] = {
         {"", {}, 0},
         {"\n\n  \n", {}, 0},
@@ -114,13 +115,19 @@ TEST(ImportSummaryTest, ItemsAreNamesOrExcluded) {
         {"Ann Smith,,Bob\n,\nsingle", {"Ann Smith"}, 2},
         {"Ann Smith\r\nBob Jones\r\n", {"Ann Smith", "Bob Jones"}, 0},
         // A tab is not the space between first and last name.
-        {"\tAnn\tSmith\t", {}, 1},
+        {"\tAnn\tSmith\t", {}, 0, 1},
+        // Chat lines copied whole: only their names.
+        {"[12:34] Tarnwick: Ann Smith, Bob Jones\n[2026/12/01 12:35] Tarnwick: Cid Lee",
+         {"Ann Smith", "Bob Jones", "Cid Lee"},
+         0},
+        {"[12:34] Ann Smith\nTarnwick: Bob Jones, ann@x.com, single", {}, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const TImportItems items = CollectImportItems(c.text);
         EXPECT_EQ(items.Names, c.names);
         EXPECT_EQ(items.Excluded, c.excluded);
+        EXPECT_EQ(items.ExcludedForCharacters, c.excludedForCharacters);
     }
 }
 
@@ -130,6 +137,10 @@ TEST(ImportSummaryTest, TheSummaryNamesTheExcludedOnlyWhenThereAreAny) {
     EXPECT_EQ(ImportSummary(3, 2), "3 names were added to the dispatchlog.txt file.\r\n"
                                    "2 were excluded (did not contain a space).\r\n\r\n"
                                    "Do you want to clear the text editor?");
+    EXPECT_EQ(ImportSummary(1, 0, 2), "1 names were added to the dispatchlog.txt file.\r\n"
+                                      "2 were excluded (held a character no avatar name "
+                                      "holds, such as a tab, \"[\", \":\", \"@\" or \",\")."
+                                      "\r\n\r\nDo you want to clear the text editor?");
 }
 
 TEST(RunNamesTest, TextLinesKeepEmptyLines) {
@@ -149,6 +160,10 @@ TEST(RunNamesTest, NamesFromTheText) {
         // Empty items between commas stay: the run counts them as items.
         {"Ann Smith,,Bob Jones", {"Ann Smith", "", "Bob Jones"}},
         {"Ann Smith\r\nBob Jones\r\n", {"Ann Smith", "Bob Jones"}},
+        // A chat line's time stamp and speaker go before the cut at commas.
+        {"[12:34] Tarnwick: Ann Smith, Bob Jones\n[2026/12/01 12:34] Tarnwick: Cid Lee",
+         {"Ann Smith", "Bob Jones", "Cid Lee"}},
+        {"[12:34] Ann Smith", {"[12:34] Ann Smith"}}, // no speaker: the run leaves it out
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -28,6 +28,7 @@ TEST(Settings, DefaultsWithoutAFile) {
     EXPECT_EQ(s.MacroSoundName, "Alert (long)");
     EXPECT_TRUE(s.LogNames);
     EXPECT_FALSE(s.OldViewer);
+    EXPECT_TRUE(s.TypeUserNames);
     EXPECT_FALSE(s.SpreadsheetAutoClose);
     EXPECT_FALSE(s.SpreadsheetPlaySound);
     EXPECT_EQ(s.SpreadsheetSoundName, "Alert (long)");
@@ -163,6 +164,7 @@ TEST(Settings, ANewFileHoldsEveryKeyInTheFixedOrder) {
                               "Sound Name=Ta Da\r\n"
                               "Log Names=yes\r\n"
                               "Old Viewer=no\r\n"
+                              "Type User Names=yes\r\n"
                               "[Spreadsheet]\r\n"
                               "Auto Close=no\r\n"
                               "Play Sound=no\r\n"
@@ -223,7 +225,7 @@ TEST(SettingsTable, EachSettingHasOneRowAndOneKey) {
             EXPECT_LE(f.DefaultNumber, f.Max);
         }
     }
-    EXPECT_EQ(keys.size(), 16u);
+    EXPECT_EQ(keys.size(), 18u);
     EXPECT_EQ(SettingFor(&TSettings::BatchSize).Key, std::string("Batch Size"));
     EXPECT_EQ(SettingFor(&TSettings::ImportSoundName).DefaultText, d.ImportSoundName);
     EXPECT_EQ(SettingFor(&TSettings::AgreementAccepted).Kind, TSettingKind::Agreement);

@@ -186,15 +186,16 @@ TEST_F(LoadDialogLogicTest, AFailedLoadShowsItsErrorAndLeavesTheBatches) {
         const char* Name;
         std::function<void(TTableSource&)> Break;
         std::string Shown;
-        size_t Lines; // memo lines before the failure
+        size_t Lines;     // memo lines before the failure
+        std::string Last; // the line that says so
     };
     const Case cases[] = {
         {"workbook will not open",
          [](TTableSource& s) { s.OpenError = "Cannot open file sales.xls"; },
-         "Cannot open file sales.xls", 3},
+         "Cannot open file sales.xls", 3, "Load failed: Cannot open file sales.xls."},
         {"a row cannot be read", [](TTableSource& s) { s.FailAtRow = 30; }, "ROW record is missing",
-         4},
-        {"no message", nullptr, "Unknown error", 3},
+         4, "Load failed: ROW record is missing."},
+        {"no message", nullptr, "Unknown error", 3, "Load failed: Unknown error."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -211,7 +212,8 @@ TEST_F(LoadDialogLogicTest, AFailedLoadShowsItsErrorAndLeavesTheBatches) {
         logic.oTimerTimer();
         // The box comes after the hourglass; the dialog stays open with "&Cancel".
         EXPECT_EQ(view.Tail(2), (Texts{"busy off", "error " + c.Shown}));
-        EXPECT_EQ(view.Lines.size(), c.Lines);
+        ASSERT_EQ(view.Lines.size(), c.Lines + 1);
+        EXPECT_EQ(view.Lines.back(), c.Last);
         EXPECT_EQ(view.Count("sound ding"), 0u);
         EXPECT_EQ(logic.CloseResult(), TLoadResult::Cancel);
         EXPECT_EQ(Batches, EarlierBatches);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/names.h"
 #include "frontend/mainlogic.h"
 #include "macro/inviterun.h"
 #include "macro/virtualkeys.h"
@@ -195,7 +196,7 @@ TEST_F(MainLogicTest, AutorunTypesTheClipboardAndLogsIt) {
     Logic.AutoRun = true;
     Logic.Settings.AgreementAccepted = false;
     Logic.FormShow();
-    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"Ava Sample", "Ben Second"}));
+    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"ava.sample", "ben.second"}));
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nBen Second\r\n");
     EXPECT_EQ(Window.Names, "Ava Sample, Ben Second") << "a completed run leaves the box alone";
 }
@@ -237,7 +238,7 @@ TEST_F(MainLogicTest, ALogThatCannotBeOpenedAsksAndNoStopsBeforeAnything) {
         EXPECT_EQ(Enters(), goOn ? 2u : 0u);
         EXPECT_FALSE(Logic.Busy);
     }
-    EXPECT_EQ(Fakes.Clipboard->Written, Texts{"Ava Sample"});
+    EXPECT_EQ(Fakes.Clipboard->Written, Texts{"ava.sample"});
 }
 
 TEST_F(MainLogicTest, KeysThatCannotBeTypedStopTheRunBeforeAnything) {
@@ -272,8 +273,8 @@ TEST_F(MainLogicTest, EachPageGivesItsOwnNames) {
         bool error; // a batch the page does not offer
     };
     const Case cases[] = {
-        {TMainPage::Paste, -1, false, {"Ava Sample"}, false, false},
-        {TMainPage::Spreadsheet, 1, true, {"Eve Fifth"}, false, false},
+        {TMainPage::Paste, -1, false, {"ava.sample"}, false, false},
+        {TMainPage::Spreadsheet, 1, true, {"eve.fifth"}, false, false},
         // A disabled batch box may still show an earlier load's numbers.
         {TMainPage::Spreadsheet, 1, false, {}, false, true},
         {TMainPage::Spreadsheet, 2, true, {}, false, true},
@@ -445,7 +446,8 @@ TEST_F(MainLogicTest, OnADesktopThatDoesNotMinimizeTheUserHandsOverTheKeyboard) 
         };
         logic.btnStartClick();
         EXPECT_FALSE(logic.CancelRequested && c.typed);
-        EXPECT_EQ(fakes.Clipboard->Written.size(), c.typed ? 2u : 0u);
+        // Untyped, the names go back on the clipboard in one piece.
+        EXPECT_EQ(fakes.Clipboard->Written.size(), c.typed ? 2u : 1u);
         EXPECT_EQ(Texts(window.Events.begin(), window.Events.begin() + 3),
                   (Texts{"controls off", "minimize", "status This desktop does no"}));
         if (c.typed) {
@@ -462,6 +464,73 @@ TEST_F(MainLogicTest, OnADesktopThatDoesNotMinimizeTheUserHandsOverTheKeyboard) 
         }
         EXPECT_TRUE(window.ControlsEnabled);
     }
+}
+
+// An "autoclose" run closes the window: what it did not type goes on the
+// clipboard and standard output, one per line, so that the next "autorun
+// autoclose" (after the user pressed "Send Invitations") goes on with it.
+TEST_F(MainLogicTest, AutocloseLeavesTheUntypedItemsWhereTheNextRunFindsThem) {
+    std::string names;
+    for (int i = 0; i < 150; ++i)
+        names += (i ? ", " : "") + std::string("Name ") + static_cast<char>('A' + i / 26) +
+                 static_cast<char>('a' + i % 26);
+    Fakes.Clipboard->Text = names;
+    std::string expectedOut, expectedClipboard;
+    std::vector<std::string> all;
+    SplitNames(all, names, ",");
+    for (size_t i = 100; i < all.size(); ++i) {
+        expectedOut += all[i] + "\n";
+        expectedClipboard += (i > 100 ? "\r\n" : "") + all[i];
+    }
+    Logic.AutoRun = true;
+    Logic.AutoClose = true;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Logic.FormShow();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expectedOut);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Quillane: 50 of 150 items were not typed.\nQuillane: the 50 items not typed are "
+              "on the clipboard and on standard output, one per line.\n");
+    EXPECT_EQ(Fakes.Clipboard->Text, expectedClipboard);
+    EXPECT_EQ(Logic.ExitCode, 3);
+    EXPECT_EQ(Window.Events.back(), "close");
+
+    // The next program run, on what the clipboard holds now.
+    TRecordingWindow window;
+    TMainLogic next(Fakes.Platform, window, window, Dir.File("quillane"));
+    window.Logic = &next;
+    next.FormCreate({"autorun", "autoclose"});
+    next.Settings.SearchDelay = 1;
+    next.Settings.MacroPlaySound = false;
+    Fakes.Clipboard->Written.clear();
+    testing::internal::CaptureStdout();
+    next.FormShow();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing left";
+    ASSERT_EQ(Fakes.Clipboard->Written.size(), 50u);
+    EXPECT_EQ(Fakes.Clipboard->Written.front(), UserNameForm(all[100]));
+    EXPECT_EQ(Fakes.Clipboard->Written.back(), UserNameForm(all[149]));
+    EXPECT_EQ(next.ExitCode, 0);
+    std::string logged;
+    for (const std::string& name : all)
+        logged += name + "\r\n";
+    EXPECT_EQ(ReadFile(LogPath()), logged) << "every name once, in order";
+}
+
+// A run that refuses its target types nothing; with "autoclose" it closes
+// with the status for untyped items and leaves every item.
+TEST_F(MainLogicTest, AnAutocloseRunIntoTheDesktopLeavesEveryItem) {
+    Fakes.Keys->Kinds[ViewerWindow] = TWindowKind::Shell;
+    Logic.AutoClose = true;
+    Window.Names = "Ava Sample, Single\nBen Second";
+    testing::internal::CaptureStdout();
+    Logic.btnStartClick();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Ava Sample\nSingle\nBen Second\n");
+    EXPECT_TRUE(Fakes.Keys->Events.empty());
+    EXPECT_EQ(ReadFile(LogPath()), "");
+    EXPECT_TRUE(Window.Has(std::string("inform ") + NoProgramMessage));
+    EXPECT_EQ(Window.Events.back(), "close");
+    EXPECT_EQ(Logic.ExitCode, 3);
+    EXPECT_EQ(Window.Names, "Ava Sample, Single\nBen Second") << "the box as it was";
 }
 
 TEST_F(MainLogicTest, AutocloseAfterACompleteRunClosesWithStatusZero) {
@@ -497,7 +566,7 @@ TEST_F(MainLogicTest, RestoreOrCloseRequestsCountOnlyDuringARun) {
     // The next run starts afresh: the old cancel does not stop it.
     Fakes.Clock->OnSleep = nullptr;
     Logic.btnStartClick();
-    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"Ava Sample", "Ben Second"}));
+    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"ava.sample", "ben.second"}));
 }
 
 TEST_F(MainLogicTest, AnErrorDuringTheRunKeepsTheNamesAndReleasesTheWindow) {
@@ -580,6 +649,7 @@ TEST(PageLook, TheImportPageIsTallAndPollsOnlyWhenAskedTo) {
         EXPECT_EQ(look.PageHeight, c.height);
         EXPECT_EQ(look.StartCaption, c.caption);
         EXPECT_EQ(look.ClipboardPollMs, c.pollMs);
+        EXPECT_EQ(look.InstructionsShown, c.height == 200) << "only where nothing covers them";
     }
 }
 

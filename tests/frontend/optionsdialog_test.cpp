@@ -150,6 +150,7 @@ TEST(OptionsDialogLogic, EachCheckBoxCarriesItsOwnFlag) {
         {&TSettings::MacroPlaySound, "cbMacroPlaySound"},
         {&TSettings::LogNames, "cbLogNames"},
         {&TSettings::OldViewer, "cbOldViewer"},
+        {&TSettings::TypeUserNames, "cbTypeUserNames"},
         {&TSettings::SpreadsheetAutoClose, "cbSpreadsheetAutoClose"},
         {&TSettings::SpreadsheetPlaySound, "cbSpreadsheetPlaySound"},
         {&TSettings::ImportAutoPaste, "cbImportAutoPaste"},
@@ -198,7 +199,7 @@ TEST(OptionsDialogLogic, EverySavedSettingRoundTrips) {
             ADD_FAILURE() << "a saved setting of a kind the dialog cannot show: " << f.Key;
         }
     }
-    EXPECT_EQ(offered, 14u);
+    EXPECT_EQ(offered, 15u);
     EXPECT_EQ(OptionRows().size(), offered);
     TRecordingOptions dialog;
     ShowSettings(dialog, chosen);

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/inifile.h"
 #include "core/settings.h"
 #include "core/webaddresses.h"
 #include "frontend/spreadsheetpage.h"
 #include "support/platformfakes.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -31,8 +34,10 @@ public:
     bool Enabled = false;
     bool ConfirmationShown = false;
 
-    std::string ChooseSpreadsheetFile() override {
+    std::string StartFolder; // where the open dialog was asked to start
+    std::string ChooseSpreadsheetFile(const std::string& startFolder) override {
         Events.push_back("open dialog");
+        StartFolder = startFolder;
         return File;
     }
     bool ShowLoadDialog(TLoadRequest& request) override {
@@ -46,6 +51,7 @@ public:
     int BatchIndex() override { return Index; }
     void SetBatchTotal(const std::string& text) override { Total = text; }
     void SetBatchControlsEnabled(bool enabled) override { Enabled = enabled; }
+    void ShowNotice(const std::string& text) override { Events.push_back("notice " + text); }
     void SetCopyConfirmationShown(bool shown) override {
         ConfirmationShown = shown;
         Events.push_back(shown ? "shown" : "hidden");
@@ -208,9 +214,76 @@ TEST_F(SpreadsheetPageLogicTest, AClipboardFailureLeavesTheConfirmationHidden) {
     EXPECT_TRUE(Page.Events.empty());
 }
 
-TEST_F(SpreadsheetPageLogicTest, TheLoginButtonOpensTheAccountPage) {
+TEST_F(SpreadsheetPageLogicTest, TheOpenDialogStartsInTheLastFolderElseDownloadsElseHome) {
+    struct Case {
+        const char* Name;
+        std::string Last;
+        std::set<std::string> Existing;
+        std::string Start;
+    };
+    const Case cases[] = {
+        {"the last folder",
+         "/data/sales",
+         {"/data/sales", "/home/ann/Downloads", "/home/ann"},
+         "/data/sales"},
+        {"the last folder is gone",
+         "/media/stick",
+         {"/home/ann/Downloads", "/home/ann"},
+         "/home/ann/Downloads"},
+        {"no Downloads folder", "", {"/home/ann"}, "/home/ann"},
+        {"no folder at all", "/media/stick", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Settings.SpreadsheetFolder = c.Last;
+        Logic.DownloadsFolder = [] { return "/home/ann/Downloads"; };
+        Logic.HomeFolder = [] { return "/home/ann"; };
+        Logic.IsFolder = [&](const std::string& f) { return c.Existing.count(f) > 0; };
+        Logic.btnLoadSpreadsheetClick(); // cancelled: nothing remembered
+        EXPECT_EQ(Page.StartFolder, c.Start);
+        EXPECT_EQ(Settings.SpreadsheetFolder, c.Last);
+    }
+}
+
+TEST_F(SpreadsheetPageLogicTest, TheChosenFilesFolderIsRememberedInTheSettingsFile) {
+    TTempDir dir;
+    const std::string ini = dir.File("quillane.ini");
+    WriteFile(ini, "[Spreadsheet]\r\nBatch Size=7\r\n");
+    Logic.IniFileName = [&] { return ini; };
+    Logic.IsFolder = [](const std::string&) { return true; };
+    Load(false, {});
+    EXPECT_EQ(Settings.SpreadsheetFolder, "/data");
+    // A load that then fails or is cancelled still chose the file.
+    const TIniFile file(ini);
+    EXPECT_EQ(file.ReadString("Spreadsheet", "Last Folder", ""), "/data");
+    EXPECT_EQ(file.ReadString("Spreadsheet", "Batch Size", ""), "7") << "the rest is kept";
+    Page.File = "";
+    Logic.btnLoadSpreadsheetClick();
+    EXPECT_EQ(Page.StartFolder, "/data");
+    // The next start reads it back.
+    TSettings next;
+    LoadSettings(next, TIniFile(ini));
+    EXPECT_EQ(next.SpreadsheetFolder, "/data");
+
+    // A settings file that cannot be written keeps the folder in memory only.
+    WriteFile(dir.File("a file"), "not a folder");
+    Logic.IniFileName = [&] { return dir.File("a file/quillane.ini"); };
+    Page.File = "/other/sales.csv";
+    Logic.btnLoadSpreadsheetClick();
+    EXPECT_EQ(Settings.SpreadsheetFolder, "/other");
+}
+
+TEST_F(SpreadsheetPageLogicTest, TheLoginButtonOpensTheAccountPageOrGivesItsAddress) {
     Logic.btnLoginClick();
     EXPECT_EQ(Fakes.Urls->Opened, Texts{AccountPageUrl});
+    EXPECT_TRUE(Page.Events.empty());
+    // No browser: the address to copy, instead of nothing at all.
+    Fakes.Urls->NoBrowser = true;
+    Logic.btnLoginClick();
+    EXPECT_EQ(Page.Events,
+              Texts{"notice No web browser could be started. Open this address in your web "
+                    "browser:\r\n\r\n" +
+                    std::string(AccountPageUrl)});
 }
 
 } // namespace

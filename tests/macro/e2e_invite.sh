@@ -2,7 +2,7 @@
 # End to end on a real X server: build/quillane types names into a receiver
 # window that stands in for the viewer's Person Chooser.
 #   e2e_invite.sh BUILD_DIR CASE     CASE: current | old | cancel | focus | close | logfull |
-#                                             nohandover
+#                                             nohandover | desktop
 # (the cases and their checks: tests/support/e2e-invite-common.sh, shared with
 # the Windows run under Wine).
 # Needs DISPLAY (scripts/test starts Xvfb with openbox, desktop-session.sh
@@ -19,8 +19,10 @@ cp "$BUILD/quillane" "$WORK/quillane"
 e2e_start
 export ALSA_CONFIG_PATH="$WORK/asound.conf"
 
-RECEIVER_MODE=()
-[ "$CASE" = old ] && RECEIVER_MODE=(old)
+RECEIVER_MODE=("--avatars=$AVATARS")
+[ "$CASE" = old ] && RECEIVER_MODE+=(old)
+# The desktop's own window (a file manager's icons) is the only other one.
+[ "$CASE" = desktop ] && RECEIVER_MODE+=(--desktop)
 "$BUILD/quillane_receiver" "$CHOOSER_LOG" "${RECEIVER_MODE[@]}" &
 PIDS+=($!)
 wait_for 10 grep -q '^Ready' "$CHOOSER_LOG" || fail "receiver did not start"
@@ -45,12 +47,43 @@ if [ "$CASE" = focus ]; then
     focus_window "$RECEIVER_WIN"
 fi
 
+if [ "$CASE" = desktop ]; then
+    # The desktop's clipboard manager keeps what the program leaves there.
+    "$BUILD/quillane_clipboard_keeper" "$WORK/keeper.log" &
+    PIDS+=($!)
+    wait_for 10 grep -q '^Ready' "$WORK/keeper.log" || fail "the clipboard manager did not start"
+fi
+
 if [ "$CASE" = logfull ]; then
     write_prefilled_log
     (ulimit -f 2 && exec "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt") &
 else
-    "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt" &
+    "$WORK/quillane" autorun autoclose >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
 fi
 QUILLANE=$!
 PIDS+=($QUILLANE)
 e2e_check
+
+if [ "$CASE" = desktop ]; then
+    # The items left outlive the program on the clipboard, and the next run,
+    # with the viewer's chooser open, types them.
+    grep -q '^Saved ' "$WORK/keeper.log" || fail "the clipboard was not handed to the manager"
+    [ "$(xclip -o -selection clipboard)" = $'Ava Sample\r\nBen Example' ] ||
+        fail "the clipboard does not hold the untyped items"
+    : > "$CHOOSER_LOG"
+    "$BUILD/quillane_receiver" "$CHOOSER_LOG" "--avatars=$AVATARS" &
+    RECEIVER=$!
+    PIDS+=($RECEIVER)
+    wait_for 10 grep -q '^Ready' "$CHOOSER_LOG" || fail "the chooser did not start"
+    focus_window "$(xdotool search --all --sync --onlyvisible --pid "$RECEIVER" --name '^Receiver$' | head -1)"
+    "$WORK/quillane" autorun autoclose >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
+    QUILLANE=$!
+    PIDS+=($QUILLANE)
+    CASE=current
+    GIVEN=("Ava Sample" "Ben Example")
+    TYPED=(ava.sample ben.example)
+    hand_over
+    check_completed
+    [ ! -s "$WORK/stdout.txt" ] || fail "a run that typed everything printed items"
+    echo "PASS: the next run typed them"
+fi

@@ -115,7 +115,7 @@ actual=$(sed 's/ group=.*//' "$WORK/keysyms.log")
 [ "$actual" = "${expected%$'\n'}" ] || {
     echo "--- expected"; printf '%s' "$expected"; fail "unexpected keysyms"; }
 grep -v -q ' group=2 ' "$WORK/keysyms.log" && fail "a key arrived outside the Russian group"
-grep -q '^Search: Ava Sample$' "$WORK/receiver.log" || fail "the first paste did not arrive"
-grep -q '^Search: Ben Example$' "$WORK/receiver.log" || fail "the second paste did not arrive"
+grep -q '^Search: ava.sample$' "$WORK/receiver.log" || fail "the first paste did not arrive"
+grep -q '^Search: ben.example$' "$WORK/receiver.log" || fail "the second paste did not arrive"
 [ "$(cat "$WORK/dispatchlog.txt")" = $'Ava Sample\r\nBen Example\r' ] || fail "log content"
 echo "PASS: layout"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "core/sentlog.h"
@@ -127,7 +128,7 @@ TEST(InviteRun, OneNameGetsTheExactKeysAndWaits) {
                                "7203:Shift down, 7253:Tab down, 7253:Tab up, 7263:Shift up, "
                                "7273:Shift down, 7323:Tab down, 7323:Tab up, 7333:Shift up, "
                                "7343:Shift down, 7393:Tab down, 7393:Tab up, 7403:Shift up");
-    EXPECT_EQ(host.Clipboard, Names{"Ava Sample"});
+    EXPECT_EQ(host.Clipboard, Names{"ava.sample"}) << "the user name, which the chooser matches";
     EXPECT_EQ(host.Actions, (Names{"0 minimize", "7403 sound alert_long"}));
 }
 
@@ -152,28 +153,38 @@ TEST(InviteRun, TypesAndLogsOnlyAvatarNamesInOrderDuplicatesIncluded) {
     options.PlaySound = false;
     Invite({" Ava Sample ", "Ben", "", "Cid  Third", "Ava Sample"}, options, host, &log);
     log.CloseSentLog();
-    EXPECT_EQ(host.Clipboard, (Names{"Ava Sample", "Cid  Third", "Ava Sample"}));
+    // No user name has two spaces: that one goes as it stands.
+    EXPECT_EQ(host.Clipboard, (Names{"ava.sample", "Cid  Third", "ava.sample"}));
     EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "Ava Sample\r\nCid  Third\r\nAva Sample\r\n");
     EXPECT_EQ(host.Actions, Names{"0 minimize"}) << "no sound, no message";
 }
 
-TEST(InviteRun, ItemsWithControlCharactersAreNeitherTypedNorLoggedButCounted) {
-    const Names items = {
-        "Ava Sample",   "Cut\rShort Name", "Esc \x1b[2JName", std::string("Nul Na\0me", 10),
-        "Del Name\x7f", "Tab\tName",       "Single",          "Ben Example"};
-    const std::string leftOut = "5 items were left out: they hold control characters (such as "
-                                "tabs or line breaks), which no avatar name does.";
+TEST(InviteRun, ItemsWithCharactersNoNameHoldsAreNeitherTypedNorLoggedButCounted) {
+    const Names items = {"Ava Sample",
+                         "Cut\rShort Name",
+                         "Esc \x1b[2JName",
+                         std::string("Nul Na\0me", 10),
+                         "Del Name\x7f",
+                         "Tab\tName",
+                         "Single",
+                         "[12:34] Cid Third",
+                         "Tarnwick: Dee Fourth",
+                         "ann@example.com Lee",
+                         "Ann Lee/Bob",
+                         "Ben Example"};
+    const std::string which = " no avatar name holds (a control character such as a tab or a "
+                              "line break, or one of [ ] : @ / ,).";
     const struct {
         Names items;
-        Names typed;
+        Names logged;
         std::string message;
     } cases[] = {
-        {items, {"Ava Sample", "Ben Example"}, leftOut},
+        {items,
+         {"Ava Sample", "Ben Example"},
+         "9 items were left out: they hold characters" + which},
         {{"One\rName"},
          {},
-         std::string(NoNamesMessage) + "\n\n1 item was left out: it holds a control character "
-                                       "(such as a tab or a line break), which no avatar name "
-                                       "does."},
+         std::string(NoNamesMessage) + "\n\n1 item was left out: it holds a character" + which},
     };
     for (const auto& c : cases) {
         TTempDir dir;
@@ -185,9 +196,9 @@ TEST(InviteRun, ItemsWithControlCharactersAreNeitherTypedNorLoggedButCounted) {
         options.PlaySound = false;
         EXPECT_EQ(Invite(c.items, options, host, &log), TInviteEnd::Completed);
         log.CloseSentLog();
-        EXPECT_EQ(host.Clipboard, c.typed);
+        EXPECT_EQ(host.Clipboard.size(), c.logged.size());
         std::string logged;
-        for (const std::string& name : c.typed)
+        for (const std::string& name : c.logged)
             logged += name + "\r\n";
         EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), logged);
         EXPECT_EQ(host.Progress.ItemsDone, c.items.size());
@@ -206,7 +217,7 @@ TEST(InviteRun, LooksAtTheFirstHundredItemsOnly) {
     options.SearchDelay = 0;
     EXPECT_EQ(Invite(items, options, host, nullptr), TInviteEnd::Completed);
     ASSERT_EQ(host.Clipboard.size(), 50u) << "skipped words count toward the 100";
-    EXPECT_EQ(host.Clipboard.back(), "Name 98");
+    EXPECT_EQ(host.Clipboard.back(), "name.98");
     EXPECT_EQ(host.Progress.ItemsDone, 100u);
     EXPECT_EQ(host.Progress.NamesHandled, 50);
 }
@@ -236,7 +247,7 @@ TEST(InviteRun, ItemsBeyondTheHundredAreNamedInTheMessageOrLeftToTheExitStatus) 
         options.AutoClose = c.autoClose;
         EXPECT_EQ(Invite(items, options, host, nullptr), TInviteEnd::Completed);
         EXPECT_EQ(host.Clipboard.size(), 100u);
-        EXPECT_EQ(host.Clipboard.back(), "Name 99");
+        EXPECT_EQ(host.Clipboard.back(), "name.99");
         EXPECT_EQ(host.Progress.ItemsDone, 100u);
         std::string after;
         for (size_t i = 1; i < host.Actions.size(); ++i)
@@ -427,22 +438,77 @@ TEST(InviteRun, NoKeyIsPressedAfterACancelOrAFocusMoveWhateverItsTime) {
     }
 }
 
-TEST(InviteRun, NothingIsTypedWhenTheFocusIsOnNoWindow) {
+// Keys go only to an ordinary program's window: into the desktop they would
+// open its icons, and every name would be logged as invited. Our window is
+// 99, the window with the focus 5.
+TEST(InviteRun, TypesNothingUnlessAProgramsWindowHasTheKeyboard) {
+    const struct {
+        const char* what;
+        TWindowId focus;
+        std::optional<TWindowKind> kind; // of window 5
+        bool autoClose;
+    } cases[] = {
+        {"no window (the root)", 0, std::nullopt, true},
+        {"the desktop", 5, TWindowKind::Shell, true},
+        {"a panel", 5, TWindowKind::Shell, false},
+        {"our own window", 99, std::nullopt, false},
+        {"a window of ours", 5, TWindowKind::OwnProcess, true},
+        {"an ordinary window", 5, TWindowKind::Application, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        TSentLog log;
+        ASSERT_NO_THROW(log.OpenSentLog(dir.File("dispatchlog.txt")));
+        TFakeHost host;
+        // Minimized, as the window manager says; the keyboard went elsewhere.
+        host.Keys.Focus = c.focus;
+        if (c.kind)
+            host.Keys.Kinds[5] = *c.kind;
+        TInviteOptions options;
+        options.SearchDelay = 0;
+        options.PlaySound = false;
+        options.AutoClose = c.autoClose;
+        const bool typed = c.kind == TWindowKind::Application;
+        // Our own window keeps the keyboard: the run waits for a click that
+        // never comes.
+        const TInviteEnd end = Invite({"Ava", "Ava Sample"}, options, host, &log);
+        log.CloseSentLog();
+        if (typed) {
+            EXPECT_EQ(end, TInviteEnd::Completed);
+            EXPECT_EQ(host.Clipboard, Names{"ava.sample"});
+            EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "Ava Sample\r\n");
+            continue;
+        }
+        EXPECT_EQ(host.KeysText(), "");
+        EXPECT_TRUE(host.Clipboard.empty());
+        EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "");
+        EXPECT_EQ(host.Progress.NamesHandled, 0);
+        EXPECT_EQ(host.Progress.ItemsDone, 1u) << "only the skipped word";
+        if (c.focus == 99) {
+            EXPECT_EQ(end, TInviteEnd::Cancelled) << "the handover timed out";
+            continue;
+        }
+        EXPECT_EQ(end, TInviteEnd::NotStarted);
+        Names expected = {"0 minimize", "2001 restore",
+                          std::string("2001 inform ") + NoProgramMessage};
+        if (c.autoClose)
+            expected.push_back("2001 close");
+        EXPECT_EQ(host.Actions, expected);
+    }
+}
+
+// A focus that moves to the desktop during a run is a focus move like any.
+TEST(InviteRun, AFocusMoveToTheDesktopStopsTheRun) {
     TFakeHost host;
-    host.Keys.Focus = 0;
+    host.Keys.Kinds[7] = TWindowKind::Shell;
+    host.Keys.FocusScript = [&host] { return host.Clock.NowMs < 3000 ? 5 : 7; };
     TInviteOptions options;
-    options.AutoClose = true;
-    EXPECT_EQ(Invite({"Ava", "Ava Sample"}, options, host, nullptr), TInviteEnd::NotStarted);
-    EXPECT_EQ(host.KeysText(), "");
-    EXPECT_TRUE(host.Clipboard.empty());
-    ASSERT_EQ(host.Actions.size(), 3u);
-    EXPECT_EQ(host.Actions[1], "2001 restore");
-    EXPECT_EQ(host.Actions[2].rfind("2001 inform Nothing was typed: no window had the keyboard "
-                                    "focus.",
-                                    0),
-              0u)
-        << host.Actions[2];
-    EXPECT_EQ(host.Progress.ItemsDone, 1u) << "only the skipped word";
+    options.SearchDelay = 2;
+    EXPECT_EQ(Invite({"Ava Sample", "Ben Example"}, options, host, nullptr),
+              TInviteEnd::FocusMoved);
+    EXPECT_EQ(host.Progress.NamesHandled, 0);
+    EXPECT_EQ(host.KeysText().find("Tab"), std::string::npos) << "no pick keys";
 }
 
 // Where the window stays on screen (a desktop that ignores the minimize, or
@@ -468,6 +534,13 @@ TEST(InviteRun, WithoutAMinimizeTheUserHandsTheKeyboardOverByClicking) {
         {"click into the viewer: typing starts 2 s later",
          false,
          {{6000, 5}},
+         0,
+         TInviteEnd::Completed,
+         {"0 minimize", "1001 " + tiling, "6002 " + starting, "8003 status ", "12807 close"},
+         true},
+        {"a click on the desktop is no handover; one into the viewer is",
+         false,
+         {{3000, 8}, {6000, 5}},
          0,
          TInviteEnd::Completed,
          {"0 minimize", "1001 " + tiling, "6002 " + starting, "8003 status ", "12807 close"},
@@ -530,6 +603,7 @@ TEST(InviteRun, WithoutAMinimizeTheUserHandsTheKeyboardOverByClicking) {
         SCOPED_TRACE(c.what);
         TFakeHost host;
         host.Minimizes = c.minimizes;
+        host.Keys.Kinds[8] = TWindowKind::Shell;
         host.Keys.FocusScript = [&host, &c] {
             TWindowId focus = host.OwnId;
             for (const auto& [fromMs, window] : c.focus)
@@ -577,7 +651,7 @@ TEST(InviteRun, TheFocusIsTakenWhenTypingStartsNotBefore) {
     TInviteOptions options;
     options.PlaySound = false;
     EXPECT_EQ(Invite({"Ava Sample"}, options, host, nullptr), TInviteEnd::Completed);
-    EXPECT_EQ(host.Clipboard, Names{"Ava Sample"});
+    EXPECT_EQ(host.Clipboard, Names{"ava.sample"});
 }
 
 TEST(InviteRun, MissingKeysAreNamedBeforeAnything) {

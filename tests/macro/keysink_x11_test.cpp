@@ -4,11 +4,13 @@
 // run one at a time (see CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -386,6 +388,53 @@ TEST_F(X11KeySink, FocusedWindowIsTheTopLevelWindowWithTheFocusAndFollowsIt) {
 
     // No focus at all is 0.
     EXPECT_TRUE(answers(None, 0u));
+}
+
+// The desktop's windows and our own say what they are in their properties.
+TEST_F(X11KeySink, KindOfTellsTheDesktopsAndOurOwnWindowsFromPrograms) {
+    std::string error;
+    std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
+    ASSERT_NE(sink, nullptr) << error;
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    const struct {
+        const char* type; // _NET_WM_WINDOW_TYPE_..., or nullptr for none
+        long pid;         // _NET_WM_PID, 0 for none
+        const char* machine;
+        TWindowKind kind;
+    } cases[] = {
+        {"_NET_WM_WINDOW_TYPE_DESKTOP", 0, nullptr, TWindowKind::Shell},
+        {"_NET_WM_WINDOW_TYPE_DOCK", 0, nullptr, TWindowKind::Shell},
+        {"_NET_WM_WINDOW_TYPE_NORMAL", 0, nullptr, TWindowKind::Application},
+        {nullptr, 0, nullptr, TWindowKind::Application},
+        {nullptr, getpid(), nullptr, TWindowKind::OwnProcess},
+        {"_NET_WM_WINDOW_TYPE_DIALOG", getpid(), host, TWindowKind::OwnProcess},
+        {nullptr, getpid() + 1, host, TWindowKind::Application},
+        {nullptr, getpid(), "another-host.invalid", TWindowKind::Application},
+    };
+    for (const auto& c : cases) {
+        const Window window =
+            XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), 0, 0, 10, 10, 0, 0, 0);
+        if (c.type) {
+            const Atom type = XInternAtom(Dpy, c.type, False);
+            XChangeProperty(Dpy, window, XInternAtom(Dpy, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                            32, PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+        }
+        if (c.pid) {
+            const long pid = c.pid;
+            XChangeProperty(Dpy, window, XInternAtom(Dpy, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+        }
+        if (c.machine)
+            XChangeProperty(Dpy, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(c.machine),
+                            static_cast<int>(std::strlen(c.machine)));
+        XSync(Dpy, False);
+        EXPECT_EQ(sink->KindOf(window), c.kind) << (c.type ? c.type : "no type") << " " << c.pid;
+        XDestroyWindow(Dpy, window);
+    }
+    EXPECT_EQ(sink->KindOf(DefaultRootWindow(Dpy)), TWindowKind::Shell);
+    XSync(Dpy, False);
 }
 
 TEST_F(X11KeySink, FocusedWindowIsWhatTheWindowManagerCallsActive) {

@@ -2,7 +2,10 @@
 // "Receiver" with a search box (focused at start), a results list, "Select"
 // and "Close". Tab from the search box goes to the list.
 //
-//   quillane_receiver LOGFILE [old] [--keysyms=FILE]
+//   quillane_receiver LOGFILE [old] [--keysyms=FILE] [--avatars=FILE] [--desktop]
+//
+// With --desktop the window says it is the desktop's own
+// (_NET_WM_WINDOW_TYPE_DESKTOP), as a file manager's icon view does.
 //
 // Appends to LOGFILE, one line each, flushed at once:
 //   Ready                  when the window is shown and the search box focused
@@ -20,10 +23,15 @@
 // toolkit does that reloads the map on a change); Qt's own reading falls back
 // to Latin letters for shortcuts and would hide a wrong keysym.
 //
-// Enter in the search box puts its text in the list as the one found entry. A
-// pick moves the focus where the invite run's Shift+Tab walk expects it: three
-// steps before the search box, or two with "old" (old viewers also move the
-// focus into the list on the search Enter, so Enter alone picks).
+// With --avatars (and without "old"), Enter in the search box searches the
+// avatars of FILE as the current viewer's chooser does (see
+// tests/support/standin_directory.h): the list shows the user names found,
+// sorted, with the exact match or else the first selected, and "Picked:"
+// names the user name picked. Otherwise Enter puts the search text in the list
+// as the one found entry. A pick moves the focus where the invite run's
+// Shift+Tab walk expects it: three steps before the search box, or two with
+// "old" (old viewers also move the focus into the list on the search Enter, so
+// Enter alone picks).
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QFile>
@@ -38,11 +46,15 @@
 #include <QWidget>
 #include <cstdio>
 #include <memory>
+#include <vector>
+
+#include "support/standin_directory.h"
 
 #if !defined(_WIN32)
 #include <xcb/xcb.h>
 // Last: Xlib's macros (None, Bool, KeyPress) would break the headers above.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #undef KeyPress
 #undef KeyRelease
@@ -156,12 +168,18 @@ int main(int argc, char** argv) {
     }
     bool oldViewer = false;
     QString keysymFile;
+    std::vector<TStandInAvatar> directory;
+    bool desktop = false;
     for (int i = 2; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == "old")
             oldViewer = true;
         else if (argument.startsWith("--keysyms="))
             keysymFile = argument.mid(10);
+        else if (argument == "--desktop")
+            desktop = true;
+        else if (argument.startsWith("--avatars="))
+            directory = ReadStandInDirectory(argument.mid(10).toStdString());
     }
     TLog log(QString::fromLocal8Bit(argv[1]));
     if (!log.Open()) {
@@ -208,8 +226,17 @@ int main(int argc, char** argv) {
     QObject::connect(search, &QLineEdit::returnPressed, [&] {
         log.Write("Search: " + search->text());
         results->clear();
-        results->addItem(search->text());
-        results->setCurrentRow(0);
+        if (directory.empty() || oldViewer) {
+            results->addItem(search->text());
+            results->setCurrentRow(0);
+        } else {
+            const std::string text = search->text().toStdString();
+            const std::vector<TStandInAvatar> rows = StandInSearch(directory, text);
+            for (const TStandInAvatar& row : rows)
+                results->addItem(QString::fromStdString(row.UserName));
+            if (!rows.empty())
+                results->setCurrentRow(static_cast<int>(StandInSelection(rows, text)));
+        }
         if (oldViewer)
             results->setFocus(Qt::OtherFocusReason);
     });
@@ -226,7 +253,22 @@ int main(int argc, char** argv) {
     window.show();
     window.activateWindow();
     search->setFocus(Qt::OtherFocusReason);
-    QTimer::singleShot(0, [&] { log.Write("Ready"); });
+    QTimer::singleShot(0, [&] {
+#if !defined(_WIN32)
+        // Qt names its windows normal: say so after it did.
+        if (desktop) {
+            QGuiApplication::sync();
+            if (Display* own = XOpenDisplay(nullptr)) {
+                const Atom type = XInternAtom(own, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+                XChangeProperty(own, static_cast<Window>(window.winId()),
+                                XInternAtom(own, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                                PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+                XCloseDisplay(own);
+            }
+        }
+#endif
+        log.Write("Ready");
+    });
     const int status = app.exec();
 #if !defined(_WIN32)
     if (rawKeys)

@@ -37,7 +37,7 @@ TEST_F(StartButtonTest, TypesThePageOneNamesLogsThemAndStaysMinimized) {
     Controls(w).mmSource->setPlainText("Ava Sample, Ben\nCid Third,\n\nDee Fourth");
     Controls(w).btnStart->click();
     EXPECT_EQ(Fakes.Clipboard->Written,
-              (std::vector<std::string>{"Ava Sample", "Cid Third", "Dee Fourth"}));
+              (std::vector<std::string>{"ava.sample", "cid.third", "dee.fourth"}));
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nCid Third\r\nDee Fourth\r\n");
     EXPECT_EQ(Enters(), 6u);
     EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
@@ -46,7 +46,7 @@ TEST_F(StartButtonTest, TypesThePageOneNamesLogsThemAndStaysMinimized) {
     EXPECT_TRUE(Controls(w).btnOptions->isEnabled());
     EXPECT_TRUE(Controls(w).mmSource->isEnabled());
     EXPECT_TRUE(Prompts.Log.empty());
-    EXPECT_EQ(Fakes.Clipboard->Text, "Dee Fourth") << "the clipboard keeps the last name";
+    EXPECT_EQ(Fakes.Clipboard->Text, "dee.fourth") << "the clipboard keeps the last name";
 }
 
 TEST_F(StartButtonTest, ControlsAreDisabledWhileTheRunGoesOn) {
@@ -138,7 +138,7 @@ TEST_F(StartButtonTest, TypesTheSelectedBatchOnPageTwo) {
     Controls(w).cbBatch->setEnabled(true); // as a completed load leaves it
     Controls(w).pcPages->setCurrentIndex(1);
     w.btnStartClick();
-    EXPECT_EQ(Fakes.Clipboard->Written, (std::vector<std::string>{"Cid Third", "Dee Fourth"}));
+    EXPECT_EQ(Fakes.Clipboard->Written, (std::vector<std::string>{"cid.third", "dee.fourth"}));
 }
 
 TEST_F(StartButtonTest, AClipboardFailureIsReportedAndTheControlsComeBack) {
@@ -295,10 +295,14 @@ TEST_F(StartButtonTest, AnAutoCloseRunTellsTheLeftoverOnStandardErrorAndInItsExi
     for (int i = 0; i < 103; ++i)
         items << QString("Name %1").arg(i);
     Controls(w).mmSource->setPlainText(items.join(", "));
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Controls(w).btnStart->click();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Quillane: 3 of 103 items were not typed.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Name 100\nName 101\nName 102\n");
+    EXPECT_EQ(err, "Quillane: 3 of 103 items were not typed.\nQuillane: the 3 items not typed "
+                   "are on the clipboard and on standard output, one per line.\n");
+    EXPECT_EQ(Fakes.Clipboard->Text, "Name 100\r\nName 101\r\nName 102");
     EXPECT_NE(w.ExitCode, 0);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(Prompts.Log.empty());
@@ -347,7 +351,7 @@ TEST_F(StartButtonTest, ALogThatCannotBeOpenedIsReportedBeforeAnythingIsTyped) {
 
     Prompts.ConfirmAnswers = {true}; // Yes: type without the log
     Controls(w).btnStart->click();
-    EXPECT_EQ(Fakes.Clipboard->Written, std::vector<std::string>{"Ava Sample"});
+    EXPECT_EQ(Fakes.Clipboard->Written, std::vector<std::string>{"ava.sample"});
     EXPECT_EQ(ReadFile(LogPath()), "Old Name\r\n");
 }
 

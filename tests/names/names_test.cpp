@@ -48,7 +48,7 @@ TEST(SplitNames, RefusesAnEmptySeparator) {
     EXPECT_THROW(SplitNames(list, "a", ""), std::invalid_argument);
 }
 
-TEST(IsAvatarName, NeedsAnInnerSpaceAfterTrimmingAndNoControlCharacter) {
+TEST(IsAvatarName, NeedsAnInnerSpaceAfterTrimmingAndNoCharacterNoNameHolds) {
     const std::pair<std::string, bool> cases[] = {
         {"Ava Sample", true},
         {"  Ava  Sample  ", true},
@@ -65,10 +65,59 @@ TEST(IsAvatarName, NeedsAnInnerSpaceAfterTrimmingAndNoControlCharacter) {
         {std::string("Ava Sam\0ple", 11), false},
         {"Ava Sample\x7f", false},
         {"Ava \x1fSample", false},
-        {"Ava S\xc3\xa9" "ample", true}, // UTF-8 is not a control character
+        {"Ava S\xc3\xa9"
+         "ample",
+         true}, // UTF-8 is not a control character
+        // What is left of a chat line's prefix, an address, a name cut wrong.
+        {"[12:34] Ann Lee", false},
+        {"Tarnwick: Ann Lee", false},
+        {"ann@example.com Lee", false},
+        {"Ann Lee/Bob", false},
+        {"Smith, John", false},
     };
     for (const auto& [item, expected] : cases)
         EXPECT_EQ(IsAvatarName(item), expected) << "item: '" << item << "'";
+}
+
+TEST(WithoutChatPrefix, DropsATimeStampAndSpeakerOnly) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[12:34] Tarnwick: Ann Lee, Bob Ray", "Ann Lee, Bob Ray"},
+        {"[2026/12/01 12:34] Tarnwick: Ann Lee", "Ann Lee"},
+        {"  [12:34:56]  Ann Lee: Bob Ray", "Bob Ray"}, // a speaker of two words
+        {"[12:34] Tarnwick:  Ann Lee", " Ann Lee"},    // trimmed when cut into items
+        {"Ann Lee, Bob Ray", "Ann Lee, Bob Ray"},
+        // Not a chat prefix: left for the name rule, which refuses it.
+        {"[12:34] Ann Lee", "[12:34] Ann Lee"},
+        {"[note] Tarnwick: Ann Lee", "[note] Tarnwick: Ann Lee"},
+        {"[] Tarnwick: Ann Lee", "[] Tarnwick: Ann Lee"},
+        {"[12:34]: Ann Lee", "[12:34]: Ann Lee"},
+        {"Tarnwick: Ann Lee", "Tarnwick: Ann Lee"},
+        {"[12:34 Tarnwick: Ann Lee", "[12:34 Tarnwick: Ann Lee"},
+        {"", ""},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(WithoutChatPrefix(line), expected) << "line: '" << line << "'";
+}
+
+TEST(UserNameForm, IsTheLowerCaseUserNameOrTheNameAsItStands) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Ann Lee", "ann.lee"},                  // legacy first and last name
+        {"bobsmith123 Resident", "bobsmith123"}, // newer account
+        {"BobSmith123 resident", "bobsmith123"},
+        {"ann.lee", "ann.lee"}, // a user name already: no space, so no avatar name either
+        {"ann lee", "ann.lee"},
+        {"Resident Evil", "resident.evil"},
+        // Not a user name's form: typed as it stands.
+        {"Ann Marie Lee", "Ann Marie Lee"},
+        {"Ann Lee Resident", "Ann Lee Resident"},
+        {"Ann  Lee", "Ann  Lee"},
+        {"Ann-Marie Lee", "Ann-Marie Lee"},
+        {"Zo\xc3\xab Lee", "Zo\xc3\xab Lee"},
+        {"Ann_Lee Fan", "Ann_Lee Fan"},
+        {"", ""},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(UserNameForm(name), expected) << "name: '" << name << "'";
 }
 
 TEST(Trim, RemovesControlCharactersAndBlanksAtBothEnds) {

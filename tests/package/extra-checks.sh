@@ -63,11 +63,15 @@ for size in 16 22 24 32 48 64 128 256; do
     expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/quillane.png"
 done
 expected+=$'\n./usr/share/man/man1/quillane-batches.1.gz\n./usr/share/man/man1/quillane.1.gz'
+expected+=$'\n./usr/share/doc/quillane/changelog.gz\n./usr/share/doc/quillane/copyright'
 actual=$(dpkg-deb --fsys-tarfile "$DEB" | tar -t | grep -v '/$' | LC_ALL=C sort)
 [ "$actual" = "$(LC_ALL=C sort <<<"$expected")" ] || {
     diff <(LC_ALL=C sort <<<"$expected") <(echo "$actual") || true
     fail "unexpected file list"
 }
+
+# Debian's own checks: no error (warnings are printed, not fatal).
+lintian --fail-on error "$DEB" || fail "lintian found errors in $DEB"
 
 # Control data: the dependencies come from the binaries, and nothing for
 # building or testing.
@@ -170,7 +174,7 @@ QUILLANE=$!
 PIDS+=($QUILLANE)
 click "$QUILLANE" '^User Agreement$' 150 299 >/dev/null # "I Agree"
 MAIN=$(click "$QUILLANE" '^Quillane 2\.1' 621 570)      # "Options..."
-click "$QUILLANE" '^Options$' 158 267 >/dev/null          # "Apply"
+click "$QUILLANE" '^Options$' 158 291 >/dev/null          # "Apply"
 wait_for 10 test -f "$INI" || fail "no settings file at $INI"
 grep -q '^User Agreement=accepted' "$INI" || fail "settings: $(cat "$INI")"
 # Docks group the window with the desktop entry by its class.

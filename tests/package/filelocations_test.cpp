@@ -140,6 +140,42 @@ TEST(FileLocationsTest, DecidesFromTheFolderAndTheEnvironment) {
     EXPECT_EQ(files.LogFile, home.File("d/quillane/dispatchlog.txt"));
 }
 
+TEST(FileLocationsTest, TheDownloadsFolderIsTheUsersOwn) {
+    // user-dirs.dirs as its writer makes it; the last line of a name counts.
+    const struct {
+        const char* Text;
+        const char* Folder;
+    } cases[] = {
+        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n",
+         "/home/ann/Downloads"},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\r\n", "/home/ann/Téléchargements"},
+        {"XDG_DOWNLOAD_DIR=\"/srv/files/\"\n", "/srv/files"},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"\n", "/home/ann/b"},
+        // The home folder itself means the folder is not used.
+        {"XDG_DOWNLOAD_DIR=\"$HOME/\"\n", ""},
+        {"XDG_DOWNLOAD_DIR=\"relative/path\"\n", ""},
+        {"XDG_DOWNLOAD_DIR=$HOME/Downloads\n", ""}, // not the writer's form
+        {"XDG_DOWNLOAD_DIRS=\"$HOME/x\"\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(XdgUserDir(c.Text, "XDG_DOWNLOAD_DIR", "/home/ann/"), c.Folder) << c.Text;
+
+    TTempDir home;
+    TEnvironment env;
+    env.Set("HOME", home.Path.string());
+    env.Set("XDG_CONFIG_HOME", home.File("conf"));
+    // No folder yet: none.
+    EXPECT_EQ(UserDownloadsFolder(), "");
+    fs::create_directories(home.Path / "Downloads");
+    EXPECT_EQ(UserDownloadsFolder(), home.File("Downloads")) << "the default, without the file";
+    fs::create_directories(home.Path / "conf");
+    fs::create_directories(home.Path / "Files");
+    WriteFile(home.File("conf/user-dirs.dirs"), "XDG_DOWNLOAD_DIR=\"$HOME/Files\"\n");
+    EXPECT_EQ(UserDownloadsFolder(), home.File("Files"));
+    EXPECT_EQ(UserHomeFolder(), home.Path.string());
+}
+
 // A build folder is known by CMake's cache in it, whatever its name.
 TEST(FileLocationsTest, ABuildTreeIsKnownByItsCMakeCache) {
     TTempDir dir, home;

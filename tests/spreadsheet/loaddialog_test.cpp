@@ -225,7 +225,10 @@ TEST_F(LoadDialogTest, AFailedLoadShowsTheErrorAndStaysOpenWithCancel) {
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "error");
     EXPECT_NE(Prompts.Log[0].text.find("Line 2 of"), std::string::npos) << Prompts.Log[0].text;
-    EXPECT_EQ(MemoLines(*d), ExpectedLines(3));
+    // The lines written so far, then one that says the load failed and why.
+    std::vector<std::string> lines = ExpectedLines(3);
+    lines.push_back("Load failed: " + Prompts.Log[0].text);
+    EXPECT_EQ(MemoLines(*d), lines);
     EXPECT_EQ(Batches, std::vector<std::string>{"left from an earlier load"});
     EXPECT_FALSE(d->oExcel.IsOpen());
 }

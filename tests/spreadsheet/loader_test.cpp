@@ -2,6 +2,8 @@
 // batching, the progress lines and where the load may be cancelled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/tempdir.h"
 #include "tests/spreadsheet/loadtestutil.h"
 
@@ -358,13 +360,33 @@ TEST_F(LoaderRulesTest, ClassifiesCountsAndBatches) {
         EXPECT_EQ(n.Dupes, c.Dupes);
         EXPECT_EQ(n.Total, c.Total);
         EXPECT_EQ(batches, c.Batches);
-        EXPECT_EQ(n.Refunds + n.NonSales + n.Dupes + n.Taken, n.Transactions);
+        EXPECT_EQ(n.Refunds + n.NonSales + n.Dupes + n.CommaNames + n.Taken, n.Transactions);
         EXPECT_EQ(n.Taken, n.Total);
         EXPECT_EQ(cells.OpenedFile, "book.xls");
         EXPECT_EQ(cells.Closes, 1);
         EXPECT_FALSE(cells.IsOpen);
         EXPECT_EQ(progress.Lines.back(), "Completed.");
     }
+}
+
+// A batch is its names joined by commas: a name holding one ("Smith, John"
+// from a quoted CSV field) would be typed as "Smith" and "John".
+TEST_F(LoaderRulesTest, ANameHoldingACommaIsNoBatchItem) {
+    TTableSource cells({{"Object Sale", None, 10.0, "Ava Sample"},
+                        {"Object Sale", None, 10.0, "Smith, John"},
+                        {"Payment", None, 10.0, "Ben Example"}});
+    TRecordingProgress progress;
+    std::vector<std::string> batches;
+    TTransactionsLoad load(cells, progress, batches);
+    load.SpreadsheetFile = "book.xls";
+    load.LogFile = Dir.File("dispatchlog.txt");
+    ASSERT_EQ(load.Run(), TLoadEnd::Completed);
+    EXPECT_EQ(batches, std::vector<std::string>{"Ava Sample,Ben Example"});
+    EXPECT_EQ(load.Counts().CommaNames, 1);
+    EXPECT_EQ(load.Counts().Total, 2);
+    EXPECT_NE(std::find(progress.Lines.begin(), progress.Lines.end(),
+                        "1 name holding a comma, which no avatar name does (excluded)"),
+              progress.Lines.end());
 }
 
 TEST(LoaderColumnsTest, TheFirstRowsTitlesNameTheColumns) {

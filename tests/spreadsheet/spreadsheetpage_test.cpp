@@ -240,6 +240,8 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
     w.btnStartClick();
     std::vector<std::string> names;
     SplitNames(names, first[1], ",");
+    for (std::string& name : names)
+        name = UserNameForm(name); // as the chooser gets them
     EXPECT_EQ(Fakes.Clipboard->Written, names);
 }
 

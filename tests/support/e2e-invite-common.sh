@@ -5,7 +5,7 @@
 # window $CHOOSER_WIN), for "focus" a second one ($OTHER_LOG, window
 # $OTHER_WIN) and the program ($QUILLANE, output in $WORK/stderr.txt), it
 # calls e2e_check.
-#   CASE: current | old | cancel | focus | close | nohandover
+#   CASE: current | old | cancel | focus | close | nohandover | desktop
 #     cancel: the minimized program is restored through the window manager
 #             during a run: the run stops, no further keys; on a tiling
 #             desktop the user clicks back into the program before typing
@@ -17,6 +17,13 @@
 #              caller starts the program under "ulimit -f"; Linux only)
 #     nohandover (tiling desktops): nobody clicks into the chooser: nothing
 #            is typed, the program stays and says why
+#     desktop: the only other window is of the desktop's own type, and it
+#            gets the focus after the minimize (under Wine: there is no other
+#            window, the caller leaves CHOOSER_WIN empty): no key is typed,
+#            nothing is logged, and the items come back on standard output
+# The stand-in chooser searches the avatars of $AVATARS as the viewer does:
+# each name has a look-alike whose user name sorts first, so only the user
+# name typed picks the avatar named.
 # On a tiling desktop (QUILLANE_DESKTOP i3 or sway, see desktop-session.sh)
 # the program is not minimized: the test plays the user, who clicks into the
 # chooser after Start. With QUILLANE_SCREENSHOTS set to a folder, the screen
@@ -36,6 +43,7 @@ fail() {
     echo "--- chooser log"; cat "$CHOOSER_LOG" 2>/dev/null || true
     echo "--- dispatchlog.txt"; od -c "$WORK/dispatchlog.txt" 2>/dev/null || true
     echo "--- the program's output"; cat "$WORK/stderr.txt" 2>/dev/null || true
+    [ -s "$WORK/stdout.txt" ] && { echo "--- its standard output"; od -c "$WORK/stdout.txt"; }
     exit 1
 }
 # wait_for SECONDS COMMAND...: polls until the command succeeds.
@@ -61,10 +69,12 @@ hand_over() {
     focus_window "$CHOOSER_WIN"
 }
 
-# Writes the settings beside the program (in $WORK) and an ALSA set-up that
-# sends sounds to a file, so the checks can tell whether one was played;
-# sets NAMES, the text the clipboard holds for the run, as copied from the
-# chat history (single words are skipped).
+# Writes the settings beside the program (in $WORK), the chooser's avatars
+# and an ALSA set-up that sends sounds to a file, so the checks can tell
+# whether one was played; sets NAMES, the text the clipboard holds for the
+# run, as copied from the chat history (single words are skipped), and GIVEN
+# and TYPED, the names as given (and logged) and as the chooser gets them.
+AVATARS="$WORK/avatars.txt"
 e2e_start() {
     local old=no delay=1
     [ "$CASE" = old ] && old=yes
@@ -75,13 +85,38 @@ e2e_start() {
         "$delay" "$old" > "$WORK/quillane.ini"
     printf '<%s>\npcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' \
         /usr/share/alsa/alsa.conf "$WORK/sound.raw" > "$WORK/asound.conf"
-    if [ "$CASE" = cancel ] || [ "$CASE" = close ] || [ "$CASE" = nohandover ]; then
+    # User name, display name. The look-alikes sort before the avatar and
+    # match its name as typed by hand ("Ava Sample" finds "aardvark77").
+    printf '%s\n' 'ava.sample Ava Sample' 'aardvark77 Ava Sample Fan' 'ava.samples Ava Samples' \
+        'ben.example Ben Example' 'aaron.bee Ben Example' \
+        'cid.third Cid Third' 'abc.def Cid Third Fan' \
+        'benexample42 benexample42' 'ab.cd benexample42 Fan' > "$AVATARS"
+    if [ "$CASE" = cancel ] || [ "$CASE" = close ] || [ "$CASE" = nohandover ] ||
+        [ "$CASE" = desktop ]; then
         NAMES='Ava Sample, Ben Example'
+        GIVEN=("Ava Sample" "Ben Example")
     elif [ "$CASE" = focus ] || [ "$CASE" = logfull ]; then
         NAMES='Ava Sample, Ben Example, Cid Third'
-    else
+        GIVEN=("Ava Sample" "Ben Example" "Cid Third")
+    elif [ "$CASE" = old ]; then
         NAMES=$'Ava Sample, Single\nBen Example'
+        GIVEN=("Ava Sample" "Ben Example")
+    else
+        # Whole lines of the chat history, a newer account's name among them.
+        NAMES=$'[12:34] Tarnwick: Ava Sample, Single\n[2026/12/01 12:35] Tarnwick: benexample42 Resident'
+        GIVEN=("Ava Sample" "benexample42 Resident")
     fi
+    TYPED=()
+    for name in "${GIVEN[@]}"; do
+        if [ "$CASE" = old ]; then TYPED+=("$name"); else TYPED+=("$(user_name "$name")"); fi
+    done
+}
+# The user name of an avatar name: "Ava Sample" -> "ava.sample",
+# "benexample42 Resident" -> "benexample42".
+user_name() {
+    local name=${1% Resident}
+    name=${name,,}
+    printf '%s' "${name// /.}"
 }
 
 # The program's minimized main window, found by process and title.
@@ -93,6 +128,7 @@ has_main_window() { [ -n "$(main_window 2>/dev/null)" ]; }
 e2e_check() {
     case "$CASE" in
     nohandover) check_nohandover ;;
+    desktop) check_desktop ;;
     cancel) if [ "$TILING" = 1 ]; then check_taken_back; else check_cancel; fi ;;
     *)
         hand_over
@@ -109,7 +145,7 @@ e2e_check() {
 
 check_focus() {
     # The user clicks into another window during the second name's search.
-    wait_for 30 grep -q '^Search: Ben Example' "$CHOOSER_LOG" || fail "no second search"
+    wait_for 30 grep -q "^Search: ${TYPED[1]}\$" "$CHOOSER_LOG" || fail "no second search"
     sleep 1
     focus_window "$OTHER_WIN"
     local seen
@@ -118,7 +154,7 @@ check_focus() {
     [ "$(wc -l < "$CHOOSER_LOG")" = "$seen" ] || fail "the first window got keys after the focus moved"
     grep -v -q '^Ready$' "$OTHER_LOG" && {
         echo "--- other window"; cat "$OTHER_LOG"; fail "the other window got keys"; }
-    grep -q 'Cid Third' "$CHOOSER_LOG" && fail "the run went on to the next name"
+    grep -q "${TYPED[2]}" "$CHOOSER_LOG" && fail "the run went on to the next name"
     printf 'Ava Sample\r\n' | cmp -s - "$WORK/dispatchlog.txt" || fail "the log holds more than the picked name"
     kill -0 "$QUILLANE" 2>/dev/null || fail "the program should stay to tell the user"
     [ ! -s "$WORK/sound.raw" ] || fail "a stopped run played a sound"
@@ -131,12 +167,12 @@ write_prefilled_log() {
     { for _ in $(seq 203); do printf 'Old Name\r\n'; done; printf 'Ab C\r\n'; } > "$WORK/dispatchlog.txt"
 }
 check_logfull() {
-    wait_for 40 grep -q '^Picked: Ben Example' "$CHOOSER_LOG" 2>/dev/null ||
+    wait_for 40 grep -q "^Picked: ${TYPED[1]}\$" "$CHOOSER_LOG" 2>/dev/null ||
         fail "the second name was not picked"
     sleep 3 # the walk back and the next name would have come by now
-    sed -n '/^Picked: Ben Example/,$p' "$CHOOSER_LOG" | grep -q -v '^Picked: Ben Example' &&
+    sed -n "/^Picked: ${TYPED[1]}\$/,\$p" "$CHOOSER_LOG" | grep -q -v "^Picked: ${TYPED[1]}\$" &&
         fail "keys were sent after the failed log line"
-    grep -q 'Cid Third' "$CHOOSER_LOG" && fail "the run went on to the next name"
+    grep -q "${TYPED[2]}" "$CHOOSER_LOG" && fail "the run went on to the next name"
     { head -c "$LOG_PREFILL_BYTES" "$WORK/dispatchlog.txt"; printf 'Ava Sample\r\n'; } |
         cmp -s - "$WORK/dispatchlog.txt" || fail "the log does not end with Ava Sample's whole line"
     [ "$(stat -c %s "$WORK/dispatchlog.txt")" = 2048 ] || fail "a cut-off line stayed in the log"
@@ -158,7 +194,7 @@ check_logfull() {
 check_close() {
     # Close the minimized main window through the window manager during the
     # first name's search wait.
-    wait_for 30 grep -q '^Search: Ava Sample' "$CHOOSER_LOG" || fail "no search"
+    wait_for 30 grep -q "^Search: ${TYPED[0]}\$" "$CHOOSER_LOG" || fail "no search"
     sleep 1
     local window status=0
     window=$(main_window)
@@ -167,7 +203,7 @@ check_close() {
     wait_for 5 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not exit after the close"
     wait "$QUILLANE" || status=$?
     sleep 5 # past the end of the search delay
-    sed -n '/^Search: Ava Sample/,$p' "$CHOOSER_LOG" | grep -q -v '^Search: Ava Sample' &&
+    sed -n "/^Search: ${TYPED[0]}\$/,\$p" "$CHOOSER_LOG" | grep -q -v "^Search: ${TYPED[0]}\$" &&
         fail "keys reached the chooser after the close"
     [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
     [ "$status" != 0 ] || fail "an autoclose run that left names must not exit with 0"
@@ -177,7 +213,7 @@ check_close() {
 check_cancel() {
     # Restore the program during the first name's search wait, as a user
     # does from the taskbar.
-    wait_for 30 grep -q '^Search: Ava Sample' "$CHOOSER_LOG" || fail "no search"
+    wait_for 30 grep -q "^Search: ${TYPED[0]}\$" "$CHOOSER_LOG" || fail "no search"
     sleep 1
     local window
     window=$(main_window)
@@ -185,9 +221,9 @@ check_cancel() {
     xdotool windowactivate "$window"
     sleep 6 # past the end of the search delay: the pick keys must not come
     kill -0 "$QUILLANE" 2>/dev/null || fail "a cancelled run must not close the program"
-    sed -n '/^Search: Ava Sample/,$p' "$CHOOSER_LOG" | grep -q '^Tab$' &&
+    sed -n "/^Search: ${TYPED[0]}\$/,\$p" "$CHOOSER_LOG" | grep -q '^Tab$' &&
         fail "pick keys were sent after the cancel"
-    grep -q 'Ben Example' "$CHOOSER_LOG" && fail "the run went on to the next name"
+    grep -q "${TYPED[1]}" "$CHOOSER_LOG" && fail "the run went on to the next name"
     [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
     [ ! -s "$WORK/sound.raw" ] || fail "a cancelled run played a sound"
 }
@@ -247,7 +283,8 @@ check_completed() {
     else
         pick=$'Tab\nReturn'; back=3
     fi
-    for name in "Ava Sample" "Ben Example"; do
+    # The chooser picks the avatar named, not the look-alike that sorts first.
+    for name in "${TYPED[@]}"; do
         expected+=$'Ctrl\nCtrl+V\nReturn\nSearch: '"$name"$'\n'"$pick"$'\nPicked: '"$name"$'\n'
         for _ in $(seq "$back"); do expected+=$'Shift\nShift+Backtab\n'; done
     done
@@ -255,7 +292,32 @@ check_completed() {
     [ "$actual" = "${expected%$'\n'}" ] || {
         echo "--- expected"; printf '%s\n' "$expected"; fail "unexpected keys"; }
     grep -q 'Single' "$CHOOSER_LOG" && fail "a single word was typed"
-    # The log ends each line with CR LF on both systems.
-    printf 'Ava Sample\r\nBen Example\r\n' | cmp -s - "$WORK/dispatchlog.txt" || fail "log content"
+    # The log holds the names as given, each line ended with CR LF on both systems.
+    printf '%s\r\n' "${GIVEN[@]}" | cmp -s - "$WORK/dispatchlog.txt" || fail "log content"
     [ -s "$WORK/sound.raw" ] || fail "no completion sound"
+}
+
+check_desktop() {
+    # The desktop's window takes the keyboard once the program is minimized.
+    if [ -n "$CHOOSER_WIN" ]; then
+        wait_for 20 has_main_window || fail "no main window"
+        wait_for 10 bash -c "xprop -id $(main_window) _NET_WM_STATE | grep -q HIDDEN" ||
+            fail "the program did not minimize"
+        xdotool windowfocus --sync "$CHOOSER_WIN"
+    fi
+    wait_for 10 has_message_box || fail "no message box says why"
+    screenshot told
+    sleep 2 # the keys would have come by now
+    grep -q -v '^Ready$' "$CHOOSER_LOG" && fail "keys reached the desktop's window"
+    [ ! -s "$WORK/dispatchlog.txt" ] || fail "a name was logged"
+    [ ! -s "$WORK/sound.raw" ] || fail "a run that typed nothing played a sound"
+    local status=0
+    focus_window "$(message_box)"
+    xdotool key Return
+    wait_for 10 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not close after OK"
+    wait "$QUILLANE" || status=$?
+    [ "$status" = 3 ] || fail "exit status $status, not 3"
+    # Lines end in CR LF on Windows.
+    printf '%s\n' "${GIVEN[@]}" | cmp -s - <(tr -d '\r' < "$WORK/stdout.txt") ||
+        fail "the items are not on standard output"
 }

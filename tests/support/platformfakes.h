@@ -34,7 +34,11 @@ public:
 class TFakeUrlOpener : public IUrlOpener {
 public:
     std::vector<std::string> Opened;
-    void Open(const std::string& url) override { Opened.push_back(url); }
+    bool NoBrowser = false; // every address is refused, as with no browser installed
+    bool Open(const std::string& url) override {
+        Opened.push_back(url);
+        return !NoBrowser;
+    }
 };
 
 class TFakeSound : public ISoundPlayer {

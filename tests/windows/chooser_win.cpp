@@ -2,7 +2,7 @@
 // as tests/macro/receiver.cpp does on Linux: a window "Receiver" with a
 // search box (focused at start), a results list, "Select" and "Close".
 //
-//   chooser_win LOGFILE [old] [--clipboard=FILE]
+//   chooser_win LOGFILE [old] [--clipboard=FILE] [--avatars=FILE]
 //
 // Appends to LOGFILE, one line each, written through at once:
 //   Ready                  when the window is shown and the search box focused
@@ -14,7 +14,8 @@
 //   Picked: <text>         when Enter (or Select) picks the found entry
 //
 // With --clipboard, the bytes of FILE (UTF-8) go on the clipboard as text
-// before "Ready", so a test needs no clipboard tool of its own.
+// before "Ready", so a test needs no clipboard tool of its own. With
+// --avatars, the search finds avatars as the Linux receiver's does.
 //
 // Tab and Shift+Tab walk the focus search → results → Select → Close and
 // back. Enter in the search box puts its text in the list as the one found
@@ -30,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "support/standin_directory.h"
+
 namespace {
 
 enum TControl { ctSearch, ctResults, ctSelect, ctClose, ctCount };
@@ -41,6 +44,7 @@ struct TChooser {
     bool OldViewer = false;
     // The control that had the focus when the window was last deactivated.
     HWND LastFocus = nullptr;
+    std::vector<TStandInAvatar> Directory;
 };
 
 TChooser Chooser;
@@ -165,8 +169,17 @@ void Search() {
     WriteLog("Search: " + ToUtf8(text));
     HWND results = Chooser.Controls[ctResults];
     SendMessageW(results, LB_RESETCONTENT, 0, 0);
-    SendMessageW(results, LB_ADDSTRING, 0, LPARAM(text.c_str()));
-    SendMessageW(results, LB_SETCURSEL, 0, 0);
+    if (Chooser.Directory.empty() || Chooser.OldViewer) {
+        SendMessageW(results, LB_ADDSTRING, 0, LPARAM(text.c_str()));
+        SendMessageW(results, LB_SETCURSEL, 0, 0);
+    } else {
+        // In the order found: the list box does not sort.
+        const std::vector<TStandInAvatar> rows = StandInSearch(Chooser.Directory, ToUtf8(text));
+        for (const TStandInAvatar& row : rows)
+            SendMessageW(results, LB_ADDSTRING, 0, LPARAM(FromUtf8(row.UserName).c_str()));
+        if (!rows.empty())
+            SendMessageW(results, LB_SETCURSEL, WPARAM(StandInSelection(rows, ToUtf8(text))), 0);
+    }
     if (Chooser.OldViewer)
         SetFocus(results);
 }
@@ -275,6 +288,8 @@ int main() {
             Chooser.OldViewer = true;
         else if (argument.rfind(L"--clipboard=", 0) == 0)
             clipboardFile = argument.substr(12);
+        else if (argument.rfind(L"--avatars=", 0) == 0)
+            Chooser.Directory = ReadStandInDirectory(ToUtf8(argument.substr(10)));
     }
     Chooser.Log = CreateFileW(argv[1], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -4,7 +4,7 @@
 # with the same keys and log as the Linux program: the cases and their checks
 # are those of tests/support/e2e-invite-common.sh.
 #   e2e_invite_win.sh CASE QUILLANE_EXE CHOOSER_EXE EMULATOR...
-#     CASE: current | old | cancel | focus | close
+#     CASE: current | old | cancel | focus | close | desktop
 # Needs DISPLAY (scripts/test starts Xvfb with openbox and one wineserver for
 # the run); exits 77 (skipped) without.
 set -euo pipefail
@@ -24,7 +24,8 @@ e2e_start
 
 # The chooser puts the names on the Windows clipboard before it reports "Ready".
 printf '%s' "$NAMES" > "$WORK/names.txt"
-CHOOSER_ARGS=("$(winpath "$CHOOSER_LOG")" "--clipboard=$(winpath "$WORK/names.txt")")
+CHOOSER_ARGS=("$(winpath "$CHOOSER_LOG")" "--clipboard=$(winpath "$WORK/names.txt")"
+    "--avatars=$(winpath "$AVATARS")")
 [ "$CASE" = old ] && CHOOSER_ARGS+=(old)
 "$@" "$CHOOSER_EXE" "${CHOOSER_ARGS[@]}" >"$WORK/chooser.out" 2>&1 &
 CHOOSER=$!
@@ -33,6 +34,12 @@ wait_for 30 grep -q '^Ready' "$CHOOSER_LOG" 2>/dev/null || {
     cat "$WORK/chooser.out"; fail "the chooser did not start"; }
 CHOOSER_WIN=$(xdotool search --all --sync --onlyvisible --pid "$CHOOSER" --name '^Receiver$' | head -1)
 xdotool windowactivate --sync "$CHOOSER_WIN"
+if [ "$CASE" = desktop ]; then
+    # Only the names on the clipboard stay: no program's window is open.
+    close_window "$CHOOSER_WIN"
+    wait_for 10 bash -c "! kill -0 $CHOOSER 2>/dev/null" || fail "the chooser did not close"
+    CHOOSER_WIN=""
+fi
 
 if [ "$CASE" = focus ]; then
     # A second chooser stands for any other window (a chat line, a browser).
@@ -45,7 +52,7 @@ if [ "$CASE" = focus ]; then
 fi
 
 # Wine plays sounds through ALSA in the program's own process.
-ALSA_CONFIG_PATH="$WORK/asound.conf" "$@" "$WORK/quillane.exe" autorun autoclose >"$WORK/stderr.txt" 2>&1 &
+ALSA_CONFIG_PATH="$WORK/asound.conf" "$@" "$WORK/quillane.exe" autorun autoclose >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
 QUILLANE=$!
 PIDS+=($QUILLANE)
 e2e_check

@@ -91,6 +91,10 @@ TEST_F(ExeResources, ManifestAsksForCommonControlsSixPerMonitorDpiAndNoElevation
                              // Windows 10 and 11
                              "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"})
         EXPECT_NE(manifest.find(part), std::string::npos) << part << " in " << manifest;
+    // The assembly's version is project()'s too.
+    const std::string identity =
+        "name=\"Orrinwell.Quillane\" version=\"" + std::string(PROJECT_VERSION_TEXT) + "\"";
+    EXPECT_NE(manifest.find(identity), std::string::npos) << identity << " in " << manifest;
 }
 
 TEST_F(ExeResources, IconIsPresent) {

@@ -3,6 +3,8 @@
 # %LOCALAPPDATA%\Programs\Quillane with a Start-menu shortcut and an "Apps"
 # entry; the installed program keeps its files in %APPDATA%\Quillane; a silent
 # uninstall removes the program, the shortcut and the entry, and keeps the log.
+# The entry lists the installed size; the setup itself is DPI-aware (its last
+# page, "Run Quillane", and the missing branding line are looked at by eye).
 # installer-under-wine.sh SETUP RUNNER... (the runner is the build's Wine command)
 set -euo pipefail
 SETUP=$(realpath -m "$1")
@@ -30,6 +32,9 @@ USERFILES=$ROAMING/Quillane
 [ ! -e "$USERFILES" ] || fail "$USERFILES exists before the test"
 trap 'rm -rf "$USERFILES" "$INSTDIR"' EXIT
 
+# Windows draws a setup without this blurred at 150 %.
+grep -aq '<dpiAware [^>]*>true</dpiAware>' "$SETUP" || fail "the setup's manifest is not DPI-aware"
+
 "$@" "$SETUP" /S </dev/null
 for file in quillane.exe quillane-batches.exe uninstall.exe; do
     [ -f "$INSTDIR/$file" ] || fail "not installed: $INSTDIR/$file"
@@ -37,6 +42,14 @@ done
 [ -f "$SHORTCUT" ] || fail "no Start-menu shortcut: $SHORTCUT"
 "$@" reg query "$KEY" /v UninstallString </dev/null | grep -q 'uninstall\.exe' ||
     fail "no uninstall entry under $KEY"
+# The size in KiB, as the installed apps list shows it: what is in the folder.
+size=$("$@" reg query "$KEY" /v EstimatedSize </dev/null | tr -d '\r' |
+    sed -n 's/.*EstimatedSize *REG_DWORD *0x\([0-9a-fA-F]*\).*/\1/p')
+[ -n "$size" ] || fail "no EstimatedSize in the uninstall entry"
+size=$((16#$size))
+folder=$(du -sk "$INSTDIR" | cut -f1)
+[ "$size" -ge $((folder * 9 / 10)) ] && [ "$size" -le $((folder * 11 / 10)) ] ||
+    fail "EstimatedSize is $size KiB, the folder holds $folder KiB"
 
 # The installed program starts and names the user's folder for both files.
 PATHS=$("$@" "$INSTDIR/quillane.exe" --paths </dev/null | tr -d '\r')

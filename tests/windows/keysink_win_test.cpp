@@ -62,6 +62,9 @@ TEST(WindowsKeySink, KeysReachTheForegroundWindow) {
     EXPECT_EQ(Received, expected);
     // A window of our own process has our rights: nothing stands in the way.
     EXPECT_EQ(sink->TypingRefusal(reinterpret_cast<uintptr_t>(window)), std::nullopt);
+    // Yet it is no program to type into, and nor is the desktop.
+    EXPECT_EQ(sink->KindOf(reinterpret_cast<uintptr_t>(window)), TWindowKind::OwnProcess);
+    EXPECT_EQ(sink->KindOf(reinterpret_cast<uintptr_t>(GetDesktopWindow())), TWindowKind::Shell);
 
     // Each key carries the scan code of the PC keyboard, and the cursor and
     // editing keys the extended-key bit.

@@ -176,7 +176,13 @@ void ExpectLayout(const TFormControls& controls, int dpi) {
             EXPECT_GE(place.right, want.right);
             EXPECT_GE(place.bottom, want.bottom);
             if (place.right - place.left > want.right - want.left && !(r.Flags & cfWordWrap)) {
-                EXPECT_LE(place.right - place.left, CaptionWidth(control))
+                // What it measures, or what it draws where that is wider.
+                const int drawn = r.Kind == TControlKind::Button
+                                      ? 0
+                                      : DrawnTextExtent(control, 3 * (place.right - place.left),
+                                                        place.bottom - place.top)
+                                            .right;
+                EXPECT_LE(place.right - place.left, std::max(CaptionWidth(control), drawn))
                     << "grew more than needed";
             }
         } else if (r.Kind == TControlKind::ComboBox) {
@@ -210,12 +216,22 @@ void ExpectLayout(const TFormControls& controls, int dpi) {
         GetClientRect(control, &box);
         const int width = TextWidth(control);
         if (r.Kind == TControlKind::Label && (r.Flags & cfWordWrap)) {
-            // Every line of the wrapped text lies inside the box.
+            // Every line of the wrapped text lies inside the box, as measured
+            // and as drawn given all the height it wants.
             EXPECT_LE(TextHeight(control, box.right), box.bottom);
+            EXPECT_LE(DrawnTextExtent(control, box.right, 3 * box.bottom + 40).bottom, box.bottom);
         } else if (r.Kind == TControlKind::Label) {
             EXPECT_LE(width, box.right);
+            // Drawn with room to spare, the text still ends inside the box
+            // (a right-aligned text keeps its margin on the left instead).
+            const int wide = 3 * box.right + 40;
+            const RECT ink = DrawnTextExtent(control, wide, box.bottom);
+            EXPECT_LE((r.Flags & cfAlignRight) ? wide - ink.left : ink.right, box.right)
+                << "drawn wider than its box";
         } else if (r.Kind == TControlKind::CheckBox) {
             EXPECT_LE(width + GetSystemMetrics(SM_CXMENUCHECK), box.right);
+            EXPECT_LE(DrawnTextExtent(control, 3 * box.right + 40, box.bottom).right, box.right)
+                << "drawn wider than its box";
         } else if (r.Kind == TControlKind::Button) {
             EXPECT_LE(width + 2 * GetSystemMetrics(SM_CXEDGE), box.right);
         } else if (r.Kind == TControlKind::Picture) {
@@ -869,7 +885,7 @@ TEST(Win32MainWindowStart, AutorunTypesTheClipboardAndAutocloseEndsTheProgram) {
     EXPECT_TRUE(fakes.Http->Requests.empty());
     EXPECT_EQ(main.NamesText(), "Ann Lee, Bob");
     EXPECT_FALSE(fakes.Keys->Events.empty());
-    EXPECT_EQ(fakes.Clipboard->Written, std::vector<std::string>{"Ann Lee"});
+    EXPECT_EQ(fakes.Clipboard->Written, std::vector<std::string>{"ann.lee"});
     EXPECT_EQ(ReadFile(main.Logic.GetLogFileName()), "Ann Lee\r\n");
     EXPECT_FALSE(IsWindowVisible(main.Handle));
     EXPECT_EQ(main.Logic.ExitCode, 0);
