@@ -33,6 +33,7 @@ public:
         else
             Data.emplace<std::string>(text);
     }
+    void SetText(std::string&& text) { Data = std::move(text); }
 
     bool operator==(const TCellValue& other) const { return Data == other.Data; }
     bool operator!=(const TCellValue& other) const { return !(*this == other); }

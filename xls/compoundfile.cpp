@@ -13,7 +13,7 @@
 namespace {
 
 constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-constexpr size_t kHeaderSize = 512;
+constexpr size_t kHeaderSize = kStorageHeaderBytes;
 constexpr size_t kHeaderDifatEntries = 109;
 // Per the compound file format, 0xFFFFFFFE ends a chain and 0xFFFFFFFF marks
 // an absent directory entry.
@@ -191,34 +191,53 @@ private:
     std::vector<uint32_t> RootChildren;
 };
 
-TCompoundFile::TCompoundFile(const uint8_t* data, size_t size) : File(data), FileSize(size) {
+} // namespace
+
+TStorageHeader ReadStorageHeader(const uint8_t* data, size_t size, uint64_t fileSize) {
     std::vector<uint8_t> header(kHeaderSize);
-    if (ReadAt(File, FileSize, 0, header.data(), header.size()) != header.size())
+    if (ReadAt(data, size, 0, header.data(), header.size()) != header.size())
         Damaged("header too short");
     if (!std::equal(std::begin(kSignature), std::end(kSignature), header.begin()))
         Damaged("bad signature");
+    TStorageHeader h;
     uint16_t sectorShift = 0, miniShift = 0;
     LoadLE(header.data(), header.size(), 30, sectorShift);
     LoadLE(header.data(), header.size(), 32, miniShift);
     // Version 3 uses 512-byte sectors, version 4 4096-byte ones.
     if ((sectorShift != 9 && sectorShift != 12) || miniShift != 6)
         Damaged("unsupported sector size");
-    SectorShift = sectorShift;
+    h.SectorShift = sectorShift;
+    const uint64_t sectorSize = uint64_t{1} << sectorShift;
+    h.SectorCount = fileSize >= 1 ? (fileSize - 1) / sectorSize : 0;
+    h.FatSectorCount = U32(header, 44);
+    h.FirstDirSector = U32(header, 48);
+    h.FirstMiniFatSector = U32(header, 60);
+    h.FirstDifatSector = U32(header, 68);
+    if (h.FatSectorCount > h.SectorCount)
+        Damaged("FAT larger than the file");
+    for (size_t i = 0; i < kHeaderDifatEntries; ++i)
+        h.Difat[i] = U32(header, 76 + 4 * i);
+    return h;
+}
+
+namespace {
+
+TCompoundFile::TCompoundFile(const uint8_t* data, size_t size) : File(data), FileSize(size) {
+    const TStorageHeader header = ReadStorageHeader(data, size, size);
+    SectorShift = header.SectorShift;
     SectorSize = uint64_t{1} << SectorShift;
     // Version 3 writers may leave garbage in the upper half of stream sizes.
     Sizes32 = SectorShift == 9;
-    SectorCount = FileSize >= 1 ? (FileSize - 1) / SectorSize : 0;
+    SectorCount = header.SectorCount;
 
-    const uint32_t fatSectorCount = U32(header, 44);
-    const uint32_t firstDirSector = U32(header, 48);
-    FirstMiniFatSector = U32(header, 60);
-    uint32_t nextDifat = U32(header, 68);
-    if (fatSectorCount > SectorCount)
-        Damaged("FAT larger than the file");
+    const uint32_t fatSectorCount = header.FatSectorCount;
+    const uint32_t firstDirSector = header.FirstDirSector;
+    FirstMiniFatSector = header.FirstMiniFatSector;
+    uint32_t nextDifat = header.FirstDifatSector;
 
     std::vector<uint32_t> fatSectors;
     for (size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatSectorCount; ++i)
-        fatSectors.push_back(U32(header, 76 + 4 * i));
+        fatSectors.push_back(header.Difat[i]);
     std::vector<bool> seenDifat(static_cast<size_t>(SectorCount), false);
     while (fatSectors.size() < fatSectorCount) {
         if (nextDifat >= SectorCount)

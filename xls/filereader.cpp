@@ -2,6 +2,7 @@
 
 #include "xls/xlserror.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +54,6 @@ std::string NameAsText(const std::string& fileName) {
 }
 #endif
 
-
 [[noreturn]] void CannotOpen(const std::string& fileName, int reason) {
     throw EXLSError(FileOpenErrorText(fileName, reason ? reason : EIO));
 }
@@ -64,12 +64,16 @@ std::string FileOpenErrorText(const std::string& fileName, int errorNumber) {
     return "Cannot open file \"" + NameAsText(fileName) + "\". " + std::strerror(errorNumber);
 }
 
+void TFileImage::Fail(int reason) {
+    CannotOpen(Name, reason);
+}
+
 #ifdef QUILLANE_POSIX_FILES
 
 // The file is read into memory, never mapped: a mapped file that another
 // program cuts short while it is open (a download still going, a copy on a
 // network share) would kill the process at the next lookup (SIGBUS).
-TFileImage::TFileImage(const std::string& fileName) {
+TFileImage::TFileImage(const std::string& fileName) : Name(fileName) {
     // Non-blocking, so a FIFO does not wait for a writer; it is refused below.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -86,66 +90,109 @@ TFileImage::TFileImage(const std::string& fileName) {
                             "\". Not a file but a device or a pipe");
         CannotOpen(fileName, reason);
     }
-    if (static_cast<uint64_t>(info.st_size) > kMaxStreamBytes) {
-        ::close(fd);
-        throw EXLSError(kMsgTooLarge);
-    }
-    Copy.resize(static_cast<size_t>(info.st_size));
+    Fd = fd;
+    OpenedSize = static_cast<uint64_t>(info.st_size);
+}
+
+TFileImage::~TFileImage() {
+    if (Fd >= 0)
+        ::close(Fd);
+}
+
+namespace {
+
+// Reads up to `count` bytes at `offset`; how many (fewer at the file's end),
+// or -1 with errno set.
+ssize_t ReadAt(int fd, uint8_t* buffer, size_t count, uint64_t offset) {
     size_t done = 0;
-    while (done < Copy.size()) {
-        const ssize_t n = ::read(fd, Copy.data() + done, Copy.size() - done);
+    while (done < count) {
+        const ssize_t n =
+            ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const int reason = errno;
-            ::close(fd);
-            CannotOpen(fileName, reason);
-        }
+        if (n < 0)
+            return -1;
         if (n == 0)
             break; // the file shrank meanwhile: what it holds now
         done += static_cast<size_t>(n);
     }
-    ::close(fd);
-    Bytes = Copy.data();
-    SizeBytes = done;
+    return static_cast<ssize_t>(done);
 }
 
-TFileImage::~TFileImage() = default;
+} // namespace
+
+std::vector<uint8_t> TFileImage::Head(size_t count) {
+    std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(count, OpenedSize)));
+    const ssize_t n = ReadAt(Fd, head.data(), head.size(), 0);
+    if (n < 0)
+        Fail(errno);
+    head.resize(static_cast<size_t>(n));
+    return head;
+}
+
+void TFileImage::ReadAll() {
+    if (OpenedSize > kMaxStreamBytes)
+        throw EXLSError(kMsgTooLarge);
+    Copy.resize(static_cast<size_t>(OpenedSize));
+    const ssize_t n = ReadAt(Fd, Copy.data(), Copy.size(), 0);
+    if (n < 0)
+        Fail(errno);
+    ::close(Fd);
+    Fd = -1;
+    Bytes = Copy.data();
+    SizeBytes = static_cast<size_t>(n);
+}
 
 #else
 
 // Windows: the C library reads the file.
-TFileImage::TFileImage(const std::string& fileName) {
+TFileImage::TFileImage(const std::string& fileName) : Name(fileName) {
     errno = 0;
-    std::FILE* handle = OpenForReading(fileName);
-    if (!handle)
+    Handle = OpenForReading(fileName);
+    if (!Handle)
         CannotOpen(fileName, errno ? errno : ENOENT);
-    std::string failure;
-    int reason = 0;
     errno = 0;
-    if (std::fseek(handle, 0, SEEK_END) != 0) {
-        reason = errno;
-    } else {
-        const long end = std::ftell(handle);
-        if (end < 0 || std::fseek(handle, 0, SEEK_SET) != 0) {
-            reason = errno;
-        } else if (static_cast<uint64_t>(end) > kMaxStreamBytes) {
-            failure = kMsgTooLarge;
-        } else {
-            Copy.resize(static_cast<size_t>(end));
-            if (std::fread(Copy.data(), 1, Copy.size(), handle) != Copy.size())
-                reason = errno ? errno : EIO;
-        }
+    const long long end = _fseeki64(Handle, 0, SEEK_END) == 0 ? _ftelli64(Handle) : -1;
+    if (end < 0) {
+        // No destructor runs for a constructor that throws.
+        const int reason = errno;
+        std::fclose(Handle);
+        Handle = nullptr;
+        Fail(reason);
     }
-    std::fclose(handle);
-    if (!failure.empty())
-        throw EXLSError(failure);
-    if (reason)
-        CannotOpen(fileName, reason);
-    Bytes = Copy.data();
-    SizeBytes = Copy.size();
+    OpenedSize = static_cast<uint64_t>(end);
 }
 
-TFileImage::~TFileImage() = default;
+TFileImage::~TFileImage() {
+    if (Handle)
+        std::fclose(Handle);
+}
+
+std::vector<uint8_t> TFileImage::Head(size_t count) {
+    std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(count, OpenedSize)));
+    errno = 0;
+    if (_fseeki64(Handle, 0, SEEK_SET) != 0)
+        Fail(errno);
+    head.resize(std::fread(head.data(), 1, head.size(), Handle));
+    if (std::ferror(Handle))
+        Fail(errno);
+    return head;
+}
+
+void TFileImage::ReadAll() {
+    if (OpenedSize > kMaxStreamBytes)
+        throw EXLSError(kMsgTooLarge);
+    Copy.resize(static_cast<size_t>(OpenedSize));
+    errno = 0;
+    if (_fseeki64(Handle, 0, SEEK_SET) != 0)
+        Fail(errno);
+    const size_t n = std::fread(Copy.data(), 1, Copy.size(), Handle);
+    if (n != Copy.size() && std::ferror(Handle))
+        Fail(errno);
+    std::fclose(Handle);
+    Handle = nullptr;
+    Bytes = Copy.data();
+    SizeBytes = n;
+}
 
 #endif

@@ -42,10 +42,30 @@ public:
 // Names as compound files compare them: ASCII letters in either case alike.
 bool SameElementName(const std::string& a, const std::string& b);
 
+// A compound file's header: its first 512 bytes.
+constexpr size_t kStorageHeaderBytes = 512;
+
 // True when the bytes start with a compound file's 8-byte signature.
 bool HasStorageSignature(const uint8_t* data, size_t size);
 // True when the bytes start with a whole compound-file header.
 bool IsStorageData(const uint8_t* data, size_t size);
+
+// What a compound file's 512-byte header says, checked against the file's
+// size: read before the file is, so that a damaged one is refused without
+// reading it whole, and again by OpenStorage.
+struct TStorageHeader {
+    unsigned SectorShift = 9;
+    uint64_t SectorCount = 0; // sectors that start inside the file
+    uint32_t FatSectorCount = 0;
+    uint32_t FirstDirSector = 0;
+    uint32_t FirstMiniFatSector = 0;
+    uint32_t FirstDifatSector = 0;
+    uint32_t Difat[109] = {}; // the first FAT sectors, listed in the header
+};
+// Reads the header at the start of `data` (`size` bytes, of a file of
+// `fileSize` bytes); throws EXLSError ("Compound file is damaged: ...") for a
+// header that is cut short or that no sound file of this size has.
+TStorageHeader ReadStorageHeader(const uint8_t* data, size_t size, uint64_t fileSize);
 
 // A compound file held in memory; the bytes must stay valid and unchanged
 // while the storage or any of its streams is used. Throws EXLSError.

@@ -1,14 +1,14 @@
-// The reader's index: the same answers as WalkLookup (xlsbiff.h), without
+// The reader's index: the same answers as WalkLookup (xlswalk.h), without
 // walking the stream for every lookup. Per Open it keeps, for each place a
 // sheet's scan starts, where each row's cell records lie, and per sheet what
 // the globals walk gave (an error, nothing, or the scan start with its
 // shared-string table). A lookup checks the records of the asked row in
-// order; the common cells are decoded straight from the record, the others
-// with the walk's own code.
+// order. Records, cells and strings are decoded by the walk's own decoders
+// (xlscells.h, xlsstrings.h): the index only remembers where records lie.
 #pragma once
 
 #include "xls/largealloc.h"
-#include "xls/xlsbiff.h"
+#include "xls/xlswalk.h"
 
 #include <map>
 #include <memory>
@@ -42,7 +42,7 @@ private:
     TLargeVector<uint32_t> RowBegin;
     size_t Complete = 0;
     // Where indexing goes on, and the row it stands in.
-    size_t ScanPos = 0;
+    int64_t ScanPos = 0;
     int OpenRow = -1;
     int OpenLastCol = -1;
     uint32_t OpenSorted = 0;

@@ -3,8 +3,9 @@
 #include "xls/filereader.h"
 #include "xls/lebytes.h"
 #include "xls/storage.h"
-#include "xls/xlsbiff.h"
+#include "xls/xlsformat.h"
 #include "xls/xlsindex.h"
+#include "xls/xlswalk.h"
 
 #include <algorithm>
 
@@ -59,6 +60,15 @@ void TXLSRead::Open() {
     if (IsBlank(FileName))
         throw EXLSError("Filename is missing");
     auto file = std::make_unique<TFileImage>(FileName);
+    // A file is refused by its start and its size before it is read whole.
+    const std::vector<uint8_t> head = file->Head(kStorageHeaderBytes);
+    if (IsStorageData(head.data(), head.size()))
+        ReadStorageHeader(head.data(), head.size(), file->FileSize());
+    else if (BareStreamLevel(head.data(), head.size()) == 0)
+        throw EXLSError(kMsgNotExcelFile);
+    if (file->FileSize() > kMaxWorkbookFileBytes)
+        throw EXLSError(kMsgTooLarge);
+    file->ReadAll();
     const uint8_t* data = file->Data();
     const size_t size = file->Size();
     OpenBytes(data, size, std::move(file));

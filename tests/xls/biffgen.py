@@ -94,6 +94,29 @@ def label16(row, col, s, xf=15):
     return row, col, rec(LABEL, body)
 
 
+def label_continued(row, col, parts, biff8=True, xf=15, encoding="cp1252"):
+    """A LABEL whose text goes on in CONTINUE records, one per part after the
+    first. `parts` are (text, wide) pairs; in BIFF8 each CONTINUE starts with
+    the option byte of its part (wide: UTF-16), in BIFF5 the characters go on
+    as they are (wide is not used)."""
+    count = sum(len(t.encode("utf-16-le")) // 2 if biff8 else len(t.encode(encoding))
+                for t, _ in parts)
+
+    def chars(text, wide):
+        if not biff8:
+            return text.encode(encoding)
+        return text.encode("utf-16-le" if wide else "latin-1")
+    (first, wide), rest = parts[0], parts[1:]
+    body = struct.pack("<HHHH", row, col, xf, count)
+    if biff8:
+        body += struct.pack("<B", 1 if wide else 0)
+    out = rec(LABEL, body + chars(first, wide))
+    for text, wide in rest:
+        out += rec(CONTINUE, (struct.pack("<B", 1 if wide else 0) if biff8 else b"") +
+                   chars(text, wide))
+    return row, col, out
+
+
 def rstring(row, col, s, biff8=True, xf=15, runs=2):
     body = struct.pack("<HHH", row, col, xf) + (text8(s) if biff8 else text5(s))
     if biff8:

@@ -17,8 +17,8 @@ std::vector<std::string> FixtureNames() {
     for (const std::string folder : {"", "fuzz/"}) {
         DIR* dir = opendir((std::string(XLS_FIXTURE_DIR) + "/" + folder).c_str());
         if (!dir) {
-            // fuzz/ is made when the fuzzer first finds something.
-            EXPECT_FALSE(folder.empty()) << "no fixture folder " << XLS_FIXTURE_DIR;
+            // Both are committed; extra-checks.sh seeds the fuzzer from them.
+            ADD_FAILURE() << "no fixture folder " << XLS_FIXTURE_DIR << "/" << folder;
             continue;
         }
         while (dirent* entry = readdir(dir)) {

@@ -266,6 +266,43 @@ HEAD = [B.rec(0x000C, b"\x64\x00"), B.rec(0x000D, b"\x01\x00"), B.rec(0x000F, b"
         B.rec(0x0055, b"\x08\x00")]
 
 
+def long_labels():
+    """LABELs whose text goes on in CONTINUE records, with cells after them."""
+    # BIFF8, each record filled up to the format's limit as writers fill it:
+    # 8-bit, the rest UTF-16; UTF-16, then 8-bit, then UTF-16 again over two
+    # CONTINUE records.
+    cells8 = [B.label_continued(0, 0, [("a" * (8224 - 9), False), ("ж" * 100, True)]),
+              B.number(0, 1, 1.5),
+              B.label_continued(1, 0, [("Ω" * ((8224 - 9) // 2), True), ("y" * 8223, False),
+                                       ("ж" * 5, True)]),
+              B.labelsst(2, 0, 0), B.number(3, 2, 3.25)]
+    write("hand-longlabel8.xls", compound8(B.workbook8([dict(cells=cells8, indexed=True)],
+                                                       strings=["after the labels"])))
+    # BIFF5: the characters go on as they are, Windows-1252 across the split.
+    cells5 = [B.label_continued(0, 0, [("é" * 2072, False), ("€" * 600, False), ("z" * 7, False)],
+                                biff8=False),
+              B.label(1, 0, "short one", biff8=False), B.number(2, 0, 2.0)]
+    write("hand-longlabel5.xls", B.compound([("Book", B.workbook5([dict(cells=cells5)]))]))
+
+
+def fuzz_seeds():
+    """Small inputs in fixtures/fuzz/: seeds for the fuzzer (extra-checks.sh)
+    where texts go on in CONTINUE records, and regression inputs for the
+    index against the walk (equivalence_test.cpp). Inputs that the fuzzer
+    finds failing go here too."""
+    folder = os.path.join(OUT, "fuzz")
+    os.makedirs(folder, exist_ok=True)
+    cells = [B.label_continued(0, 0, [("ab", False), ("cd", False), ("e", False)], biff8=False),
+             B.number(0, 1, 1.5),
+             (1, 0, B._formula(1, 0, b"\0" * 6 + b"\xff\xff") +
+              B.rec(B.STRING, struct.pack("<H", 3) + b"x") + B.rec(B.CONTINUE, b"yz")),
+             B.label(2, 0, "end", biff8=False)]
+    stream = (B.rec(B.BOF4, struct.pack("<HHH", 0, 0x10, 0)) + B.rec(B.INDEX, b"\0" * 12) +
+              b"".join(c[2] for c in cells) + B.rec(B.EOF))
+    with open(os.path.join(folder, "continued-texts-biff4"), "wb") as f:
+        f.write(stream)
+
+
 def bare_worksheets():
     # BIFF2: the 11th record after the BOF is a cell; the first lookup reads
     # past it, later ones start at the BOF and reach it.
@@ -390,6 +427,16 @@ def gnumeric_files():
         for kind, name in (("excel_biff8", "gnumeric-biff8.xls"), ("excel_biff7", "gnumeric-biff7.xls")):
             subprocess.run([ssconvert, "-T", "Gnumeric_Excel:" + kind, csv, os.path.join(OUT, name)],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A description longer than a BIFF7 record holds: gnumeric writes the
+        # LABEL up to the record's limit and the rest in a CONTINUE record.
+        with open(csv, "w", encoding="utf-8") as f:
+            f.write("Date,Type,Desc,Name\n")
+            for i in range(1, 40):
+                desc = ("long description %d " % i) * (150 if i == 5 else 1)
+                f.write("2008-01-%02d,Payment,%s,Name %d\n" % (i % 28 + 1, desc.strip(), i))
+        subprocess.run([ssconvert, "-T", "Gnumeric_Excel:excel_biff7", csv,
+                        os.path.join(OUT, "gnumeric-longlabel7.xls")],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 # ------------------------------------------------- workbooks as others write them
@@ -506,6 +553,8 @@ def main():
     hand_sst()
     sst_errors()
     containers()
+    long_labels()
+    fuzz_seeds()
     bare_worksheets()
     xlwt_files()
     npm_files()

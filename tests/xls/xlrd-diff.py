@@ -7,8 +7,10 @@ For workbooks made now (xlwt, and biffgen.py with INDEX/DBCELL sheets in
 BIFF8 and BIFF5) and a list of committed fixtures, every cell that xlrd reads
 as a number or text must come out of xlscell with the same value, and every
 cell xlrd finds empty or blank must be "none". The reader's documented
-differences: boolean and error constants (BOOLERR) are not found, and a
-formula's cached boolean or error comes out as text.
+differences: boolean and error constants (BOOLERR) are not found, a
+formula's cached boolean or error comes out as text, and a LABEL whose text
+goes on in CONTINUE records is read whole, where xlrd keeps only the part in
+the LABEL record (the whole texts are checked in xlsfixtures_test.cpp).
 """
 import os
 import random
@@ -31,7 +33,14 @@ FIXTURES = ["xlwt-basic.xls", "xlwt-bigsst.xls", "npm-biff8.xls", "npm-biff5.xls
             "hand-mini.xls", "hand-both.xls", "hand-onesheet.xls",
             "hand-dbcell-missing.xls", "hand-row-missing.xls", "gnumeric-biff8.xls",
             "gnumeric-biff7.xls", "real-formulas.xls", "real-book8.xls", "real-book-upper.xls",
-            "real-index.xls"]
+            "real-index.xls", "gnumeric-longlabel7.xls", "hand-longlabel5.xls",
+            "hand-longlabel8.xls"]
+
+# The cells (sheet, row, col) of LABELs continued in CONTINUE records, by
+# fixture: there xlrd's text must be a shorter start of ours.
+CONTINUED_LABELS = {"gnumeric-longlabel7.xls": {(0, 5, 2)},
+                    "hand-longlabel5.xls": {(0, 0, 0)},
+                    "hand-longlabel8.xls": {(0, 0, 0), (0, 1, 0)}}
 
 ERROR_TEXT = {0x00: "#NULL!", 0x07: "#DIV/0!", 0x0F: "#VALUE!", 0x17: "#REF!",
               0x1D: "#NAME?", 0x24: "#NUM!", 0x2A: "#N/A"}
@@ -93,6 +102,8 @@ def compare(xlscell, path, encoding_override=None):
                     ok = kind == "number" and value == expected
                 elif ctype == xlrd.XL_CELL_TEXT:
                     ok = kind == "text" and value == expected
+                    if (index, r, c) in CONTINUED_LABELS.get(os.path.basename(path), ()):
+                        ok = kind == "text" and value.startswith(expected) and len(value) > len(expected)
                 elif ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
                     ok = kind == "none"
                 elif ctype == xlrd.XL_CELL_BOOLEAN:

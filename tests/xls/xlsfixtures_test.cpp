@@ -289,6 +289,32 @@ std::vector<TFixture> Fixtures() {
                   {0, 0, 5, "-"},
                   {1, 0, 0, "t:second sheet"},
                   {1, 3, 2, "n:42"}}});
+    // LABELs whose text goes on in CONTINUE records are read whole, and the
+    // cells after them are still found.
+    const std::string longDescription =
+        Repeat("long description 5 ", 150 * 19).substr(0, 150 * 19 - 1);
+    f.push_back({"gnumeric-longlabel7.xls",
+                 5,
+                 "",
+                 {{0, 2, 5, "t:" + longDescription},
+                  {0, 3, 5, "t:Name 5"},
+                  {0, 2, 6, "t:long description 6"},
+                  {0, 3, 39, "t:Name 39"},
+                  {0, 2, 4, "t:long description 4"}}});
+    f.push_back({"hand-longlabel5.xls",
+                 5,
+                 "",
+                 {{0, 0, 0, "t:" + RepeatUnits(U"é", 2072) + RepeatUnits(U"€", 600) + "zzzzzzz"},
+                  {0, 0, 1, "t:short one"},
+                  {0, 0, 2, "n:2"}}});
+    f.push_back({"hand-longlabel8.xls",
+                 6,
+                 "",
+                 {{0, 0, 0, "t:" + std::string(8215, 'a') + RepeatUnits(U"ж", 100)},
+                  {0, 1, 0, "n:1.5"},
+                  {0, 0, 1, "t:" + RepeatUnits(U"Ω", 4107) + std::string(8223, 'y') + "жжжжж"},
+                  {0, 0, 2, "t:after the labels"},
+                  {0, 2, 3, "n:3.25"}}});
     f.push_back({"xlwt-bigsst.xls",
                  6,
                  "",

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <tuple>
 #if !defined(_WIN32)
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -98,6 +100,46 @@ TEST(XLSRead, AWorkbookCutShortWhileOpenKeepsItsCells) {
     EXPECT_EQ(Outcome(reader, 0, 1, 1), first);
     EXPECT_EQ(Outcome(reader, 0, 1, 3000), "-");
 }
+
+#if !defined(_WIN32)
+// A file is judged by its start and its size before it is read: a huge one
+// (sparse here, so it takes no disk) is refused at once, whatever its start,
+// and the process never holds its bytes.
+TEST(XLSRead, HugeFilesAreRefusedBeforeTheyAreRead) {
+    const std::vector<uint8_t> compound = ReadFileBytes(FixturePath("hand-onesheet.xls"));
+    ASSERT_GE(compound.size(), 512u);
+    const std::vector<uint8_t> soundHeader(compound.begin(), compound.begin() + 512);
+    const std::vector<uint8_t> signatureOnly(compound.begin(), compound.begin() + 8);
+    const std::vector<uint8_t> bof = Record(0x0809, {0, 5, 0x10, 0, 0, 0, 0, 0});
+    struct TCase {
+        std::vector<uint8_t> Start;
+        uint64_t Size;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {soundHeader, 1900000000, "File is too large"},
+        {soundHeader, (uint64_t{256} << 20) + 1, "File is too large"},
+        {bof, 1900000000, "File is too large"},
+        {signatureOnly, 1900000000, "Compound file is damaged: unsupported sector size"},
+        {{}, 1900000000, "File is not a Excel file"},
+    };
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expected + " at " + std::to_string(c.Size));
+        TTempFile file(c.Start);
+        ASSERT_EQ(0, truncate(file.Name().c_str(), static_cast<off_t>(c.Size)));
+        TXLSRead reader;
+        reader.FileName = file.Name();
+        EXPECT_EQ(c.Expected, OpenError(reader));
+        EXPECT_FALSE(reader.IsOpen());
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // In kilobytes; reading any of the files would add their size.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);
+}
+#endif
 
 TEST(XLSRead, LookupsNeedAnOpenFile) {
     TXLSRead reader;
@@ -441,6 +483,51 @@ TEST(XLSRead, ALateRecordForAnEarlierRow) {
     EXPECT_EQ("-", Outcome(reader, 0, 5, 0));
     EXPECT_EQ("n:13", Outcome(reader, 0, 1, 1));
     EXPECT_EQ("n:41", Outcome(reader, 0, 0, 4));
+}
+
+// A LABEL or RSTRING whose characters the record does not hold goes on in the
+// CONTINUE records after it (BIFF5 text: no option byte); without them the
+// record is too short. The cell after it is found either way.
+TEST(XLSRead, TextGoesOnInContinueRecords) {
+    auto workbook = [](uint16_t id, const std::vector<std::vector<uint8_t>>& after) {
+        // A BIFF4 worksheet stream: BOF, INDEX, a text cell of 4 characters
+        // with two of them in its record, `after`, a number, EOF.
+        std::vector<uint8_t> bytes = Record(0x0409, {0, 0, 0x10, 0, 0, 0});
+        std::vector<std::vector<uint8_t>> parts = {Record(0x020B, std::vector<uint8_t>(12, 0)),
+                                                   Record(id, {0, 0, 0, 0, 15, 0, 4, 0, 'a', 'b'})};
+        parts.insert(parts.end(), after.begin(), after.end());
+        parts.push_back(Record(0x0203, {1, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0x29, 0x40}));
+        parts.push_back(Record(0x000A, {}));
+        for (const auto& part : parts)
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        return bytes;
+    };
+    const std::string tooShort = "!Record 0x0204 at offset 26 is too short";
+    struct TCase {
+        uint16_t Id;
+        std::vector<std::vector<uint8_t>> After;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {0x0204, {Record(0x003C, {'c', 'd'})}, "t:abcd"},
+        {0x0204, {Record(0x003C, {'c'}), Record(0x003C, {'d'})}, "t:abcd"},
+        {0x00D6, {Record(0x003C, {'c', 'd'})}, "t:abcd"},
+        {0x0204, {}, tooShort},
+        {0x0204, {Record(0x003C, {'c'})}, tooShort},
+        // Another record between: the text does not go on.
+        {0x0204, {Record(0x0201, {0, 0, 0, 0, 15, 0}), Record(0x003C, {'c', 'd'})}, tooShort},
+    };
+    for (const TCase& c : cases) {
+        const std::vector<uint8_t> bytes = workbook(c.Id, c.After);
+        for (bool useIndex : {true, false}) {
+            SCOPED_TRACE(c.Expected + (useIndex ? " index" : " walk"));
+            TXLSRead reader;
+            reader.UseIndex = useIndex;
+            reader.OpenMemory(bytes.data(), bytes.size());
+            EXPECT_EQ(c.Expected, Outcome(reader, 0, 0, 0));
+            EXPECT_EQ("n:12.5", Outcome(reader, 0, 0, 1));
+        }
+    }
 }
 
 // A string result whose text the STRING and CONTINUE records do not hold
