@@ -26,6 +26,8 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
+# Whatever else stops the check says where, never a bare exit status.
+trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" exited with status $?"' ERR
 # wait_for SECONDS COMMAND...: polls until the command succeeds.
 wait_for() {
     local tries=$(($1 * 10))
@@ -33,6 +35,15 @@ wait_for() {
     for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
     return 1
 }
+
+# The tools of the check, by the package that brings each (all are in the
+# lists that scripts/test installs).
+missing=()
+for tool in dpkg-deb:dpkg desktop-file-validate:desktop-file-utils identify:imagemagick \
+    man:man-db Xvfb:xvfb openbox:openbox xdotool:xdotool xclip:xclip xprop:x11-utils; do
+    command -v "${tool%%:*}" >/dev/null || missing+=("${tool%%:*} (package ${tool#*:})")
+done
+[ ${#missing[@]} -eq 0 ] || fail "not installed: ${missing[*]}"
 
 echo "Building the package"
 "$ROOT/scripts/package" >"$WORK/package.log" 2>&1 || {
@@ -69,8 +80,10 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(field Version)" = "$VERSION" ] || fail "version $(field Version)"
 [ "$(field Architecture)" = "$ARCH" ] || fail "architecture"
 DEPENDS=$(field Depends)
+# Debian 13 renamed libraries whose interface has a time_t in it: libasound2
+# is libasound2t64 there, libqt6core6 libqt6core6t64.
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libasound2 libcurl4 libxtst6 libc6; do
-    grep -qE "(^|, )$lib( |,|$)" <<<"$DEPENDS" || fail "Depends lacks $lib: $DEPENDS"
+    grep -qE "(^|, )$lib(t64)?( |,|$)" <<<"$DEPENDS" || fail "Depends lacks $lib (or ${lib}t64): $DEPENDS"
 done
 grep -qE -- '-dev( |,|$)|gtest|gmock|benchmark|cmake|imagemagick' <<<"$DEPENDS $(field Recommends)" &&
     fail "build or test packages among the dependencies: $DEPENDS"
@@ -90,7 +103,8 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 for page in quillane quillane-batches; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l \
-        "$UNPACKED/usr/share/man/man1/$page.1.gz" 2>&1 >"$WORK/$page.txt")
+        "$UNPACKED/usr/share/man/man1/$page.1.gz" 2>&1 >"$WORK/$page.txt") ||
+        fail "man could not show the manual page $page: $warnings"
     [ -z "$warnings" ] || fail "manual page $page: $warnings"
     grep -q "$VERSION" "$WORK/$page.txt" || fail "manual page $page has no version"
 done

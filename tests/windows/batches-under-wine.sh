@@ -7,6 +7,10 @@
 # user's log is written by the Windows program itself.
 # batches-under-wine.sh FIXTURES COMMAND...
 set -euo pipefail
+# Wine reads the names it is given in the locale's character set: UTF-8, as
+# they are written here, also where no locale is set (ASCII, on a minimal
+# system, where Wine drops every letter's top bit).
+export LC_ALL=C.UTF-8
 FIXTURES=$1
 shift
 WORK=$(mktemp -d)
