@@ -79,7 +79,10 @@ void PrintProgramHelp(std::FILE* out) {
                "  0  the program ended normally\n"
                "  1  the answer to --paths, --help or --version could not be written\n"
                "  2  unknown option\n"
-               "  3  with autoclose: items were left untyped\n"
-               "  4  with autoclose: names were typed but could not be written to the log\n",
+               "  3  with autoclose: items were left untyped, or the run could not start\n"
+               "     (another Quillane was typing, a key was held, no window had the focus)\n"
+               "  4  with autoclose: names were typed but are or may be missing from the log\n"
+               "With autoclose, standard error repeats the message that ended the run and\n"
+               "lists the items not typed, one per line.\n",
                out);
 }

@@ -38,5 +38,12 @@ bool CutFileBack(std::FILE* file, int64_t length);
 std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& reason,
                           bool& missing);
 
+// Opens `path` for appending and reading, creating it empty when missing,
+// when it is a regular file (links are followed): a device, a pipe or a
+// folder is refused with NotAFileReason (or the system's reason), and the
+// open never waits for a pipe's reader. On failure returns null with
+// `reason` set and errno holding the system's error number.
+std::FILE* OpenFileToAppend(const std::string& path, std::string& reason);
+
 // The reason OpenFileToRead gives for a device, a pipe or a socket.
 inline constexpr const char* NotAFileReason = "Not a file but a device or a pipe";

@@ -136,6 +136,33 @@ std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& 
     return file;
 }
 
+std::FILE* OpenFileToAppend(const std::string& path, std::string& reason) {
+    // Non-blocking, so a FIFO opens at once instead of waiting; it is refused
+    // just below, as is /dev/null behind a link, which would swallow names.
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    struct stat st {};
+    int error = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : 0;
+    if (!error && !S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    if (error) {
+        if (fd >= 0)
+            ::close(fd);
+        reason = error == ENODEV ? NotAFileReason : std::strerror(error);
+        errno = error;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "a+b");
+    if (!file) {
+        error = errno;
+        ::close(fd);
+        reason = std::strerror(error);
+        errno = error;
+    }
+    return file;
+}
+
 bool FlushFileToDisk(std::FILE* file) {
     // A device or pipe has nothing to keep on a disk (and refuses fsync).
     struct stat st {};

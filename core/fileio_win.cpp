@@ -130,6 +130,26 @@ std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& 
     return file;
 }
 
+std::FILE* OpenFileToAppend(const std::string& path, std::string& reason) {
+    errno = 0;
+    std::FILE* file = OpenFile(path, "a+b");
+    if (!file) {
+        const int error = errno;
+        reason = std::strerror(error);
+        errno = error;
+        return nullptr;
+    }
+    // A device name (NUL, CON) opens like a file and would swallow names.
+    const intptr_t raw = _get_osfhandle(_fileno(file));
+    if (raw == -1 || GetFileType(reinterpret_cast<HANDLE>(raw)) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        reason = NotAFileReason;
+        errno = ENODEV;
+        return nullptr;
+    }
+    return file;
+}
+
 bool FlushFileToDisk(std::FILE* file) {
     const intptr_t raw = _get_osfhandle(_fileno(file));
     if (raw == -1)

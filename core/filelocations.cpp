@@ -3,6 +3,7 @@
 #include "core/asciitext.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -386,22 +387,47 @@ bool FileExists(const std::string& path) {
 #endif
 }
 
-// Renames `from` to `to`, replacing a file there; false when the system refuses.
-[[nodiscard]] bool MoveReplacing(const std::string& from, const std::string& to) {
+// Renames `from` to `to`, replacing a file there; false (with `reason`) when
+// the system refuses.
+[[nodiscard]] bool MoveReplacing(const std::string& from, const std::string& to,
+                                 std::string& reason) {
 #ifdef _WIN32
     // Paths are UTF-8: the narrow calls would read them in the ANSI code page.
-    return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    reason = SystemErrorText(GetLastError());
+    return false;
 #else
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    reason = std::strerror(errno);
+    return false;
 #endif
 }
 
-void RenameCarried(const std::string& path) {
+// Moves an old file out of the way before anything of it is copied: a start
+// that fails or dies after this point never finds it again, so nothing is
+// carried twice. Returns the new name.
+std::string RenameCarried(const std::string& path) {
     const std::string carried = path + ".carried-over";
-    // Ignored on purpose: an old file that stays is carried again at the
-    // next start, where a settings file already there is kept and names
-    // twice in the log do no harm.
-    (void)MoveReplacing(path, carried);
+    std::string reason;
+    if (!MoveReplacing(path, carried, reason))
+        throw EFileError("Cannot rename \"" + PathAsText(path) + "\" to \"" + PathAsText(carried) +
+                             "\": " + reason + ". Nothing was carried over",
+                         reason, false);
+    return carried;
+}
+
+// Undoes RenameCarried when nothing of the file arrived, so the next start
+// tries again; otherwise the user is told where the rest is.
+[[noreturn]] void FailCarry(const std::string& path, const std::string& carried, bool arrivedNone,
+                            const std::exception& error) {
+    std::string reason;
+    if (arrivedNone && MoveReplacing(carried, path, reason))
+        throw std::runtime_error(std::string(error.what()) + ". Nothing was carried over");
+    throw std::runtime_error(std::string(error.what()) + ". The old file is now \"" +
+                             PathAsText(carried) + "\"" +
+                             (arrivedNone ? "" : "; part of it was carried over already"));
 }
 
 } // namespace
@@ -418,33 +444,42 @@ std::string CarryOverFromBuildTree(const std::string& programPath, const TFileLo
     if (!hasSettings && !hasLog)
         return std::string();
 
-    if (hasSettings && !FileExists(to.SettingsFile)) {
-        CreateFolderFor(to.SettingsFile);
-        ReplaceFileContents(to.SettingsFile, ReadWholeFile(old.SettingsFile, MaxIniFileBytes));
-    }
-    if (hasLog) {
-        const std::string names = ReadWholeFile(old.LogFile, MaxSentLogBytes);
-        CreateFolderFor(to.LogFile);
-        if (!FileExists(to.LogFile)) {
-            ReplaceFileContents(to.LogFile, names);
-        } else {
-            TSentLog log;
-            log.OpenSentLog(to.LogFile);
-            for (std::string line : TextLines(names)) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                if (!Trim(line).empty())
-                    log.AppendSentLog(line);
+    if (hasSettings) {
+        const std::string carried = RenameCarried(old.SettingsFile);
+        try {
+            if (!FileExists(to.SettingsFile)) {
+                CreateFolderFor(to.SettingsFile);
+                ReplaceFileContents(to.SettingsFile, ReadWholeFile(carried, MaxIniFileBytes));
             }
-            log.CloseSentLog();
+        } catch (const std::exception& e) {
+            FailCarry(old.SettingsFile, carried, true, e);
         }
     }
-    // Only once everything has arrived: a failure above leaves the old files
-    // in place for the next start.
-    if (hasSettings)
-        RenameCarried(old.SettingsFile);
-    if (hasLog)
-        RenameCarried(old.LogFile);
+    if (hasLog) {
+        const std::string carried = RenameCarried(old.LogFile);
+        size_t appended = 0;
+        try {
+            const std::string names = ReadWholeFile(carried, MaxSentLogBytes);
+            CreateFolderFor(to.LogFile);
+            if (!FileExists(to.LogFile)) {
+                ReplaceFileContents(to.LogFile, names); // whole or not at all
+            } else {
+                TSentLog log;
+                log.OpenSentLog(to.LogFile);
+                for (std::string line : TextLines(names)) {
+                    if (!line.empty() && line.back() == '\r')
+                        line.pop_back();
+                    if (!Trim(line).empty()) {
+                        log.AppendSentLog(line);
+                        ++appended;
+                    }
+                }
+                log.CloseSentLog();
+            }
+        } catch (const std::exception& e) {
+            FailCarry(old.LogFile, carried, appended == 0, e);
+        }
+    }
     return "Quillane no longer keeps its settings and log in its build folder, where deleting "
            "the build would delete them too. They are now kept here:\n\n" +
            PathAsText(to.SettingsFile) + "\n" + PathAsText(to.LogFile) +

@@ -76,9 +76,10 @@ bool IsBuildTreeFolder(const std::string& folder);
 // Carries the settings file and the log that a build tree of an older version
 // kept beside the program over to `to`, once: a settings file there already
 // is kept as it is, a log there gets the old names appended (a name twice in
-// the log does no harm). Each old file is then renamed to NAME.carried-over,
-// so the next start does not carry it again. Returns the message for the
-// user, empty when there was nothing to carry. Throws EFileError (or
-// std::runtime_error) when a file could not be read or written; the old
-// files then stay where they are.
+// the log does no harm). Each old file is first renamed to NAME.carried-over
+// and then copied from there, so no later start carries it again, whatever
+// happens in between. Returns the message for the user, empty when there was
+// nothing to carry. Throws EFileError (or std::runtime_error) when a file
+// could not be renamed, read or written; a file of which nothing arrived gets
+// its old name back, so the next start tries again.
 std::string CarryOverFromBuildTree(const std::string& programPath, const TFileLocations& to);

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/sounds.h"
 #include "frontend/mainlogic.h"
+#include "frontend/runend.h"
 #include "platform/platform.h"
 
 namespace {
@@ -93,6 +94,12 @@ void TImportPage::PollTimerTick() {
 }
 
 void TImportPage::ImportNames() {
+    // The log takes one writer at a time: a run of another Quillane appends too.
+    const TRunLockHold lock(Platform.RunLock.get());
+    if (!lock.Held()) {
+        Prompts.Inform(AnotherRunMessage);
+        return;
+    }
     const TImportItems items = CollectImportItems(View.ClipText());
     int added = 0;
     try {

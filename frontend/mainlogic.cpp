@@ -22,6 +22,7 @@
 #include "core/sentlog.h"
 #include "core/updatereply.h"
 #include "core/webaddresses.h"
+#include "frontend/runend.h"
 #include "macro/inviterun.h"
 #include "macro/keyboardoutput.h"
 #include "platform/platform.h"
@@ -37,7 +38,7 @@ TKeyboard KeyboardOf(TPlatform& platform) {
 // The run's view of the main window.
 class TWindowHost : public IInviteHost {
 public:
-    explicit TWindowHost(TMainLogic& logic) : Logic(logic) {}
+    TWindowHost(TMainLogic& logic, TRunReport& report) : Logic(logic), Report(report) {}
     bool CheckCancel() override { return Logic.CheckCancel(); }
     bool CancelPending() override { return Logic.CancelRequested; }
     void WaitSeconds(int seconds) override { Logic.WaitSeconds(seconds); }
@@ -47,6 +48,7 @@ public:
     void ShowRunStatus(const std::string& text) override { Logic.View.ShowRunStatus(text); }
     // The user has read the box: the notification of the same end can go.
     void ShowInformation(const std::string& text) override {
+        Report.Message = text;
         Logic.Prompts.Inform(text);
         Logic.Display.UserBack();
     }
@@ -64,6 +66,7 @@ public:
 
 private:
     TMainLogic& Logic;
+    TRunReport& Report;
 };
 
 // Undoes the run's preparation on every way out: Finish() at the normal end
@@ -80,14 +83,13 @@ public:
             Log.CloseSentLog();
         } catch (const std::exception&) {
         }
-        CloseIfAsked();
     }
-    // A failure that shows only at closing the log is reported (thrown).
+    // A failure that shows only at closing the log is thrown; the window
+    // closes (if asked to) once the run's end is reported.
     void Finish() {
         Finished = true;
         EnableControls();
         Log.CloseSentLog();
-        CloseIfAsked();
     }
     TRunCleanup(const TRunCleanup&) = delete;
     TRunCleanup& operator=(const TRunCleanup&) = delete;
@@ -98,15 +100,6 @@ private:
         Logic.View.SetRunControlsEnabled(true);
         Logic.Display.Over();
     }
-    // A close asked for during the run (or the run's own "autoclose")
-    // happens now that nothing is left to undo.
-    void CloseIfAsked() {
-        if (Logic.CloseAfterRun) {
-            Logic.CloseAfterRun = false;
-            Logic.View.Close();
-        }
-    }
-
     TMainLogic& Logic;
     TSentLog& Log;
     bool Finished = false;
@@ -132,6 +125,16 @@ void TMainLogic::FormCreate(const std::vector<std::string>& arguments) {
     const TRunWords words = ParseRunWords(arguments);
     AutoRun = words.AutoRun;
     AutoClose = words.AutoClose;
+    if (AutoRun) {
+        // A lock that cannot be made at all is reported by the run itself.
+        try {
+            StartLock = std::make_unique<TRunLockHold>(Platform.RunLock.get());
+            AnotherRunAtStart = !StartLock->Held();
+        } catch (const std::exception&) {
+        }
+        if (AnotherRunAtStart)
+            StartLock.reset();
+    }
     // Before the settings are read: they may be among the files carried.
     try {
         CarryOverNotice =
@@ -226,29 +229,63 @@ void TMainLogic::btnStartClick() {
         View.StartImport();
         return;
     }
-    // Typing nowhere would lose names silently: say so before anything happens.
-    if (!Platform.Keys)
-        throw std::runtime_error(Platform.KeysError.empty() ? "Keystroke output is not available"
-                                                            : Platform.KeysError);
-
-    // A layout that cannot make one of the run's keys would drop it and
-    // leave the viewer half typed into.
-    if (const std::optional<std::string> missing = MissingKeysMessage(Platform.Keys.get())) {
-        Prompts.Inform(*missing);
-        return;
+    TRunReport report;
+    try {
+        StartRun(report);
+    } catch (const std::exception& e) {
+        // The usual error box; an "autoclose" program then ends like any run.
+        if (!AutoClose) {
+            CloseIfAsked();
+            throw;
+        }
+        report.Message = e.what();
+        report.Refused = report.NotTyped.size() == report.Items;
+        Prompts.Error(e.what());
+        CloseAfterRun = true;
     }
+    EndRun(report);
+}
+
+void TMainLogic::StartRun(TRunReport& report) {
     const bool pageOne = View.CurrentPage() != TMainPage::Spreadsheet;
     // Only a batch the page offers as ready: a disabled box may still show
     // the numbers of an earlier load.
     const std::vector<std::string> names =
         pageOne ? NamesFromText(View.NamesText())
                 : NamesOfBatch(View.BatchList(), View.BatchIndex(), View.BatchBoxEnabled());
+    report.Items = names.size();
+    report.NotTyped = UntypedNames(names, 0);
+    // Refused before anything happens: the box, and for "autoclose" the end.
+    const auto refuse = [&](const std::string& message) {
+        report.Refused = true;
+        report.Message = message;
+        Prompts.Inform(message);
+        CloseAfterRun = AutoClose;
+    };
+
+    // Typing nowhere would lose names silently: say so before anything happens.
+    if (!Platform.Keys)
+        throw std::runtime_error(Platform.KeysError.empty() ? "Keystroke output is not available"
+                                                            : Platform.KeysError);
+    // Before the log is touched: a second run types and logs nothing.
+    const bool anotherAtStart = AnotherRunAtStart;
+    AnotherRunAtStart = false;
+    if (anotherAtStart)
+        return refuse(AnotherRunMessage);
+    const TRunLockHold lock(Platform.RunLock.get());
+    if (!lock.Held())
+        return refuse(AnotherRunMessage);
+
+    // A layout that cannot make one of the run's keys would drop it and
+    // leave the viewer half typed into.
+    if (const std::optional<std::string> missing = MissingKeysMessage(Platform.Keys.get()))
+        return refuse(*missing);
     if (pageOne && TypeAgainRefused(names))
         return;
 
     // Names typed without a log line are offered again by the next load: the
     // user decides before anything is typed.
-    TSentLog log;
+    TSentLog log(SentLogOpener);
     bool logUsable = false;
     if (Settings.LogNames) {
         const std::string path = GetLogFileName();
@@ -260,12 +297,18 @@ void TMainLogic::btnStartClick() {
             reason = e.Reason();
         }
         if (!logUsable) {
-            if (!Prompts.ConfirmNo("The names log \"" + PathAsText(path) +
-                                   "\" cannot be opened for appending: " + reason +
-                                   ".\n\nNames typed now would not be recorded, and "
-                                   "a later spreadsheet load would offer them again."
-                                   "\n\nType the names without logging them?"))
+            const std::string question = "The names log \"" + PathAsText(path) +
+                                         "\" cannot be opened for appending: " + reason +
+                                         ".\n\nNames typed now would not be recorded, and "
+                                         "a later spreadsheet load would offer them again."
+                                         "\n\nType the names without logging them?";
+            if (!Prompts.ConfirmNo(question)) {
+                report.Refused = true;
+                report.Message = question + "\n\nNo: nothing was typed.";
+                CloseAfterRun = AutoClose;
                 return;
+            }
+            report.LogError = "The names log could not be opened: " + reason;
         }
     }
 
@@ -286,33 +329,107 @@ void TMainLogic::btnStartClick() {
     options.SoundName = Settings.MacroSoundName;
     options.AutoClose = AutoClose;
     options.LeftoverStaysInList = pageOne;
-    TWindowHost host(*this);
+    TWindowHost host(*this, report);
     TInviteProgress progress;
     TInviteEnd end = TInviteEnd::NotStarted;
+    // What the run got to, whichever way it ended.
+    const auto note = [&] {
+        report.NotTyped = UntypedNames(names, progress.ItemsDone);
+        report.NotLogged = progress.Unlogged;
+        if (!progress.LogError.empty())
+            report.LogError = progress.LogError;
+        // Typed without a log the user agreed to: the names are still not in it.
+        if (Settings.LogNames && !logUsable)
+            report.NotLogged = progress.Handled;
+    };
     try {
         TKeyboard keyboard = KeyboardOf(Platform);
         end = RunInvite(names, options, host, keyboard, logUsable ? &log : nullptr, progress);
     } catch (const std::exception& e) {
         // Rethrown whatever it is: the names stay whatever the error.
+        note();
         KeepUntypedNames(names, progress, pageOne, true);
         Display.Failed(e.what(), progress);
         if (pageOne)
             ShowRunResult(names, progress, true);
         throw;
     } catch (...) {
+        note();
         KeepUntypedNames(names, progress, pageOne, true);
         throw;
     }
-    // A run that did not start typed nothing: the names box stays as it was,
-    // and an "autoclose" run still reports every item as untyped.
+    note();
+    report.Refused = end == TInviteEnd::NotStarted;
+    // A run that did not start typed nothing: the names box stays as it was.
     if (end != TInviteEnd::NotStarted) {
         KeepUntypedNames(names, progress, pageOne, end != TInviteEnd::Completed);
         if (pageOne)
             ShowRunResult(names, progress, end != TInviteEnd::Completed);
-    } else if (AutoClose) {
-        KeepUntypedNames(names, progress, false, true);
     }
-    cleanup.Finish();
+    try {
+        cleanup.Finish();
+    } catch (const std::exception& e) {
+        // The last lines may not have reached the disk: every name of this
+        // run is in doubt, and named so it can be imported again.
+        ReportLogCloseFailure(e.what(), progress.Handled, pageOne, report);
+    }
+}
+
+void TMainLogic::ReportLogCloseFailure(const std::string& error,
+                                       const std::vector<std::string>& handled, bool pageOne,
+                                       TRunReport& report) {
+    report.NotLogged = handled;
+    report.LogError = error;
+    std::string message =
+        "The names log could not be written to the end when it was closed.\n" + error + "\n\n";
+    if (handled.empty()) {
+        message += "No name was typed in this run.";
+    } else {
+        message += handled.size() == 1 ? "This name was typed and may be missing from the log:"
+                                       : "These names were typed and may be missing from the log:";
+        for (const std::string& name : handled)
+            message += "\n    " + name;
+        message += pageOne ? "\n\nThey are now at the top of the names box: once the log can be "
+                             "written again, import them on the Import Names page, so a later "
+                             "load does not offer them again."
+                           : "\n\nCopy them from here so they are not lost: once the log can be "
+                             "written again, import them on the Import Names page.";
+        if (pageOne) {
+            std::string text;
+            for (const std::string& name : handled)
+                text += name + "\n";
+            View.SetNamesText(text + View.NamesText());
+        }
+    }
+    report.Message = message;
+    View.Restore();
+    Prompts.Error(message);
+    CloseAfterRun = CloseAfterRun || AutoClose;
+}
+
+void TMainLogic::EndRun(const TRunReport& report) {
+    StartLock.reset();
+    // A program that closes by itself has only its exit status to tell.
+    ExitCode = AutoClose ? RunExitStatus(report) : ExitAllTyped;
+    if (AutoClose) {
+        const std::string text = RunEndText(report);
+        // An earlier failed write to standard error must not silence this one.
+        std::cerr.clear();
+        if (!text.empty())
+            std::cerr << text << std::flush;
+        // Not on the clipboard while another Quillane pastes from it.
+        LeaveUntypedItems(report.NotTyped, report.Message != AnotherRunMessage);
+    }
+    CloseIfAsked();
+}
+
+void TMainLogic::CloseIfAsked() {
+    // A close asked for during the run (or the run's own "autoclose")
+    // happens once nothing is left to undo.
+    if (CloseAfterRun && !Busy) {
+        CloseAfterRun = false;
+        View.Close();
+    }
 }
 
 bool TMainLogic::TypeAgainRefused(const std::vector<std::string>& names) {
@@ -354,24 +471,9 @@ void TMainLogic::KeepUntypedNames(const std::vector<std::string>& names,
         }
         View.SetNamesText(rest);
     }
-    // A program that closes by itself has only its exit status to tell.
-    ExitCode = ExitAllTyped;
-    if (AutoClose && !progress.Unlogged.empty()) {
-        std::cerr << "Quillane: typed but missing from the log:";
-        for (const std::string& name : progress.Unlogged)
-            std::cerr << " \"" << name << "\"";
-        std::cerr << ". " << progress.LogError << std::endl;
-        ExitCode = ExitNamesNotLogged;
-    } else if (AutoClose && left > 0) {
-        std::cerr << "Quillane: " << left << " of " << names.size() << " items were not typed."
-                  << std::endl;
-        ExitCode = ExitItemsLeft;
-    }
-    if (AutoClose)
-        LeaveUntypedItems(UntypedNames(names, itemsDone));
 }
 
-void TMainLogic::LeaveUntypedItems(const std::vector<std::string>& items) {
+void TMainLogic::LeaveUntypedItems(const std::vector<std::string>& items, bool onClipboard) {
     if (items.empty())
         return;
     // The window is about to go: the clipboard and standard output are all
@@ -383,6 +485,11 @@ void TMainLogic::LeaveUntypedItems(const std::vector<std::string>& items) {
         text += (text.empty() ? "" : "\r\n") + item;
     }
     std::cout.flush();
+    if (!onClipboard) {
+        std::cerr << "Quillane: the " << items.size() << (items.size() == 1 ? " item" : " items")
+                  << " not typed are on standard output, one per line." << std::endl;
+        return;
+    }
     try {
         Platform.Clipboard->SetText(text);
         std::cerr << "Quillane: the " << items.size() << (items.size() == 1 ? " item" : " items")

@@ -9,16 +9,20 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/sentlog.h"
 #include "core/settings.h"
 #include "frontend/mainview.h"
 #include "frontend/rundisplay.h"
+#include "frontend/runend.h"
 
 struct TPlatform;
 struct TInviteProgress;
+struct TRunReport;
 
 // How the window looks on a page: the page control's height (tall enough on
 // the Import Names page to cover the step 4 to 6 instructions), the Start
@@ -55,11 +59,17 @@ public:
     bool AutoClose = false;
     // The window was asked to close during a run; it closes after the clean-up.
     bool CloseAfterRun = false;
+    // An "autorun" start found another Quillane typing: its window shows
+    // without taking the keyboard focus from the viewer, and its run only
+    // says so.
+    bool AnotherRunAtStart = false;
     // The program's exit status (see core/commandline.h): not 0 when an
     // "autoclose" run left items untyped or typed names it could not log.
     int ExitCode = 0;
 
     TSettings Settings;
+    // The file layer under the names log a run writes (a fake in tests).
+    TSentLogOpener SentLogOpener = OpenSentLogFile;
     // Why the settings file could not be read at start; reported by FormShow.
     std::optional<std::string> SettingsReadError;
     // Where the files of a build tree went at start, or why they could not;
@@ -91,12 +101,13 @@ public:
     void WaitSeconds(int seconds);
     bool CheckCancel();
     // Puts the names a run did not type, and those it typed but could not
-    // log, back on page 1 and sets ExitCode.
+    // log, back on page 1.
     void KeepUntypedNames(const std::vector<std::string>& names, const TInviteProgress& progress,
                           bool pageOne, bool endedEarly);
-    // An "autoclose" run's items left untyped: on the clipboard and standard
-    // output, one per line, so none is lost when the window goes.
-    void LeaveUntypedItems(const std::vector<std::string>& items);
+    // An "autoclose" run's items left untyped: on the clipboard (unless
+    // `onClipboard` is false) and standard output, one per line, so none is
+    // lost when the window goes.
+    void LeaveUntypedItems(const std::vector<std::string>& items, bool onClipboard = true);
 
     // Settings file and log.
     std::string GetIniFileName() const;
@@ -118,6 +129,15 @@ public:
     TRunDisplay Display;
 
 private:
+    // The Start button's run on page 1 or 2; `report` says how it ended.
+    void StartRun(TRunReport& report);
+    // A log whose close failed may miss any name of the run: the box names them.
+    void ReportLogCloseFailure(const std::string& error, const std::vector<std::string>& handled,
+                               bool pageOne, TRunReport& report);
+    // The exit status, for "autoclose" standard error's account, and the
+    // close asked for during or at the end of the run.
+    void EndRun(const TRunReport& report);
+    void CloseIfAsked();
     // Page 1 after a run: the line above Start, and what the names box held
     // when the run typed all of it (asked about before it is typed again).
     void ShowRunResult(const std::vector<std::string>& names, const TInviteProgress& progress,
@@ -126,6 +146,9 @@ private:
     std::vector<std::string> LastRunTyped;
 
     std::string ExecutablePath;
+    // The run lock an "autorun" start takes at once, so a second program
+    // started with it knows before its window shows; held until that run ends.
+    std::unique_ptr<TRunLockHold> StartLock;
     // The window was iconic at some time during the run.
     bool WasIconic = false;
 };

@@ -65,6 +65,14 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     ui->lbRunResult->hide();
 
     Logic.FormCreate(arguments);
+    // Another Quillane is typing into the viewer: this window and its boxes
+    // must not take the keyboard from it, neither when they appear nor when
+    // the other one minimizes and the desktop looks for a window to focus.
+    // They still take clicks.
+    if (Logic.AnotherRunAtStart) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    }
 
     // The agreement dialog exists, hidden, before the window is first shown.
     frmAgreement = new TfrmAgreement(this);
@@ -85,6 +93,17 @@ void TfrmMain::showEvent(QShowEvent* event) {
     // come up over it.
     QMetaObject::invokeMethod(
         this, [this] { FormShow(); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::FormShow() {
+    const bool keptOffTheKeyboard = testAttribute(Qt::WA_ShowWithoutActivating);
+    Logic.FormShow();
+    // The refusal is told: a window that stays is an ordinary one again.
+    if (keptOffTheKeyboard && isVisible()) {
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+        show();
+    }
 }
 
 void TfrmMain::UpdatePageState() {

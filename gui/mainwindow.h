@@ -63,7 +63,7 @@ public:
     std::optional<std::string>& SettingsReadError = Logic.SettingsReadError;
 
     // Handlers.
-    void FormShow() { Logic.FormShow(); }
+    void FormShow();
     void pcPagesChange();
     void Image1Click() { Logic.Image1Click(); }
     void btnStartClick() { Logic.btnStartClick(); }

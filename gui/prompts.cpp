@@ -7,9 +7,19 @@
 
 namespace {
 
+// A box over a window that was shown without taking the keyboard focus
+// does not take it either.
+void LikeItsWindow(QMessageBox& box, QWidget* parent) {
+    if (parent && parent->window()->testAttribute(Qt::WA_ShowWithoutActivating)) {
+        box.setAttribute(Qt::WA_ShowWithoutActivating);
+        box.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    }
+}
+
 int ShowBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const std::string& text,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, title, ToQ(text), buttons, parent);
+    LikeItsWindow(box, parent);
     // The texts carry what came from outside (server replies, file names,
     // system errors): a tag in them is shown as it is, never rendered.
     box.setTextFormat(Qt::PlainText);

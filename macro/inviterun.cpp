@@ -45,6 +45,14 @@ std::string Count(size_t n, const std::string& noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
+// "Shift key", "Shift and Ctrl keys", "Shift, Ctrl and Alt keys".
+std::string KeysText(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text + (names.size() == 1 ? " key" : " keys");
+}
+
 // Stands between the keystroke module and the real sink for one run. A key
 // press goes out only while no cancel is pending and the focus is still on
 // the run's window; once one is held back, every later press is too. A key
@@ -77,6 +85,12 @@ public:
     bool CanSendKey(uint16_t virtualKey) override { return Inner && Inner->CanSendKey(virtualKey); }
     std::optional<std::string> TypingRefusal(TWindowId target) override {
         return Inner ? Inner->TypingRefusal(target) : std::nullopt;
+    }
+    std::vector<std::string> HeldModifiers() override {
+        return Inner ? Inner->HeldModifiers() : std::vector<std::string>();
+    }
+    std::vector<std::string> ReleaseStrayModifiers() override {
+        return Inner ? Inner->ReleaseStrayModifiers() : std::vector<std::string>();
     }
     TWindowKind KindOf(TWindowId window) override {
         return Inner ? Inner->KindOf(window) : TWindowKind::Application;
@@ -166,6 +180,7 @@ public:
             }
         }
         ++Progress.NamesHandled;
+        Progress.Handled.push_back(name);
         Host.WaitSeconds(PickWaitSeconds);
 
         // Back to the search box: three steps, two in old viewers.
@@ -241,6 +256,58 @@ public:
         return TInviteEnd::Completed;
     }
 
+    // Before the first key: a modifier left down by a dead run is released;
+    // one a person holds is waited for, and if it stays down nothing is
+    // typed (Ctrl+V would arrive as Ctrl+Shift+V, the pick as Shift+Enter).
+    TInviteEnd CleanKeys() {
+        Guard.ReleaseStrayModifiers();
+        std::vector<std::string> held = Guard.HeldModifiers();
+        if (held.empty())
+            return TInviteEnd::Completed;
+        const auto waiting = [&held](int secondsLeft) {
+            return "Release the " + KeysText(held) +
+                   ": typing starts as soon as no Shift, Ctrl, Alt or Windows key is held. "
+                   "Waiting " +
+                   Count(static_cast<size_t>(secondsLeft), "more second") + ".";
+        };
+        int shownLeft = ModifierWaitSeconds;
+        Host.ShowRunStatus(waiting(shownLeft));
+        WaitUntil(ModifierWaitSeconds * 1000, Keys.Clock(), Keys.Pump(), [&](uint64_t ms) {
+            if (Host.CancelPending())
+                return true;
+            const std::vector<std::string> now = Guard.HeldModifiers();
+            if (now.empty())
+                return true;
+            held = now;
+            const int left = ModifierWaitSeconds - static_cast<int>(ms / 1000);
+            if (left > 0 && left != shownLeft)
+                Host.ShowRunStatus(waiting(shownLeft = left));
+            return false;
+        });
+        if (Host.CancelPending())
+            return Stop("");
+        if (!Guard.HeldModifiers().empty()) {
+            Host.ShowRunStatus("");
+            Host.RunEnded(TInviteEnd::NotStarted, Progress);
+            Host.RestoreApplication();
+            const bool one = held.size() == 1;
+            Host.ShowInformation("Nothing was typed: the " + KeysText(held) +
+                                 (one ? " was" : " were") + " held down for " +
+                                 Count(ModifierWaitSeconds, "second") + ". With " +
+                                 (one ? "it" : "them") +
+                                 " down, the viewer would get other keys than Ctrl+V, Enter and "
+                                 "Tab.\n\nRelease " +
+                                 (one ? "it" : "them") +
+                                 " and press \"Start Macro\" again. If no key is held, press " +
+                                 (one ? "it" : "each") + " once and let go.");
+            if (Options.AutoClose)
+                Host.CloseMainWindow();
+            return TInviteEnd::NotStarted;
+        }
+        Host.ShowRunStatus("");
+        return TInviteEnd::Completed;
+    }
+
     // The window the keys are meant for: the one the user handed the
     // keyboard to, or else the one with the focus when the first key is
     // about to go out. Empty when keys may go to it; otherwise why not.
@@ -273,6 +340,9 @@ private:
             Host.RunEnded(TInviteEnd::NotStarted, Progress);
             Host.RestoreApplication();
             Host.ShowInformation(message);
+            // Nobody may be there to close it: an unattended run ends.
+            if (Options.AutoClose)
+                Host.CloseMainWindow();
         }
         return TInviteEnd::Cancelled;
     }
@@ -387,6 +457,8 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
                 if (end != TInviteEnd::Completed)
                     return end;
             }
+            if ((end = run.CleanKeys()) != TInviteEnd::Completed)
+                return end;
             const std::string refusal = run.TakeTarget();
             if (!refusal.empty()) {
                 host.RunEnded(TInviteEnd::NotStarted, progress);
@@ -425,6 +497,8 @@ TInviteEnd RunInvite(const std::vector<std::string>& items, const TInviteOptions
                              " typed and picked. " + LeftoverText(left, options) +
                              (progress.ItemsLeftOut ? "\n\n" : "") +
                              LeftOutText(progress.ItemsLeftOut));
+        if (options.AutoClose)
+            host.CloseMainWindow();
         return end;
     }
     if (end != TInviteEnd::Completed)

@@ -32,6 +32,9 @@ constexpr int MaxNamesPerRun = 100;
 // desktop did not minimize the program.
 constexpr int HandoverSeconds = 30;
 
+// How long a run waits for a modifier key (Shift, Ctrl, Alt, Super) that is
+// held down when typing is about to start.
+constexpr int ModifierWaitSeconds = 5;
 enum class TInviteEnd {
     Completed,  // every item up to the limit was looked at
     Cancelled,  // the user restored or closed the window, or did not hand over the keyboard
@@ -117,6 +120,8 @@ struct TInviteProgress {
     size_t ItemsDone = 0;
     // Names whose pick keys went out (and were logged when logging is on).
     int NamesHandled = 0;
+    // Those names, in order: a log that fails at its close may miss any of them.
+    std::vector<std::string> Handled;
     // Avatar names among the items the run looks at.
     int NamesTotal = 0;
     // Names whose pick keys went out but whose log line failed, and why:

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // A top-level window as the system names it (an X11 window id, an HWND); 0 is none.
 using TWindowId = uint64_t;
@@ -54,6 +55,15 @@ public:
     // of higher rights than ours), as a message for the user; nothing when
     // they can reach it.
     virtual std::optional<std::string> TypingRefusal(TWindowId target) = 0;
+    // The modifier keys (Shift, Ctrl, Alt, the Windows or Super key) that are
+    // down now, by name ("Shift"): typed with one down, Ctrl+V would arrive
+    // as Ctrl+Shift+V. Empty when none is, or the system cannot tell.
+    virtual std::vector<std::string> HeldModifiers() = 0;
+    // Releases the modifiers that are down with no keyboard holding them:
+    // left down by synthesized input of a program that died (a run killed
+    // between Shift down and Shift up). Returns their names; empty where the
+    // system cannot tell such a key from one a person holds.
+    virtual std::vector<std::string> ReleaseStrayModifiers() = 0;
     // What `window` is; Application when the system cannot tell (a window
     // that has gone: the focus check stops the run then).
     virtual TWindowKind KindOf(TWindowId window) = 0;

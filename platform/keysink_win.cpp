@@ -3,6 +3,7 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/systemerror.h"
 #include "platform/keysinks.h"
@@ -154,6 +155,28 @@ public:
             return std::string(HigherRightsMessage);
         return std::nullopt;
     }
+
+    std::vector<std::string> HeldModifiers() override {
+        static const struct {
+            int VirtualKey;
+            const char* Name;
+        } keys[] = {{VK_SHIFT, "Shift"},
+                    {VK_CONTROL, "Ctrl"},
+                    {VK_MENU, "Alt"},
+                    {VK_LWIN, "Windows"},
+                    {VK_RWIN, "Windows"}};
+        std::vector<std::string> held;
+        for (const auto& key : keys) {
+            if ((GetAsyncKeyState(key.VirtualKey) & 0x8000) &&
+                (held.empty() || held.back() != key.Name))
+                held.push_back(key.Name);
+        }
+        return held;
+    }
+    // The key state does not say who pressed a key: a key a dead program
+    // left down is waited for like one a person holds, and pressing it once
+    // frees it.
+    std::vector<std::string> ReleaseStrayModifiers() override { return {}; }
 };
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 // Xlib's macros clash with Qt's and others' names.
@@ -22,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
@@ -206,6 +209,33 @@ public:
     // X11 delivers synthetic keys to any client of the display.
     std::optional<std::string> TypingRefusal(TWindowId) override { return std::nullopt; }
 
+    std::vector<std::string> HeldModifiers() override {
+        std::vector<std::string> held;
+        for (const TModifierKey& key : ModifiersDown())
+            AddName(held, key.Name);
+        return held;
+    }
+
+    std::vector<std::string> ReleaseStrayModifiers() override {
+        std::vector<std::string> released;
+        const std::vector<TModifierKey> down = ModifiersDown();
+        if (down.empty())
+            return released;
+        std::set<KeyCode> physical;
+        if (!PhysicallyDown(physical))
+            return released; // cannot tell who holds them: wait for them instead
+        for (const TModifierKey& key : down) {
+            if (physical.count(key.Code) != 0)
+                continue;
+            bool ours = false;
+            for (const auto& held : HeldKeys)
+                ours = ours || held.second == key.Code;
+            if (!ours && Send(key.Code, false))
+                AddName(released, key.Name);
+        }
+        return released;
+    }
+
     // The desktop's own windows say what they are in _NET_WM_WINDOW_TYPE; our
     // toolkit puts our process id in _NET_WM_PID and our host's name in
     // WM_CLIENT_MACHINE, as the EWMH asks.
@@ -238,6 +268,118 @@ public:
     }
 
 private:
+    struct TModifierKey {
+        KeyCode Code;
+        const char* Name;
+    };
+
+    static void AddName(std::vector<std::string>& names, const char* name) {
+        for (const std::string& n : names)
+            if (n == name)
+                return;
+        names.emplace_back(name);
+    }
+
+    // What a modifier keycode is to the user, by the keysym it types; lock
+    // keys (Caps Lock, Num Lock) are not held and do not count.
+    static const char* ModifierName(KeySym sym) {
+        switch (sym) {
+        case XK_Shift_L:
+        case XK_Shift_R:
+            return "Shift";
+        case XK_Control_L:
+        case XK_Control_R:
+            return "Ctrl";
+        case XK_Alt_L:
+        case XK_Alt_R:
+        case XK_Meta_L:
+        case XK_Meta_R:
+            return "Alt";
+        case XK_ISO_Level3_Shift:
+            return "AltGr";
+        case XK_Super_L:
+        case XK_Super_R:
+        case XK_Hyper_L:
+        case XK_Hyper_R:
+            return "Super";
+        default:
+            return nullptr;
+        }
+    }
+
+    // The keycodes of the server's modifier map that are down now, as the
+    // core keyboard (all keyboards together) sees them.
+    std::vector<TModifierKey> ModifiersDown() {
+        std::vector<TModifierKey> down;
+        TXErrorTrap trap(Dpy);
+        XModifierKeymap* map = XGetModifierMapping(Dpy);
+        if (!map)
+            return down;
+        char keys[32] = {};
+        XQueryKeymap(Dpy, keys);
+        for (int i = 0; i < 8 * map->max_keypermod; ++i) {
+            const KeyCode code = map->modifiermap[i];
+            if (code == 0 || !(keys[code / 8] & (1 << (code % 8))))
+                continue;
+            const char* name = ModifierName(XkbKeycodeToKeysym(Dpy, code, 0, 0));
+            bool seen = false;
+            for (const TModifierKey& key : down)
+                seen = seen || key.Code == code;
+            if (name && !seen)
+                down.push_back({code, name});
+        }
+        XFreeModifiermap(map);
+        return down;
+    }
+
+    // The keys that some keyboard other than the server's XTEST device holds
+    // down: a person's. False when the server cannot say (no XInput).
+    bool PhysicallyDown(std::set<KeyCode>& codes) {
+        int opcode = 0, event = 0, error = 0;
+        if (!XQueryExtension(Dpy, "XInputExtension", &opcode, &event, &error))
+            return false;
+        int major = 2, minor = 0;
+        if (XIQueryVersion(Dpy, &major, &minor) != Success)
+            return false;
+        TXErrorTrap trap(Dpy);
+        int count = 0;
+        XIDeviceInfo* devices = XIQueryDevice(Dpy, XIAllDevices, &count);
+        if (!devices)
+            return false;
+        bool answered = true;
+        for (int i = 0; i < count; ++i) {
+            const XIDeviceInfo& info = devices[i];
+            // Synthesized keys arrive through the XTEST device of their master.
+            if (info.use != XISlaveKeyboard || std::strstr(info.name, "XTEST") ||
+                std::strstr(info.name, "xtest"))
+                continue;
+            XDevice* device = XOpenDevice(Dpy, static_cast<XID>(info.deviceid));
+            if (!device) {
+                answered = false;
+                continue;
+            }
+            if (XDeviceState* state = XQueryDeviceState(Dpy, device)) {
+                XInputClass* item = state->data;
+                for (int c = 0; c < state->num_classes; ++c) {
+                    if (item->c_class == KeyClass) {
+                        const auto* keys = reinterpret_cast<XKeyState*>(item);
+                        for (int code = 0; code < 256 && code / 8 < 32; ++code)
+                            if (keys->keys[code / 8] & (1 << (code % 8)))
+                                codes.insert(static_cast<KeyCode>(code));
+                    }
+                    item = reinterpret_cast<XInputClass*>(reinterpret_cast<char*>(item) +
+                                                          item->length);
+                }
+                XFreeDeviceState(state);
+            } else {
+                answered = false;
+            }
+            XCloseDevice(Dpy, device);
+        }
+        XIFreeDeviceInfo(devices);
+        return answered && trap.Sync() == 0;
+    }
+
     struct TSpare {
         TKeyMeaning Meaning;
         uint64_t LastUse = 0;

@@ -33,6 +33,20 @@ public:
     virtual bool Open(const std::string& url) = 0;
 };
 
+// One run at a time in the user's session: a second program that typed into
+// the same chooser would glue its names onto the first one's, and both would
+// log what nobody picked. The system gives the lock back when its holder
+// dies, however it dies.
+class IRunLock {
+public:
+    virtual ~IRunLock() = default;
+    // Takes the lock; false when another process holds it. Throws
+    // std::runtime_error (naming the lock and the reason) when it cannot be
+    // made at all.
+    virtual bool TryLock() = 0;
+    virtual void Unlock() = 0;
+};
+
 // Where a minimized program shows how its run goes and that it has ended:
 // the taskbar button on Windows; the launcher entry and a desktop
 // notification on Linux. Best effort throughout: without a taskbar, a session
@@ -70,6 +84,8 @@ struct TPlatform {
     std::unique_ptr<IKeyClock> Clock;
     std::unique_ptr<IEventPump> Pump;
     std::unique_ptr<IHttpClient> Http;
+    // Held by a run and an import; null only in tests that need none.
+    std::unique_ptr<IRunLock> RunLock;
     // Null where nothing can show a run's progress.
     std::unique_ptr<IRunIndicator> Indicator;
     TPlatform();
@@ -78,6 +94,9 @@ struct TPlatform {
     TPlatform& operator=(TPlatform&&) noexcept;
 };
 
+// The session's lock: Linux a file under $XDG_RUNTIME_DIR with flock(),
+// Windows a named mutex in the session's namespace (runlock_*.cpp).
+std::unique_ptr<IRunLock> CreateSessionRunLock();
 // A text of the program's own, written in UTF-8, in the system's 8-bit text
 // (UTF-8 on Linux, the ANSI code page on Windows); `fallback` where that code
 // page cannot hold it.

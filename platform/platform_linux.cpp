@@ -18,6 +18,7 @@ TPlatform CreatePlatform() {
     platform.Clock = CreateSystemKeyClock();
     platform.Pump = CreateQtEventPump();
     platform.Http = CreateCurlHttpClient();
+    platform.RunLock = CreateSessionRunLock();
     platform.Indicator = CreateDBusRunIndicator();
     return platform;
 }

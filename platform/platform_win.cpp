@@ -19,6 +19,7 @@ TPlatform CreatePlatform() {
     platform.Keys = CreateWindowsKeySink();
     platform.Clock = CreateSystemKeyClock();
     platform.Http = CreateWinHttpClient();
+    platform.RunLock = CreateSessionRunLock();
     platform.Indicator = CreateTaskbarIndicator();
     return platform;
 }

@@ -31,7 +31,8 @@ int RunWin32FrontEnd(const std::vector<std::string>& arguments, const std::strin
         TWin32Window::ErrorSink = [&main](const std::string& message) {
             main.Logic.Prompts.Error(message);
         };
-        ShowWindow(main.Handle, SW_SHOW);
+        // Another Quillane typing into the viewer keeps the keyboard.
+        ShowWindow(main.Handle, main.Logic.AnotherRunAtStart ? SW_SHOWNOACTIVATE : SW_SHOW);
         UpdateWindow(main.Handle);
         // As the Qt window does, FormShow runs once the show has been handled:
         // an autorun minimizes at once, and under an X11 window manager that

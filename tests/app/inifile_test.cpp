@@ -11,6 +11,7 @@
 
 #include "core/fileio.h"
 #include "core/inifile.h"
+#include "support/filesizelimit.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -25,26 +26,6 @@ std::string UpdateFileError(TIniFile& ini) {
     }
     return "(no error)";
 }
-
-// Files may grow to `bytes` only, while it lives: a write past it fails.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        OldHandler = std::signal(SIGXFSZ, SIG_IGN); // fail with EFBIG instead
-        rlimit limit = Saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        std::signal(SIGXFSZ, OldHandler);
-    }
-
-private:
-    rlimit Saved{};
-    void (*OldHandler)(int);
-};
 #endif
 
 TEST(IniFile, ReadsWithoutRegardToCaseOrBlanks) {

@@ -11,6 +11,7 @@
 
 #include "core/settings.h"
 #include "frontend/importpage.h"
+#include "support/filesizelimit.h"
 #include "support/platformfakes.h"
 #include "support/tempdir.h"
 
@@ -207,12 +208,33 @@ TEST_F(ImportPageLogic, AnUnusableLogIsAnErrorAndThePastedNamesStay) {
     EXPECT_EQ(View.Clip, "Ava Sample, Ben Example");
 
 #ifndef _WIN32
-    LogPath = "/dev/full"; // opens, refuses every write
-    EXPECT_EQ(Import("Ava Sample, Ben Example", true),
-              "error Cannot write to the names log \"/dev/full\": No space left on "
-              "device\n\n0 names were added to the log before this. The names stay in the box");
+    LogPath = Dir.File("full.txt");
+    WriteFile(LogPath, "Old Name\r\n");
+    {
+        const TFileSizeLimit full(10); // the log refuses its next write
+        EXPECT_EQ(Import("Ava Sample, Ben Example", true),
+                  "error Cannot write to the names log \"" + LogPath +
+                      "\": File too large\n\n0 names were added to the log before this. The "
+                      "names stay in the box");
+    }
     EXPECT_EQ(View.Clip, "Ava Sample, Ben Example");
+    EXPECT_EQ(ReadFile(LogPath), "Old Name\r\n");
 #endif
+}
+
+// The import appends to the log too: while another Quillane holds the run
+// lock it writes nothing and the names stay; the lock is held only during it.
+TEST_F(ImportPageLogic, AnImportWaitsForAnotherQuillanesRun) {
+    Fakes.RunLock->Elsewhere = true;
+    EXPECT_EQ(Import("Ava Sample"),
+              "inform Another Quillane is typing names right now: wait for it to finish.");
+    EXPECT_EQ(View.Clip, "Ava Sample");
+    EXPECT_FALSE(std::filesystem::exists(LogPath));
+    Fakes.RunLock->Elsewhere = false;
+    Import("Ava Sample");
+    EXPECT_EQ(ReadFile(LogPath), "Ava Sample\r\n");
+    EXPECT_EQ(Fakes.RunLock->Taken, 1);
+    EXPECT_FALSE(Fakes.RunLock->Held);
 }
 
 #ifndef _WIN32

@@ -3,16 +3,21 @@
 // close during a run, the update check.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/names.h"
 #include "frontend/mainlogic.h"
+#include "frontend/runend.h"
 #include "macro/inviterun.h"
 #include "macro/virtualkeys.h"
+#include "support/fakelogfile.h"
 #include "support/platformfakes.h"
 #include "support/tempdir.h"
 
@@ -108,7 +113,7 @@ public:
 constexpr TWindowId ViewerWindow = 0x5a000001;
 
 class MainLogicTest : public ::testing::Test {
-protected:
+public: // the table of ways out arranges each case through them
     TTempDir Dir;
     TFakeServices Fakes;
     TRecordingWindow Window;
@@ -139,6 +144,8 @@ TEST_F(MainLogicTest, StartUpChoosesAutorunAgreementOrUpdateCheck) {
         size_t requests;
         bool typed;
     };
+    // A run that typed every name makes the next Start ask before typing
+    // them again: the cases that must not be asked come first.
     const Case cases[] = {
         {"autorun skips agreement and update check",
          true,
@@ -199,6 +206,35 @@ TEST_F(MainLogicTest, AutorunTypesTheClipboardAndLogsIt) {
     EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"ava.sample", "ben.second"}));
     EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\nBen Second\r\n");
     EXPECT_EQ(Window.Names, "Ava Sample, Ben Second") << "a completed run leaves the box alone";
+}
+
+// An autorun start takes the run lock at once, so a second program started
+// with it knows before its window shows (which then keeps off the keyboard)
+// and only says so; the first holds the lock until its run has ended.
+TEST_F(MainLogicTest, AnAutorunStartHoldsTheLockFromTheStart) {
+    Fakes.Clipboard->Text = "Ava Sample";
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another Quillane types" : "the first one");
+        Window.Events.clear();
+        Window.Names.clear();
+        Fakes.Keys->Events.clear();
+        Fakes.RunLock->Elsewhere = another;
+        TMainLogic logic(Fakes.Platform, Window, Window, Dir.File("quillane"));
+        Window.Logic = &logic;
+        logic.FormCreate({"autorun", "autoclose"});
+        logic.Settings.SearchDelay = 0;
+        logic.Settings.MacroPlaySound = false;
+        EXPECT_EQ(logic.AnotherRunAtStart, another);
+        EXPECT_EQ(Fakes.RunLock->Held, !another);
+        logic.FormShow();
+        EXPECT_FALSE(Fakes.RunLock->Held);
+        EXPECT_EQ(Window.Has("inform " + std::string(AnotherRunMessage)), another);
+        EXPECT_EQ(Enters(), another ? 0u : 2u);
+        EXPECT_EQ(logic.ExitCode, another ? 3 : 0);
+        EXPECT_EQ(Window.Events.back(), "close");
+        Window.Logic = &Logic;
+    }
+    EXPECT_EQ(ReadFile(LogPath()), "Ava Sample\r\n");
 }
 
 TEST_F(MainLogicTest, ASettingsReadErrorIsReportedFirst) {
@@ -310,7 +346,7 @@ TEST_F(MainLogicTest, UntypedNamesGoBackToPageOneAndSetTheExitStatus) {
     const Case cases[] = {
         {"restore cancels", false, true, 0, false},
         {"restore cancels, autoclose", true, true, 3, false},
-        {"focus moved, autoclose", true, false, 3, false},
+        {"focus moved, autoclose", true, false, 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,15 +381,15 @@ TEST_F(MainLogicTest, UntypedNamesGoBackToPageOneAndSetTheExitStatus) {
     }
 }
 
-#ifndef _WIN32
 // A name typed but not logged goes back to the top of the names box with
 // the untyped rest, so Start or an import can still record it; an autoclose
-// run then closes with a status of its own. (Linux only: it needs /dev/full,
-// a file that refuses every write; the logic is the same on both systems.)
+// run then closes with a status of its own.
 TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatus) {
-    std::error_code error;
-    std::filesystem::create_symlink("/dev/full", LogPath(), error);
-    ASSERT_FALSE(error) << error.message();
+    TFakeLogFile::TState file;
+    file.AppendError = ENOSPC; // a full disk
+    Logic.SentLogOpener = [&file](const std::string&, std::string&, int&) {
+        return std::make_unique<TFakeLogFile>(file);
+    };
     for (const bool autoClose : {false, true}) {
         SCOPED_TRACE(autoClose);
         Window.Events.clear();
@@ -375,6 +411,7 @@ TEST_F(MainLogicTest, ANameThatCouldNotBeLoggedStaysOnPageOneAndSetsTheExitStatu
     }
 }
 
+#ifndef _WIN32
 // The program of a build tree carries the files an older version left there
 // to the user's folders before reading the settings, and says where they went.
 TEST(MainLogicBuildTree, FilesLeftInTheBuildFolderAreCarriedOverAndTheUserIsTold) {
@@ -456,13 +493,123 @@ TEST_F(MainLogicTest, OnADesktopThatDoesNotMinimizeTheUserHandsOverTheKeyboard) 
             EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "Ava Sample\r\nBen Second\r\n");
         } else {
             EXPECT_TRUE(window.Has(c.message));
-            EXPECT_FALSE(window.Has("close")) << "the user reads why";
+            // The user reads why in the box; an unattended program then ends.
+            EXPECT_EQ(window.Events.back(), "close");
             EXPECT_EQ(logic.ExitCode, 3);
             EXPECT_TRUE(fakes.Keys->Events.empty());
             EXPECT_EQ(window.Names, "Ava Sample\nSingle\nBen Second") << "the names stay";
             EXPECT_EQ(ReadFile(dir.File("dispatchlog.txt")), "");
         }
         EXPECT_TRUE(window.ControlsEnabled);
+    }
+}
+
+// With "autoclose" every way a run ends has its status, the box's text on
+// standard error with the items not typed, and a close after the box: no
+// unattended run stays open, and none that left items or log lines exits 0.
+TEST_F(MainLogicTest, EveryWayAnAutocloseRunEndsHasItsStatusAndMessage) {
+    const std::string bothLeft =
+        "Quillane: 2 of 2 items were not typed:\n    Ava Sample\n    Ben Second\n";
+    struct Case {
+        const char* name;
+        std::function<void(MainLogicTest&, TFakeLogFile::TState&)> arrange;
+        int status;
+        size_t enters;       // Enter presses: 2 per name typed
+        std::string box;     // the box's start: "inform ..." or "error ..."
+        std::string stderr_; // the start of standard error ("" for none)
+        std::string stderrEnd;
+        std::string log; // the log afterwards
+    };
+    const Case cases[] = {
+        {"another Quillane types",
+         [](MainLogicTest& t, TFakeLogFile::TState&) { t.Fakes.RunLock->Elsewhere = true; }, 3, 0,
+         "inform Another Quillane is typing names right now: wait for it to finish.",
+         "Quillane: Another Quillane is typing names right now: wait for it to finish.\n" +
+             bothLeft,
+         "", ""},
+        {"no window has the focus",
+         [](MainLogicTest& t, TFakeLogFile::TState&) { t.Fakes.Keys->Focus = 0; }, 3, 0,
+         "inform No program has the keyboard", "Quillane: No program has the keyboard", bothLeft,
+         ""},
+        {"the log cannot be opened, No",
+         [](MainLogicTest& t, TFakeLogFile::TState&) {
+             t.Logic.SentLogOpener = [](const std::string&, std::string& reason, int& error) {
+                 reason = "Permission denied";
+                 error = EACCES;
+                 return std::unique_ptr<ISentLogFile>();
+             };
+             t.Window.ConfirmAnswer = false;
+         },
+         3, 0, "confirm-no The names log ", "Quillane: The names log \"",
+         "Type the names without logging them?\n\nNo: nothing was typed.\n" + bothLeft, ""},
+        {"the clipboard fails",
+         [](MainLogicTest& t, TFakeLogFile::TState&) { t.Fakes.Clipboard->Fail = true; }, 3, 0,
+         "error Cannot open clipboard", "Quillane: Cannot open clipboard\n" + bothLeft, "", ""},
+        {"every name typed", [](MainLogicTest&, TFakeLogFile::TState&) {}, 0, 4, "", "", "",
+         "Ava Sample\r\nBen Second\r\n"},
+        {"the log cannot be opened, Yes",
+         [](MainLogicTest& t, TFakeLogFile::TState&) {
+             t.Logic.SentLogOpener = [](const std::string&, std::string& reason, int& error) {
+                 reason = "Permission denied";
+                 error = EACCES;
+                 return std::unique_ptr<ISentLogFile>();
+             };
+         },
+         4, 4, "confirm-no The names log ",
+         "Quillane: typed but missing from the log: \"Ava Sample\" \"Ben Second\". The names log "
+         "could not be opened: Permission denied\n",
+         "", ""},
+        {"the log's close fails",
+         [](MainLogicTest& t, TFakeLogFile::TState& file) {
+             file.CloseError = EIO;
+             t.Logic.SentLogOpener = [&file](const std::string&, std::string&, int&) {
+                 return std::make_unique<TFakeLogFile>(file);
+             };
+         },
+         4, 4,
+         "error The names log could not be written to the end when it was closed.\nCannot "
+         "write to the names log",
+         "Quillane: The names log could not be written to the end when it was closed.",
+         "typed but missing from the log: \"Ava Sample\" \"Ben Second\". Cannot write to the "
+         "names log",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window.Events.clear();
+        Window.ConfirmAnswer = true;
+        Fakes.Keys->Events.clear();
+        Fakes.Keys->Focus = ViewerWindow;
+        Fakes.Clipboard->Fail = false;
+        Fakes.Clipboard->Written.clear();
+        Fakes.RunLock->Elsewhere = false;
+        Logic.SentLogOpener = OpenSentLogFile;
+        std::filesystem::remove(LogPath());
+        TFakeLogFile::TState file;
+        c.arrange(*this, file);
+        Logic.AutoClose = true;
+        Window.Names = "Ava Sample\nBen Second";
+        testing::internal::CaptureStdout(); // the items left, one per line
+        testing::internal::CaptureStderr();
+        Logic.btnStartClick();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.status == 3 ? "Ava Sample\nBen Second\n" : "");
+        // The other Quillane pastes from the clipboard: it is left alone.
+        if (Fakes.RunLock->Elsewhere) {
+            EXPECT_TRUE(Fakes.Clipboard->Written.empty());
+        }
+        EXPECT_EQ(Logic.ExitCode, c.status);
+        EXPECT_EQ(Enters(), c.enters);
+        EXPECT_EQ(Window.Events.back(), "close") << "an unattended run always ends";
+        if (!c.box.empty()) {
+            EXPECT_TRUE(Window.Has(c.box));
+        }
+        EXPECT_EQ(err.rfind(c.stderr_, 0), 0u) << err;
+        EXPECT_NE(err.find(c.stderrEnd), std::string::npos) << err;
+        EXPECT_EQ(ReadFile(LogPath()), c.log);
+        EXPECT_EQ(Fakes.RunLock->Held, false) << "the lock is given back";
+        EXPECT_FALSE(Logic.Busy);
     }
 }
 
@@ -488,9 +635,13 @@ TEST_F(MainLogicTest, AutocloseLeavesTheUntypedItemsWhereTheNextRunFindsThem) {
     testing::internal::CaptureStderr();
     Logic.FormShow();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expectedOut);
+    std::string listed;
+    for (size_t i = 100; i < all.size(); ++i)
+        listed += "    " + all[i] + "\n";
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Quillane: 50 of 150 items were not typed.\nQuillane: the 50 items not typed are "
-              "on the clipboard and on standard output, one per line.\n");
+              "Quillane: 50 of 150 items were not typed:\n" + listed +
+                  "Quillane: the 50 items not typed are on the clipboard and on standard output, "
+                  "one per line.\n");
     EXPECT_EQ(Fakes.Clipboard->Text, expectedClipboard);
     EXPECT_EQ(Logic.ExitCode, 3);
     EXPECT_EQ(Window.Events.back(), "close");

@@ -87,7 +87,9 @@ printf 'Ava Sample' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
 PIDS+=($!)
 wait_for 10 bash -c '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "Ava Sample" ]' ||
     fail "xclip did not take the clipboard"
-QT_QPA_PLATFORM=xcb "$RUN/quillane" autorun >/dev/null 2>&1 &
+# A run lock of this test's own (as e2e_invite.sh gives the run above).
+mkdir -m 700 "$RUN/xdg-run"
+XDG_RUNTIME_DIR="$RUN/xdg-run" QT_QPA_PLATFORM=xcb "$RUN/quillane" autorun >/dev/null 2>&1 &
 QUILLANE=$!
 PIDS+=($QUILLANE)
 wait_for 20 grep -q '^notify' "$OUT/notify.log" || fail "no notification at the end"

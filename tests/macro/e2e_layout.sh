@@ -73,6 +73,9 @@ setxkbmap -layout us,ru -variant , -option "" || fail "setxkbmap cannot load us,
 [ "$(xkb_group 1)" = 1 ] || fail "the Russian group could not be locked"
 
 cp "$BUILD/quillane" "$WORK/quillane"
+# A run lock of this test's own (see e2e_invite.sh).
+export XDG_RUNTIME_DIR="$WORK/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 printf '[Main]\r\nUpdates=no\r\n[Macro]\r\nSearch Delay=1\r\nPlay Sound=no\r\nOld Viewer=no\r\n' \
     > "$WORK/quillane.ini"
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -366,7 +368,9 @@ TEST(InviteRun, StopsBeforeTheNextKeyWhenTheFocusMovesOrTheUserCancels) {
         else
             host.CancelAt(c.atMs);
         TInviteOptions options;
-        options.AutoClose = true; // an early end never closes the program
+        // Only the user's own cancel leaves an unattended program open;
+        // after any other early end's message it closes.
+        options.AutoClose = true;
         const TInviteEnd end = Invite({"Ava Sample", "Ben Example"}, options, host, &log);
         log.CloseSentLog();
         EXPECT_EQ(end, c.focus ? TInviteEnd::FocusMoved : TInviteEnd::Cancelled);
@@ -378,11 +382,12 @@ TEST(InviteRun, StopsBeforeTheNextKeyWhenTheFocusMovesOrTheUserCancels) {
         if (c.message.empty()) {
             EXPECT_EQ(host.Actions.size(), 1u);
         } else {
-            ASSERT_EQ(host.Actions.size(), 3u);
+            ASSERT_EQ(host.Actions.size(), 4u);
             EXPECT_NE(host.Actions[1].find(" restore"), std::string::npos);
             if (c.message != "restore") {
                 EXPECT_EQ(host.Actions[2].substr(host.Actions[2].find(' ') + 1), c.message);
             }
+            EXPECT_NE(host.Actions[3].find(" close"), std::string::npos);
         }
     }
 }
@@ -511,6 +516,77 @@ TEST(InviteRun, AFocusMoveToTheDesktopStopsTheRun) {
     EXPECT_EQ(host.KeysText().find("Tab"), std::string::npos) << "no pick keys";
 }
 
+// Before the first key the modifiers must be up: one left down by a dead run
+// is released, one a person holds is waited for (the notice counts down),
+// and one that stays down types nothing and says which key it is.
+TEST(InviteRun, TypingStartsOnlyWithEveryModifierUp) {
+    const struct {
+        const char* what;
+        std::vector<std::string> stray;
+        std::vector<std::string> held;
+        uint32_t releasedAtMs; // 0: held for good
+        uint32_t cancelAtMs;   // 0: none
+        TInviteEnd end;
+        uint32_t firstKeyMs; // 0: nothing typed
+        std::string message; // the end's box, "" for none
+    } cases[] = {
+        {"nothing held", {}, {}, 0, 0, TInviteEnd::Completed, 2011, ""},
+        {"a Shift a dead run left down", {"Shift"}, {}, 0, 0, TInviteEnd::Completed, 2011, ""},
+        {"Shift let go after 1.5 s", {}, {"Shift"}, 3500, 0, TInviteEnd::Completed, 3512, ""},
+        {"Shift and Ctrl held",
+         {},
+         {"Shift", "Ctrl"},
+         0,
+         0,
+         TInviteEnd::NotStarted,
+         0,
+         "inform Nothing was typed: the Shift and Ctrl keys were held down for 5 seconds. With "
+         "them down, the viewer would get other keys than Ctrl+V, Enter and Tab.\n\nRelease "
+         "them and press \"Start Macro\" again. If no key is held, press each once and let go."},
+        {"a cancel while waiting", {}, {"Alt"}, 0, 3000, TInviteEnd::Cancelled, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFakeHost host;
+        host.Keys.Stray = c.stray;
+        host.Keys.HeldScript = [&host, &c] {
+            return c.releasedAtMs && host.Clock.NowMs >= c.releasedAtMs ? std::vector<std::string>()
+                                                                        : c.held;
+        };
+        if (c.cancelAtMs)
+            host.CancelAt(c.cancelAtMs);
+        TInviteOptions options;
+        options.SearchDelay = 0;
+        options.PlaySound = false;
+        options.AutoClose = true;
+        EXPECT_EQ(Invite({"Ava Sample"}, options, host, nullptr), c.end);
+        EXPECT_EQ(host.Keys.StrayReleased, c.stray);
+        if (c.firstKeyMs) {
+            ASSERT_FALSE(host.Keys.Events.empty());
+            EXPECT_EQ(host.Keys.Events[0].TimeMs, c.firstKeyMs);
+            EXPECT_EQ(host.Progress.NamesHandled, 1);
+        } else {
+            EXPECT_EQ(host.KeysText(), "");
+            EXPECT_TRUE(host.Clipboard.empty());
+            EXPECT_EQ(host.Progress.ItemsDone, 0u);
+        }
+        if (!c.held.empty()) {
+            ASSERT_FALSE(host.Status.empty());
+            EXPECT_EQ(host.Status.front().rfind("Release the " + c.held.front(), 0), 0u)
+                << host.Status.front();
+            EXPECT_EQ(host.Status.back(), "") << "the notice goes";
+        }
+        const bool told = !c.message.empty();
+        ASSERT_GE(host.Actions.size(), told ? 2u : 0u);
+        if (told) {
+            EXPECT_EQ(host.Actions[host.Actions.size() - 2].substr(
+                          host.Actions[host.Actions.size() - 2].find(' ') + 1),
+                      c.message);
+            EXPECT_EQ(host.Actions.back().substr(host.Actions.back().find(' ') + 1), "close");
+        }
+    }
+}
+
 // Where the window stays on screen (a desktop that ignores the minimize, or
 // one that left the focus with us), the run waits for the user to click into
 // the viewer, counting down in the window. Focus: our window is 99, the
@@ -562,7 +638,8 @@ TEST(InviteRun, WithoutAMinimizeTheUserHandsTheKeyboardOverByClicking) {
          TInviteEnd::Cancelled,
          {"0 minimize", "1001 " + tiling, "6002 " + starting, "7003 status ", "7003 restore",
           "7003 inform Nothing was typed: the keyboard focus came back to Quillane before "
-          "typing started."},
+          "typing started.",
+          "7003 close"},
          false},
         {"nobody clicks",
          false,
@@ -572,7 +649,8 @@ TEST(InviteRun, WithoutAMinimizeTheUserHandsTheKeyboardOverByClicking) {
          {"0 minimize", "1001 " + tiling, "31002 status ", "31002 restore",
           "31002 inform Nothing was typed: nobody clicked into the viewer within 30 seconds."
           "\n\nPress \"Start Macro\" again, then click into the search box of the viewer's "
-          "Person Chooser."},
+          "Person Chooser.",
+          "31002 close"},
          false},
         {"a close during the countdown",
          false,
@@ -596,7 +674,8 @@ TEST(InviteRun, WithoutAMinimizeTheUserHandsTheKeyboardOverByClicking) {
          {"0 minimize", "1001 " + tiling, "6002 " + starting, "8003 status ", "8003 restore",
           "8003 inform Typing stopped: another window took the keyboard focus.\n\n0 names were "
           "typed and picked. 2 items were not typed; they are now in the names box: press "
-          "\"Start Macro\" to type them."},
+          "\"Start Macro\" to type them.",
+          "8003 close"},
          false},
     };
     for (const auto& c : cases) {
@@ -779,12 +858,18 @@ TEST(InviteRun, AKeyThatDidNotGoOutStopsTheRunAndIsNotLogged) {
 // run before anything else is typed; it is named to the user with the reason
 // and handed back to the caller, so it is not lost.
 TEST(InviteRun, ANameThatCannotBeLoggedStopsTheRunAndIsReported) {
-    TSentLog log;
-    try {
-        log.OpenSentLog("/dev/full"); // takes the open, refuses every write
-    } catch (const std::exception&) {
-        GTEST_SKIP() << "no /dev/full here";
-    }
+    // A disk that is full: the log opens and refuses every write.
+    class TFullFile : public ISentLogFile {
+    public:
+        int Length(int64_t& length) override { return (length = 0); }
+        int Read(int64_t, size_t, std::string& bytes) override { return (bytes.clear(), 0); }
+        int Append(const std::string&) override { return ENOSPC; }
+        int CutBack(int64_t) override { return 0; }
+        int Close() override { return 0; }
+    };
+    TSentLog log(
+        [](const std::string&, std::string&, int&) { return std::make_unique<TFullFile>(); });
+    log.OpenSentLog("/disk/full/dispatchlog.txt");
     const struct {
         bool PageOne;
         bool AutoClose;
@@ -821,12 +906,14 @@ TEST(InviteRun, ANameThatCannotBeLoggedStopsTheRunAndIsReported) {
         std::vector<std::string> actions;
         for (const std::string& a : host.Actions)
             actions.push_back(a.substr(a.find(' ') + 1));
-        Names expected{"minimize", "restore",
-                       std::string("inform Typing stopped: a name could not be written to the "
-                                   "names log.\nCannot write to the names log \"/dev/full\": No "
-                                   "space left on device\n\nThis name was typed but is missing "
-                                   "from the log:\n    Ava Sample\n") +
-                           c.Keep + "\n\n0 names were typed and logged. " + c.Rest};
+        Names expected{
+            "minimize", "restore",
+            std::string(
+                "inform Typing stopped: a name could not be written to the "
+                "names log.\nCannot write to the names log \"/disk/full/dispatchlog.txt\": No "
+                "space left on device\n\nThis name was typed but is missing "
+                "from the log:\n    Ava Sample\n") +
+                c.Keep + "\n\n0 names were typed and logged. " + c.Rest};
         if (*c.Ending)
             expected.push_back(c.Ending);
         EXPECT_EQ(actions, expected);

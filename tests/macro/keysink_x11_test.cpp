@@ -23,6 +23,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -341,6 +344,59 @@ TEST_F(X11KeySink, KeysStillDownAreReleasedWhenTheSinkGoes) {
     sink.reset();
     XSync(Dpy, False);
     EXPECT_FALSE(AnyKeyDown()) << "a modifier stayed down for the whole desktop";
+}
+
+// A keyboard of the server other than XTEST's, whose key events stand for a
+// person's; null when there is none.
+XDevice* OpenPhysicalKeyboard(Display* display) {
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    XDevice* device = nullptr;
+    for (int i = 0; i < count && !device; ++i)
+        if (devices[i].use == XISlaveKeyboard && !std::strstr(devices[i].name, "XTEST"))
+            device = XOpenDevice(display, static_cast<XID>(devices[i].deviceid));
+    XIFreeDeviceInfo(devices);
+    return device;
+}
+
+// Shift left down through XTest by a run that has gone is released by the
+// next sink; Ctrl held on a keyboard is reported, never released by it.
+TEST_F(X11KeySink, AStrayModifierIsReleasedAndAHeldOneReported) {
+    using Names = std::vector<std::string>;
+    std::string error;
+    std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
+    ASSERT_NE(sink, nullptr) << error;
+    EXPECT_EQ(sink->HeldModifiers(), Names{});
+    const KeyCode shift = XKeysymToKeycode(Dpy, XK_Shift_L);
+    const KeyCode ctrl = XKeysymToKeycode(Dpy, XK_Control_L);
+    {
+        Display* dead = XOpenDisplay(nullptr);
+        ASSERT_NE(dead, nullptr);
+        XTestFakeKeyEvent(dead, shift, True, CurrentTime);
+        XCloseDisplay(dead);
+    }
+    XSync(Dpy, False);
+    EXPECT_EQ(sink->HeldModifiers(), Names{"Shift"});
+    EXPECT_EQ(sink->ReleaseStrayModifiers(), Names{"Shift"});
+    XSync(Dpy, False);
+    EXPECT_EQ(sink->HeldModifiers(), Names{});
+    EXPECT_FALSE(AnyKeyDown());
+
+    XDevice* keyboard = OpenPhysicalKeyboard(Dpy);
+    if (!keyboard)
+        GTEST_SKIP() << "the X server has no keyboard but XTEST's";
+    XTestFakeDeviceKeyEvent(Dpy, keyboard, ctrl, True, nullptr, 0, CurrentTime);
+    XSync(Dpy, False);
+    const Names held = sink->HeldModifiers();
+    const Names released = sink->ReleaseStrayModifiers();
+    const Names stillHeld = sink->HeldModifiers();
+    XTestFakeDeviceKeyEvent(Dpy, keyboard, ctrl, False, nullptr, 0, CurrentTime);
+    XCloseDevice(Dpy, keyboard);
+    XSync(Dpy, False);
+    EXPECT_EQ(held, Names{"Ctrl"});
+    EXPECT_EQ(released, Names{});
+    EXPECT_EQ(stillHeld, Names{"Ctrl"});
+    EXPECT_EQ(sink->HeldModifiers(), Names{});
 }
 
 TEST_F(X11KeySink, FocusedWindowIsTheTopLevelWindowWithTheFocusAndFollowsIt) {

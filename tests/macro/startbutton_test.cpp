@@ -301,8 +301,9 @@ TEST_F(StartButtonTest, AnAutoCloseRunTellsTheLeftoverOnStandardErrorAndInItsExi
     Controls(w).btnStart->click();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Name 100\nName 101\nName 102\n");
-    EXPECT_EQ(err, "Quillane: 3 of 103 items were not typed.\nQuillane: the 3 items not typed "
-                   "are on the clipboard and on standard output, one per line.\n");
+    EXPECT_EQ(err, "Quillane: 3 of 103 items were not typed:\n    Name 100\n    Name 101\n"
+                   "    Name 102\nQuillane: the 3 items not typed are on the clipboard and on "
+                   "standard output, one per line.\n");
     EXPECT_EQ(Fakes.Clipboard->Text, "Name 100\r\nName 101\r\nName 102");
     EXPECT_NE(w.ExitCode, 0);
     EXPECT_FALSE(w.isVisible());

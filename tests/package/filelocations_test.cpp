@@ -249,6 +249,42 @@ TEST(FileLocationsTest, FilesOfABuildTreeAreCarriedOverOnce) {
     EXPECT_FALSE(fs::exists(to.LogFile));
 }
 
+// An old log that cannot be renamed out of the way is not copied at all, so
+// the failure does not add the whole old log to the user's at every start.
+// Something renamed whose copy then fails gets its name back, to be tried again.
+TEST(FileLocationsTest, ACarryOverThatFailsCopiesNothingAndNeverRepeats) {
+    TTempDir build, home;
+    WriteFile(build.File("CMakeCache.txt"), "");
+    WriteFile(build.File("dispatchlog.txt"), "Ava Sample\r\n");
+    // A folder in the way of the rename (root may rename in any folder).
+    fs::create_directories(build.File("dispatchlog.txt.carried-over/x"));
+    TFileLocations to;
+    to.SettingsFile = home.File("quillane.ini");
+    to.LogFile = home.File("dispatchlog.txt");
+    WriteFile(to.LogFile, "Cid Three\r\n");
+    const std::string program = build.File("quillane");
+    for (int start = 0; start < 2; ++start) {
+        try {
+            CarryOverFromBuildTree(program, to);
+            ADD_FAILURE() << "carried";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Nothing was carried over"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(ReadFile(to.LogFile), "Cid Three\r\n");
+        EXPECT_EQ(ReadFile(build.File("dispatchlog.txt")), "Ava Sample\r\n");
+    }
+
+    // The rename works, the copy does not (the user's log ends in a cut-off
+    // line): the old file is back under its name, nothing was appended.
+    fs::remove_all(build.File("dispatchlog.txt.carried-over"));
+    WriteFile(to.LogFile, "Cid Three\r\nDan Fo");
+    EXPECT_THROW(CarryOverFromBuildTree(program, to), std::exception);
+    EXPECT_EQ(ReadFile(to.LogFile), "Cid Three\r\nDan Fo");
+    EXPECT_EQ(ReadFile(build.File("dispatchlog.txt")), "Ava Sample\r\n");
+    EXPECT_FALSE(fs::exists(build.File("dispatchlog.txt.carried-over")));
+}
+
 TEST(FileLocationsTest, AFolderTheUserCannotWriteToMeansTheUsersFolders) {
     TTempDir dir, home;
     TEnvironment env;

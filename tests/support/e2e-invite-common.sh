@@ -81,6 +81,7 @@ e2e_start() {
     [ "$CASE" = cancel ] && delay=5
     [ "$CASE" = focus ] && delay=3
     [ "$CASE" = close ] && delay=5
+    [ "$CASE" = sigterm ] && delay=5
     printf '[Main]\r\nUpdates=no\r\n[Macro]\r\nSearch Delay=%s\r\nPlay Sound=yes\r\nSound Name=Ding\r\nOld Viewer=%s\r\n' \
         "$delay" "$old" > "$WORK/quillane.ini"
     printf '<%s>\npcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' \
@@ -158,6 +159,37 @@ check_focus() {
     printf 'Ava Sample\r\n' | cmp -s - "$WORK/dispatchlog.txt" || fail "the log holds more than the picked name"
     kill -0 "$QUILLANE" 2>/dev/null || fail "the program should stay to tell the user"
     [ ! -s "$WORK/sound.raw" ] || fail "a stopped run played a sound"
+    # OK on the box, as the user would: the autoclose run then ends, not 0.
+    ok_and_exit_status 3
+    grep -q '2 of 3 items were not typed' "$WORK/stderr.txt" || fail "the untyped names were not reported"
+}
+
+# The user presses OK on the program's box; it must then end by itself with
+# status $1.
+ok_and_exit_status() {
+    local box status=0
+    wait_for 10 has_message_box || fail "no message box"
+    box=$(message_box)
+    focus_window "$box"
+    xdotool key Return
+    wait_for 10 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not close after OK"
+    wait "$QUILLANE" || status=$?
+    [ "$status" = "$1" ] || fail "exit status $status, not $1"
+}
+
+# The user clicks OK on a box that does not take the keyboard (one that must
+# leave it with the chooser); the program must then end with status $1.
+click_ok_and_exit_status() {
+    local box status=0 width height
+    wait_for 10 has_message_box || fail "no message box"
+    box=$(message_box)
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    screenshot box
+    # The box's only button: at its bottom, on the right.
+    xdotool mousemove --window "$box" $((WIDTH - 60)) $((HEIGHT - 25)) click 1
+    wait_for 10 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not close after OK"
+    wait "$QUILLANE" || status=$?
+    [ "$status" = "$1" ] || fail "exit status $status, not $1"
 }
 
 # Whole lines of older names, 2036 bytes: "Ava Sample" then fills the log to
@@ -191,6 +223,15 @@ check_logfull() {
     grep -q 'File too large' "$WORK/stderr.txt" || fail "the reason was not given"
 }
 
+# The program ended ($1) during the first name's search: past the search
+# delay, no key after the search reached the chooser, and nothing was logged.
+check_nothing_after_search() {
+    sleep 5
+    sed -n "/^Search: ${TYPED[0]}\$/,\$p" "$CHOOSER_LOG" | grep -q -v "^Search: ${TYPED[0]}\$" &&
+        fail "keys reached the chooser after $1"
+    [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
+}
+
 check_close() {
     # Close the minimized main window through the window manager during the
     # first name's search wait.
@@ -202,10 +243,7 @@ check_close() {
     close_window "$window"
     wait_for 5 bash -c "! kill -0 $QUILLANE 2>/dev/null" || fail "the program did not exit after the close"
     wait "$QUILLANE" || status=$?
-    sleep 5 # past the end of the search delay
-    sed -n "/^Search: ${TYPED[0]}\$/,\$p" "$CHOOSER_LOG" | grep -q -v "^Search: ${TYPED[0]}\$" &&
-        fail "keys reached the chooser after the close"
-    [ ! -s "$WORK/dispatchlog.txt" ] || fail "an interrupted name was logged"
+    check_nothing_after_search "the close"
     [ "$status" != 0 ] || fail "an autoclose run that left names must not exit with 0"
     grep -q '2 of 2 items were not typed' "$WORK/stderr.txt" || fail "the untyped names were not reported"
 }
@@ -230,8 +268,12 @@ check_cancel() {
 
 # Nothing reached the chooser, nothing was logged or played, the program
 # stays and told the user why (the box, and for "autoclose" the count).
-# message_box: the program's information box, once it is shown.
-message_box() { xdotool search --all --onlyvisible --pid "$QUILLANE" --name '^Information$' 2>/dev/null | head -1; }
+# message_box: the program's information or question box, once it is shown
+# (BOX_TITLE '^Quillane$' for the error box, a title Wine also gives to
+# windows of its own).
+message_box() {
+    xdotool search --all --onlyvisible --pid "${QUILLANE_PID:-$QUILLANE}" --name "${BOX_TITLE:-^(Information|Confirm)\$}" 2>/dev/null | head -1
+}
 has_message_box() { [ -n "$(message_box)" ]; }
 check_nothing_typed() {
     local box
@@ -242,12 +284,11 @@ check_nothing_typed() {
     grep -q -v '^Ready$' "$CHOOSER_LOG" && fail "keys reached the chooser"
     [ ! -s "$WORK/dispatchlog.txt" ] || fail "a name was logged"
     [ ! -s "$WORK/sound.raw" ] || fail "a run that typed nothing played a sound"
-    # The user reads the box and presses Enter: the run's end is reported.
-    focus_window "$box"
-    xdotool key Return
-    wait_for 5 grep -q '2 of 2 items were not typed' "$WORK/stderr.txt" ||
+    # The user reads the box and presses Enter: the autoclose run ends, not 0,
+    # and reports its end.
+    ok_and_exit_status 3
+    grep -q '2 of 2 items were not typed' "$WORK/stderr.txt" ||
         fail "the untyped names were not reported"
-    kill -0 "$QUILLANE" 2>/dev/null || fail "a run that typed nothing closed the program"
 }
 
 check_taken_back() {
@@ -288,7 +329,9 @@ check_completed() {
         expected+=$'Ctrl\nCtrl+V\nReturn\nSearch: '"$name"$'\n'"$pick"$'\nPicked: '"$name"$'\n'
         for _ in $(seq "$back"); do expected+=$'Shift\nShift+Backtab\n'; done
     done
-    actual=$(grep -v -E '^Ready$' "$CHOOSER_LOG")
+    # A key held before the run (HELD_BEFORE) reached the chooser before it.
+    # (Nothing at all is a difference like any other, reported below.)
+    actual=$(grep -v -E '^Ready$' "$CHOOSER_LOG" | if [ -n "${HELD_BEFORE:-}" ]; then sed -n '/^Ctrl$/,$p'; else cat; fi) || true
     [ "$actual" = "${expected%$'\n'}" ] || {
         echo "--- expected"; printf '%s\n' "$expected"; fail "unexpected keys"; }
     grep -q 'Single' "$CHOOSER_LOG" && fail "a single word was typed"

@@ -30,6 +30,13 @@ public:
         RefusalAskedFor = target;
         return Refusal;
     }
+    std::vector<std::string> HeldModifiers() override { return HeldScript ? HeldScript() : Held; }
+    std::vector<std::string> ReleaseStrayModifiers() override {
+        std::vector<std::string> released;
+        released.swap(Stray);
+        StrayReleased.insert(StrayReleased.end(), released.begin(), released.end());
+        return released;
+    }
     TWindowKind KindOf(TWindowId window) override {
         const auto kind = Kinds.find(window);
         return kind == Kinds.end() ? TWindowKind::Application : kind->second;
@@ -45,6 +52,12 @@ public:
     int FailedEvents = 0;
     std::optional<std::string> Refusal; // what TypingRefusal answers
     TWindowId RefusalAskedFor = 0;
+    // Modifiers a person holds (HeldScript, when set, answers instead), and
+    // those left down by a dead program, released once asked.
+    std::vector<std::string> Held;
+    std::function<std::vector<std::string>()> HeldScript;
+    std::vector<std::string> Stray;
+    std::vector<std::string> StrayReleased;
     std::map<TWindowId, TWindowKind> Kinds; // windows not listed are applications
 
     // The events as text, times relative to `originMs`, e.g.

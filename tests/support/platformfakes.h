@@ -70,6 +70,22 @@ public:
     }
 };
 
+// The session's run lock; `Elsewhere` stands for another Quillane holding it.
+class TFakeRunLock : public IRunLock {
+public:
+    bool Elsewhere = false;
+    bool Held = false;
+    int Taken = 0;
+    bool TryLock() override {
+        if (Elsewhere)
+            return false;
+        Held = true;
+        ++Taken;
+        return true;
+    }
+    void Unlock() override { Held = false; }
+};
+
 // Records the indicator's calls as texts: "normal 3/10", "paused 0/10",
 // "error 3/10", "none", "notify TEXT", "withdraw", "attach".
 class TFakeIndicator : public IRunIndicator {
@@ -100,6 +116,7 @@ struct TFakeServices {
     TCountingEventPump* Pump;
     TRecordingKeySink* Keys;
     TFakeHttp* Http;
+    TFakeRunLock* RunLock;
     TFakeIndicator* Indicator;
     TFakeServices() {
         auto clipboard = std::make_unique<TFakeClipboard>();
@@ -109,6 +126,9 @@ struct TFakeServices {
         auto pump = std::make_unique<TCountingEventPump>();
         auto keys = std::make_unique<TRecordingKeySink>(*clock);
         auto http = std::make_unique<TFakeHttp>();
+        auto runLock = std::make_unique<TFakeRunLock>();
+        RunLock = runLock.get();
+        Platform.RunLock = std::move(runLock);
         auto indicator = std::make_unique<TFakeIndicator>();
         Indicator = indicator.get();
         Platform.Indicator = std::move(indicator);
