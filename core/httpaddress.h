@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/http.h"
+#include "services/httpclient.h"
 
 // Why `url` may not be fetched, or the empty text when it may. Allowed are
 // https addresses, and plain http only to this computer (127.0.0.1, ::1,

@@ -1,7 +1,6 @@
-// The alert-sound catalogue and the player interface.
+// The alert-sound catalogue. The player is services/soundplayer.h.
 #pragma once
 
-#include <memory>
 #include <string>
 
 // The program's sounds: the name the user sees and the resource that plays,
@@ -17,11 +16,3 @@ extern const TSoundEntry SoundCatalogue[4];
 // `defaultResource`.
 std::string GetSoundResourceName(const std::string& displayName,
                                  const std::string& defaultResource);
-
-// Plays one of the program's own sounds synchronously: returns when it has
-// played to its end. Quietly returns when there is no audio device.
-class ISoundPlayer {
-public:
-    virtual ~ISoundPlayer() = default;
-    virtual void PlayResource(const std::string& resourceName) = 0;
-};

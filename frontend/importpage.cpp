@@ -9,7 +9,7 @@
 #include "core/sounds.h"
 #include "frontend/mainlogic.h"
 #include "frontend/runend.h"
-#include "platform/platform.h"
+#include "services/platform.h"
 
 namespace {
 

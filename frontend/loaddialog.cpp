@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/sounds.h"
 #include "frontend/boxes.h"
+#include "services/soundplayer.h"
 #include "spreadsheet/transactionsloader.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "core/filebytes.h"
 #include "core/fileio.h"
 #include "core/filelocations.h"
-#include "core/http.h"
 #include "core/httpaddress.h"
 #include "core/inifile.h"
 #include "core/names.h"
@@ -25,7 +24,8 @@
 #include "frontend/runend.h"
 #include "macro/inviterun.h"
 #include "macro/keyboardoutput.h"
-#include "platform/platform.h"
+#include "services/httpclient.h"
+#include "services/platform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "macro/keysink.h"
+#include "services/keysink.h"
 
 // The main window's pages, in their order on the page control.
 enum class TMainPage { Paste, Spreadsheet, Import };

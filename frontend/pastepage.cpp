@@ -1,6 +1,6 @@
 #include "frontend/pastepage.h"
 
-#include "platform/platform.h"
+#include "services/platform.h"
 
 void PasteNamesClick(bool busy, IClipboard& clipboard,
                      const std::function<void(const std::string&)>& appendLines) {

@@ -1,5 +1,7 @@
 #include "frontend/rundisplay.h"
 
+#include "platform/platform.h"
+
 #include <utility>
 
 namespace {

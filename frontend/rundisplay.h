@@ -10,7 +10,7 @@
 
 #include "frontend/mainview.h"
 #include "macro/inviterun.h"
-#include "platform/platform.h"
+#include "services/platform.h"
 
 // "9 min left", "45 s left": rounded up, so it never says less than is left.
 std::string TimeLeftText(uint64_t ms);

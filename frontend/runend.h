@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "services/platform.h"
 
 struct TRunReport {
     // The box that ended the run; empty when none came up.

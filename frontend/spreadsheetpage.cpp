@@ -9,7 +9,7 @@
 #include "core/sounds.h"
 #include "core/webaddresses.h"
 #include "frontend/windowtexts.h"
-#include "platform/platform.h"
+#include "services/platform.h"
 
 TSpreadsheetPageLogic::TSpreadsheetPageLogic(ISpreadsheetPageView& view, TPlatform& platform,
                                              TSettings& settings,

@@ -1,5 +1,5 @@
 #include "gui/loadspreadsheet.h"
-#include "macro/keyboardoutput.h"
+#include "services/keyclock.h"
 
 #include <QKeyEvent>
 #include <string>

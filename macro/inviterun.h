@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "macro/keysink.h"
+#include "services/keysink.h"
 
 class IKeyClock;
 class IEventPump;

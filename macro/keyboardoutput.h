@@ -12,26 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "macro/keysink.h"
 #include "macro/virtualkeys.h"
-
-// A millisecond tick count and a way to sleep; the tests install a fake one
-// that advances when asked to sleep.
-class IKeyClock {
-public:
-    virtual ~IKeyClock() = default;
-    // Milliseconds since some fixed point; wraps around after 2^32 ms.
-    virtual uint32_t TickCountMs() = 0;
-    virtual void SleepMs(uint32_t ms) = 0;
-};
-
-// Gives the program's event loop a turn, so its window stays responsive and
-// its handlers (a cancel request, clipboard requests) run during a wait.
-class IEventPump {
-public:
-    virtual ~IEventPump() = default;
-    virtual void ProcessPendingEvents() = 0;
-};
+#include "services/keyclock.h"
+#include "services/keysink.h"
 
 // The clock of this system: steady_clock milliseconds and a real sleep.
 IKeyClock& SystemKeyClock();

@@ -3,6 +3,6 @@
 
 #include <memory>
 
-#include "macro/keyboardoutput.h"
+#include "services/keyclock.h"
 
 std::unique_ptr<IEventPump> CreateQtEventPump();

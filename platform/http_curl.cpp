@@ -4,9 +4,9 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "core/http.h"
 #include "core/httpaddress.h"
 #include "core/showntext.h"
+#include "platform/http_curl.h"
 
 namespace {
 

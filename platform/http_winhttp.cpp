@@ -8,11 +8,11 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "core/http.h"
 #include "core/httpaddress.h"
 #include "core/showntext.h"
 #include "core/systemerror.h"
 #include "platform/platform_win.h"
+#include "services/httpclient.h"
 
 namespace {
 

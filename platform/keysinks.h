@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "macro/keysink.h"
+#include "services/keysink.h"
 
 #if defined(_WIN32)
 // SendInput, one record per event.

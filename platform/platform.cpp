@@ -1,17 +1,8 @@
 #include "platform/platform.h"
 
-#include "macro/keyboardoutput.h"
-#include "macro/keysink.h"
-
 #if defined(_WIN32)
 #include <windows.h>
 #endif
-
-// Out of line, where IKeySink, IKeyClock and IEventPump are complete.
-TPlatform::TPlatform() = default;
-TPlatform::~TPlatform() = default;
-TPlatform::TPlatform(TPlatform&&) noexcept = default;
-TPlatform& TPlatform::operator=(TPlatform&&) noexcept = default;
 
 std::string SystemText(const std::string& utf8, const std::string& fallback) {
 #if defined(_WIN32)

@@ -1,13 +1,14 @@
 // The platform services of a Linux desktop: X11 keys, ALSA sound, libcurl,
 // the clipboard and URL opener of Qt's X11 connection, and the run indicator
 // on the session bus.
+#include "platform/http_curl.h"
 #include "platform/platform.h"
 
-#include "core/soundplayer.h"
 #include "macro/keyboardoutput.h"
 #include "platform/eventpump_qt.h"
 #include "platform/keysinks.h"
 #include "platform/platform_qt.h"
+#include "platform/soundplayer.h"
 
 TPlatform CreatePlatform() {
     TPlatform platform;

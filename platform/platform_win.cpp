@@ -4,10 +4,10 @@
 // message loop.
 #include "platform/platform.h"
 
-#include "core/soundplayer.h"
 #include "macro/keyboardoutput.h"
 #include "platform/keysinks.h"
 #include "platform/platform_win.h"
+#include "platform/soundplayer.h"
 
 #include <windows.h>
 

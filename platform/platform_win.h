@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "core/http.h"
 #include "platform/platform.h"
+#include "services/httpclient.h"
 
 // The clipboard through a hidden message-only window of its own: text goes
 // on the clipboard as Unicode, converted from and to the ANSI code page.

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <mutex>
 
-#include "core/soundplayer.h"
 #include "core/wavefile.h"
+#include "platform/soundplayer.h"
 
 namespace {
 

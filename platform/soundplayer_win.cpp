@@ -4,8 +4,8 @@
 
 #include <mmsystem.h>
 
-#include "core/soundplayer.h"
 #include "core/wavefile.h"
+#include "platform/soundplayer.h"
 
 TPlayResult PlayWaveSync(const void* bytes, size_t size, const std::string&) {
     // Checked here as on Linux, so that both platforms refuse the same files.

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "core/asciitext.h"
-#include "core/soundplayer.h"
+#include "platform/soundplayer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // after the sound (ALERT_SHORT, DING, ...), put there by resources/quillane.rc.
 #include <windows.h>
 
-#include "core/soundplayer.h"
+#include "platform/soundplayer.h"
 
 namespace {
 

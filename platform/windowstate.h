@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "macro/keysink.h"
+#include "services/keysink.h"
 
 #if !defined(_WIN32)
 // Whether the window manager shows the X11 client window `window` minimized:

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "core/http.h"
+#include "platform/http_curl.h"
 #include "test_server.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <chrono>
 
-#include "core/http.h"
+#include "platform/http_curl.h"
 #include "support/mainwindow_fixture.h"
 #include "test_server.h"
 

@@ -12,6 +12,7 @@
 
 #include "core/sounds.h"
 #include "frontend/loaddialog.h"
+#include "services/soundplayer.h"
 #include "support/tempdir.h"
 #include "tests/spreadsheet/loadtestutil.h"
 

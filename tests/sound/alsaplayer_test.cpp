@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/soundplayer.h"
 #include "core/wavefile.h"
+#include "platform/soundplayer.h"
 #include "sound/soundtest.h"
 
 namespace {

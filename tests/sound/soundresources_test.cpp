@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "core/soundplayer.h"
 #include "core/wavefile.h"
+#include "platform/soundplayer.h"
 #include "sound/soundtest.h"
 
 namespace {

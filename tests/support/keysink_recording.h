@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "macro/keyboardoutput.h"
-#include "macro/keysink.h"
+#include "services/keysink.h"
 
 struct TRecordedKeyEvent {
     uint16_t VirtualKey;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "services/platform.h"
 #include "support/keysink_recording.h"
 
 class TFakeClipboard : public IClipboard {

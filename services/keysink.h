@@ -1,5 +1,5 @@
 // Where synthesized key events go: one small interface, backends side by side
-// (X11 XTest, Windows SendInput, a recording sink for tests).
+// (X11 XTest, Windows SendInput in platform/, a recording sink in tests/support/).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/sounds.h"
+#include "services/soundplayer.h"
 
 enum class TPlayResult {
     Played,      // played to its end

@@ -1,7 +1,8 @@
-// A small HTTP client: one GET at a time, the body as text.
+// A small HTTP client: one GET at a time, the body as text. The backends
+// (libcurl, WinHTTP) and their factories are in platform/.
 #pragma once
 
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,3 @@ struct THttpOptions {
     // Redirects are followed only to addresses HttpAddressProblem allows.
     int MaxRedirects = 5;
 };
-
-// The libcurl backend: https with certificate and host-name verification, no
-// proxy, no cookies kept between requests.
-std::unique_ptr<IHttpClient> CreateCurlHttpClient(const THttpOptions& options = {});
