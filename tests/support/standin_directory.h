@@ -1,4 +1,4 @@
-// The avatar search of the stand-in choosers (tests/macro/receiver.cpp,
+// The avatar search of the stand-in choosers (tests/e2e/receiver.cpp,
 // tests/windows/chooser_win.cpp), as the viewer's Person Chooser does it: the
 // search text loses a trailing "Resident" and every "." becomes a space; the
 // service finds avatars by user name and by display name; the rows are sorted

@@ -1,5 +1,5 @@
 // Stands in for the viewer's Person Chooser in the Windows end-to-end test,
-// as tests/macro/receiver.cpp does on Linux: a window "Receiver" with a
+// as tests/e2e/receiver.cpp does on Linux: a window "Receiver" with a
 // search box (focused at start), a results list, "Select" and "Close".
 //
 //   chooser_win LOGFILE [old] [--clipboard=FILE] [--avatars=FILE]
