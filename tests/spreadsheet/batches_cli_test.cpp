@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <sys/wait.h>
 
+#include "fixturefiles.h"
 #include "support/tempdir.h"
-#include "tests/spreadsheet/fixturefiles.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/filebytes.h"
+#include "fixturefiles.h"
 #include "spreadsheet/csvsource.h"
 #include "spreadsheet/fieldtext.h"
 #include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
+#include "support/loadtestutil.h"
 #include "support/tempdir.h"
-#include "tests/spreadsheet/fixturefiles.h"
-#include "tests/spreadsheet/loadtestutil.h"
 #include "text/codepage.h"
 #include "text/unicode.h"
 

@@ -8,14 +8,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "fixturefiles.h"
 #include "gui/agreement.h"
 #include "gui/loadspreadsheet.h"
+#include "loaddialog_controls.h"
 #include "platform/eventpump_qt.h"
 #include "support/fakes.h"
 #include "support/tempdir.h"
 #include "support/uilayout.h"
-#include "tests/spreadsheet/fixturefiles.h"
-#include "tests/spreadsheet/loaddialog_controls.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // written by make-fixtures.py.
 #include <gtest/gtest.h>
 
+#include "fixturefiles.h"
 #include "spreadsheet/transactionsfile.h"
+#include "support/loadtestutil.h"
 #include "support/tempdir.h"
-#include "tests/spreadsheet/fixturefiles.h"
-#include "tests/spreadsheet/loadtestutil.h"
 
 namespace {
 
