@@ -64,11 +64,11 @@ TEST(UpdateReplyTest, FieldsAreCutAndCleanedBeforeTheyAreShown) {
                              "line\n" + std::string(5000, 'm');
     const TUpdateOffer offer = ParseUpdateReply(body);
     ASSERT_TRUE(offer.Offered);
-    EXPECT_EQ(offer.Version, std::string(kMaxVersionChars, '9') + "...");
+    EXPECT_EQ(offer.Version, std::string(24, '9') + "...");
     const std::string message = offer.Question.substr(offer.Question.find("\r\n\r\n") + 4);
     EXPECT_EQ(message.substr(0, 23), "New: faster\r\n\r\nline\r\nmm");
     // Each line break counts as one character of the limit.
-    EXPECT_EQ(message.size(), kMaxMessageChars + 3 + 3);
+    EXPECT_EQ(message.size(), 600u + 3 + 3);
     EXPECT_EQ(message.substr(message.size() - 4), "m...");
 }
 

@@ -229,7 +229,9 @@ TEST_F(MainLogicTest, AnAutorunStartHoldsTheLockFromTheStart) {
         EXPECT_EQ(Fakes.RunLock->Held, !another);
         logic.FormShow();
         EXPECT_FALSE(Fakes.RunLock->Held);
-        EXPECT_EQ(Window.Has("inform " + std::string(AnotherRunMessage)), another);
+        EXPECT_EQ(Window.Has("inform Another Quillane is typing names right now: wait for it "
+                             "to finish."),
+                  another);
         EXPECT_EQ(Enters(), another ? 0u : 2u);
         EXPECT_EQ(logic.ExitCode, another ? 3 : 0);
         EXPECT_EQ(Window.Events.back(), "close");
@@ -659,8 +661,8 @@ TEST_F(MainLogicTest, AutocloseLeavesTheUntypedItemsWhereTheNextRunFindsThem) {
     next.FormShow();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing left";
     ASSERT_EQ(Fakes.Clipboard->Written.size(), 50u);
-    EXPECT_EQ(Fakes.Clipboard->Written.front(), UserNameForm(all[100]));
-    EXPECT_EQ(Fakes.Clipboard->Written.back(), UserNameForm(all[149]));
+    EXPECT_EQ(Fakes.Clipboard->Written.front(), "name.dw"); // "Name Dw", the 101st
+    EXPECT_EQ(Fakes.Clipboard->Written.back(), "name.ft");
     EXPECT_EQ(next.ExitCode, 0);
     std::string logged;
     for (const std::string& name : all)
@@ -679,7 +681,8 @@ TEST_F(MainLogicTest, AnAutocloseRunIntoTheDesktopLeavesEveryItem) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Ava Sample\nSingle\nBen Second\n");
     EXPECT_TRUE(Fakes.Keys->Events.empty());
     EXPECT_EQ(ReadFile(LogPath()), "");
-    EXPECT_TRUE(Window.Has(std::string("inform ") + NoProgramMessage));
+    EXPECT_TRUE(Window.Has("inform No program has the keyboard: open the viewer's Person "
+                           "Chooser, click into its search box, then press Start Macro."));
     EXPECT_EQ(Window.Events.back(), "close");
     EXPECT_EQ(Logic.ExitCode, 3);
     EXPECT_EQ(Window.Names, "Ava Sample, Single\nBen Second") << "the box as it was";

@@ -74,7 +74,8 @@ TEST_F(StartButtonTest, WithoutNamesTheWindowComesBackWithTheMessage) {
     Controls(w).btnStart->click();
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "inform");
-    EXPECT_EQ(Prompts.Log[0].text, NoNamesMessage);
+    EXPECT_EQ(Prompts.Log[0].text,
+              "Please supply one or more avatar names seperated by commas. See step #4.");
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(Keys.Events.empty());
 }
