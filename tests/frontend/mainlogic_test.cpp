@@ -209,6 +209,19 @@ TEST_F(MainLogicTest, AutorunTypesTheClipboardAndLogsIt) {
     EXPECT_EQ(Window.Names, "Ava Sample, Ben Second") << "a completed run leaves the box alone";
 }
 
+TEST_F(MainLogicTest, WithLoggingOffTheLogIsNeitherCreatedNorChanged) {
+    Logic.Settings.LogNames = false;
+    Window.Names = "Ava Sample";
+    Logic.btnStartClick();
+    EXPECT_EQ(Fakes.Clipboard->Written, Texts{"ava.sample"});
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    WriteFile(LogPath(), "Old Name\r\n");
+    Window.Names = "Ben Second";
+    Logic.btnStartClick();
+    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"ava.sample", "ben.second"}));
+    EXPECT_EQ(ReadFile(LogPath()), "Old Name\r\n");
+}
+
 // An autorun start takes the run lock at once, so a second program started
 // with it knows before its window shows (which then keeps off the keyboard)
 // and only says so; the first holds the lock until its run has ended.
