@@ -786,13 +786,34 @@ TEST_F(MainLogicTest, UpdateCheckFailuresAreErrors) {
         EXPECT_STREQ(e.what(), "Update check failed: Connection refused");
     }
 
-    Logic.Settings.UpdateUrl = "http://www.example.org/";
-    EXPECT_THROW(Logic.QueryUpdateServer(), std::runtime_error) << "plain http off this computer";
-
-    Logic.Settings.UpdateUrl.clear();
+    // An address the check may not use is an error, and nothing is asked.
     const size_t before = Fakes.Http->Requests.size();
-    Logic.QueryUpdateServer();
-    EXPECT_EQ(Fakes.Http->Requests.size(), before) << "no server configured: nothing asked";
+    const struct {
+        const char* url;
+        const char* error; // empty: silently nothing
+    } cases[] = {
+        {"", ""},                                      // no server configured
+        {"http://www.example.org/", "must use https"}, // plain http off this computer
+        {"ftp://127.0.0.1/", "must use https"},
+        {"https://updates.example.org/?x=1", "must not hold a query"},
+        {"https://user@updates.example.org/", "user name or password"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        Logic.Settings.UpdateUrl = c.url;
+        std::string error;
+        try {
+            Logic.QueryUpdateServer();
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        if (*c.error)
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+        EXPECT_EQ(Fakes.Http->Requests.size(), before);
+        EXPECT_FALSE(Window.Has("confirm "));
+    }
 }
 
 TEST(PageLook, TheImportPageIsTallAndPollsOnlyWhenAskedTo) {
