@@ -9,8 +9,17 @@
 // the program's texts, a character the code page lacks shown as "?".
 std::string PathAsText(const std::string& path);
 
+// A text of the program's own, written in UTF-8, in the system's 8-bit text
+// (UTF-8 on Linux, the ANSI code page on Windows); `fallback` where that code
+// page cannot hold it.
+std::string SystemText(const std::string& utf8, const std::string& fallback);
+
 #ifdef _WIN32
 // A path to and from the system's UTF-16.
 std::wstring WidePath(const std::string& path);
 std::string PathFromWide(const std::wstring& path);
+
+// Text of the ANSI code page as UTF-16 and back (the system's own conversion).
+std::wstring AnsiToWide(const std::string& text);
+std::string WideToAnsi(const std::wstring& text);
 #endif
