@@ -1,6 +1,8 @@
 // Paths are UTF-8 text on every system; on Windows they reach the system as
 // UTF-16, so any file name it allows can be opened. (The texts inside the
-// files keep their own encoding.)
+// files keep their own encoding.) The program's own texts are the system's
+// 8-bit text: UTF-8 on Linux, the ANSI code page on Windows, converted to and
+// from UTF-16 here alone.
 #pragma once
 
 #include <string>
