@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "platform/http_curl.h"
-#include "test_server.h"
+#include "support/test_server.h"
 
 namespace {
 
