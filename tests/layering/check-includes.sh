@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # What the compiler cannot refuse. Each library sees only the headers of what
-# it links (the probes beside this script prove it), but some headers are
-# found whatever a library links: frontend/, the windows' logic under both
-# front ends, links platform/ for SystemText alone (platform/platform.h), and
-# with it Qt on Linux, while mingw finds windows.h everywhere; frontend
-# includes neither Qt, windows.h nor any other platform/ header. services/,
-# the platform services' interfaces, sits below everything that uses them: it
-# includes only the standard library and itself (no Qt, windows.h or X11,
-# which a user's include path may hold). Inside
-# xls/, only the reader's facade (xlsread.cpp) includes its public header: the
-# inner layers (records, index, compound file, files) stand below it and never
-# call back up; one library, so the compiler cannot tell them apart.
+# it links (the probes beside this script prove it), but a system's own
+# headers are found whatever a library links: mingw finds windows.h
+# everywhere, so frontend/, the windows' logic under both front ends, is
+# checked here for it. services/, the platform services' interfaces, sits
+# below everything that uses them: it includes only the standard library and
+# itself (no Qt, windows.h or X11, which a user's include path may hold).
+# Inside xls/, only the reader's facade (xlsread.cpp) includes its public
+# header: the inner layers (records, index, compound file, files) stand below
+# it and never call back up; one library, so the compiler cannot tell them
+# apart.
 #   check-includes.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -37,10 +36,9 @@ matches() {
     fi
 }
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
-frontend=$(matches "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|platform/[^">]*|windows\.h)[">]' frontend)
-bad=$(printf '%s\n' "$frontend" | grep -v -e '^$' -e '[<"]platform/platform\.h[">]' || true)
+bad=$(matches "$include"'windows\.h[">]' frontend)
 if [ -n "$bad" ]; then
-    echo "frontend includes a Qt, windows.h or backend header:"
+    echo "frontend includes windows.h:"
     echo "$bad"
     exit 1
 fi
@@ -61,6 +59,6 @@ if [ -n "$facade" ]; then
     echo "$facade"
     exit 1
 fi
-echo "frontend includes no Qt, windows.h or backend header but platform/platform.h;"
+echo "frontend includes no windows.h;"
 echo "services includes only the standard library and itself;"
 echo "inside xls/ only xlsread.cpp includes xlsread.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sys/wait.h>
 
-#include "fixturefiles.h"
+#include "support/fixturefiles.h"
 #include "support/tempdir.h"
 
 namespace {

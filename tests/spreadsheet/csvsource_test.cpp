@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/filebytes.h"
-#include "fixturefiles.h"
 #include "spreadsheet/csvsource.h"
 #include "spreadsheet/fieldtext.h"
 #include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
+#include "support/fixturefiles.h"
 #include "support/loadtestutil.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"

@@ -2,8 +2,8 @@
 // written by make-fixtures.py.
 #include <gtest/gtest.h>
 
-#include "fixturefiles.h"
 #include "spreadsheet/transactionsfile.h"
+#include "support/fixturefiles.h"
 #include "support/loadtestutil.h"
 #include "support/tempdir.h"
 

@@ -8,12 +8,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "fixturefiles.h"
 #include "gui/agreement.h"
 #include "gui/loadspreadsheet.h"
 #include "loaddialog_controls.h"
 #include "platform/eventpump_qt.h"
 #include "support/fakes.h"
+#include "support/fixturefiles.h"
 #include "support/tempdir.h"
 #include "support/uilayout.h"
 
