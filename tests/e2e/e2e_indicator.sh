@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The run where the user looks while the program is minimized, end to end on
 # a private session bus: the launcher entry's progress rises to 100 % and is
-# cleared, one notification says the run is done; without a bus the run
-# still passes and nothing is notified.
+# cleared, one notification says the run is done, and the entry asks for no
+# attention once the program has closed; without a bus the run still passes
+# and nothing is notified.
 #   e2e_indicator.sh BUILD_DIR
 # Needs DISPLAY, dbus-run-session and dbus-monitor; exits 77 (skipped) without.
 set -euo pipefail
@@ -53,6 +54,11 @@ awk '
     END { exit !(shown && !bad && last == 1 && lastvisible == "false") }
 ' "$WORK/entry.txt" || fail "the launcher progress did not rise to 100 % and clear"
 grep -q 'application://quillane.desktop' "$WORK/monitor.log" || fail "not for quillane.desktop"
+# The end asks for attention; the program that closed by itself leaves the
+# entry asking for none.
+urgent=$(grep -o 'urgent=[a-z]*' "$WORK/entry.txt" | uniq | tr '\n' ' ')
+[ "$urgent" = "urgent=false urgent=true urgent=false " ] ||
+    fail "the entry's attention went $urgent, not on at the end and off at the exit"
 
 [ "$(grep -c '^notify' "$WORK/notify.log")" = 1 ] || fail "not one notification"
 grep -qx 'notify 0|Quillane|2 names typed. Press "Send Invitations" in the viewer. -> 1' \
