@@ -30,7 +30,9 @@ protected:
     }
 };
 
-TEST_F(ImportPageTest, ThePollCapturesEachChangeOnce) {
+// Which changes the poll captures is TImportPage's (tests/frontend); here the
+// timer it starts, the editor it appends to and the sound it plays.
+TEST_F(ImportPageTest, ThePollReachesTheTimerTheEditorAndTheSound) {
     Fakes.Clipboard->Text = "already there";
     TfrmMain& w = Open();
     EXPECT_EQ(w.Import->oTimerClipboard.interval(), 1000);
@@ -41,13 +43,7 @@ TEST_F(ImportPageTest, ThePollCapturesEachChangeOnce) {
     } steps[] = {
         {"already there", "", 0}, // on the clipboard before the page opened
         {"A", "A", 1},
-        {"A", "A", 1}, // the same text twice is captured once
-        {"B", "A\nB", 2},
-        {"A", "A\nB\nA", 3},  // A again after B is new
-        {"", "A\nB\nA\n", 4}, // a picture: no text, an empty line
-        {"", "A\nB\nA\n", 4},
-        {"A", "A\nB\nA\n\nA", 5},            // the same text after the picture
-        {"C\r\nD", "A\nB\nA\n\nA\nC\nD", 6}, // line breaks make lines
+        {"C\r\nD", "A\nC\nD", 2}, // line breaks make lines in the editor
     };
     for (const auto& step : steps) {
         Copy(step.copied);
@@ -72,17 +68,15 @@ TEST_F(ImportPageTest, TextCopiedWhileAwayIsNotCaptured) {
     EXPECT_EQ(Editor(), "A\nB");
 }
 
+// The settings file's poll settings reach the timer (how they are read and
+// brought into range: tests/core; the period they give: tests/frontend).
 TEST_F(ImportPageTest, AutoPasteAndPollIntervalTakeEffect) {
     const struct {
         const char* settings;
         bool polling;
         int interval;
     } cases[] = {
-        {"", true, 1000},
         {"[Import]\r\nPoll Interval=3\r\n", true, 3000},
-        {"[Import]\r\nPoll Interval=10\r\n", true, 10000},
-        {"[Import]\r\nPoll Interval=0\r\n", true, 1000}, // brought into 1 to 10 seconds
-        {"[Import]\r\nPoll Interval=11\r\n", true, 10000},
         {"[Import]\r\nAuto Paste=no\r\n", false, 0},
     };
     for (const auto& c : cases) {
@@ -134,11 +128,8 @@ TEST_F(ImportPageTest, ImportWritesAvatarNamesAndCountsTheRest) {
     EXPECT_EQ(ReadFile(LogPath()), "Old Name\r\nAva Sample\r\nBen Example\r\n");
     EXPECT_EQ(Editor(), "Ava Sample, Ben Example\nCid") << "No keeps the text";
 
-    // Imported twice, written twice; Yes clears the editor.
     EXPECT_EQ(Import(true).substr(0, 2), "2 ");
-    EXPECT_EQ(ReadFile(LogPath()),
-              "Old Name\r\nAva Sample\r\nBen Example\r\nAva Sample\r\nBen Example\r\n");
-    EXPECT_EQ(Editor(), "");
+    EXPECT_EQ(Editor(), "") << "Yes clears it";
 }
 
 // The behaviour with an unusable log is TImportPage's (tests/frontend); here

@@ -14,16 +14,15 @@
 
 namespace {
 
-TEST_F(MainWindowTest, CommandLineWordsMatchWholeInAnyCase) {
+// Which words count is ParseRunWords' (tests/core); here each of the two
+// reaches the window on its own.
+TEST_F(MainWindowTest, CommandLineWordsReachTheWindow) {
     const struct {
         std::vector<std::string> args;
         bool autoRun, autoClose;
     } cases[] = {
         {{}, false, false},
-        {{"autorun"}, true, false},
-        {{"AUTORUN", "AutoClose"}, true, true},
-        {{"/autorun", "-autoclose"}, false, false},
-        {{"autorunx", "auto", "close"}, false, false},
+        {{"AUTORUN"}, true, false},
         {{"x", "autoclose"}, false, true},
     };
     WriteQuietSettings();

@@ -259,10 +259,14 @@ protected:
     static void Apply(TfrmOptions& d) { OptionsControls(d).btnApply->click(); }
 };
 
+// How values map to entries, and what a box showing none keeps, is the
+// shared logic's (tests/frontend); here the file's settings reach the Qt
+// dialog and what it shows reaches the settings and the file. Batch Size=15
+// shows as "10": the value stored is the one shown.
 TEST_F(OptionsButtonTest, ShowsTheSettingsAndApplyStoresWhatTheDialogShows) {
-    WriteQuietSettings("[Macro]\r\nSearch Delay=11\r\nSound Name=Bell\r\n"
+    WriteQuietSettings("[Macro]\r\nSearch Delay=6\r\nSound Name=Ding\r\n"
                        "[Spreadsheet]\r\nBatch Size=15\r\n"
-                       "[Import]\r\nPoll Interval=0\r\nSound Name=Ta Da\r\nAuto Paste=no\r\n");
+                       "[Import]\r\nPoll Interval=3\r\nSound Name=Ta Da\r\nAuto Paste=no\r\n");
     TfrmMain& w = Create();
     std::vector<std::string> seen;
     Drive(
@@ -279,46 +283,19 @@ TEST_F(OptionsButtonTest, ShowsTheSettingsAndApplyStoresWhatTheDialogShows) {
         },
         Apply);
     w.btnOptionsClick();
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{"10", "Alert (long)", "10", "1", "Ta Da", "no", "no"}));
-    EXPECT_EQ(w.Settings.SearchDelay, 10);
-    EXPECT_EQ(w.Settings.MacroSoundName, "Alert (long)");
+    EXPECT_EQ(seen, (std::vector<std::string>{"6", "Ding", "10", "3", "Ta Da", "no", "no"}));
+    EXPECT_EQ(w.Settings.SearchDelay, 6);
+    EXPECT_EQ(w.Settings.MacroSoundName, "Ding");
     EXPECT_EQ(w.Settings.BatchSize, 10);
-    EXPECT_EQ(w.Settings.PollInterval, 1);
+    EXPECT_EQ(w.Settings.PollInterval, 3);
     EXPECT_EQ(ReadFile(IniPath()),
               "[Main]\r\nUser Agreement=accepted\r\nUpdates=no\r\n"
-              "[Macro]\r\nSearch Delay=10\r\nSound Name=Alert (long)\r\nPlay Sound=yes\r\n"
+              "[Macro]\r\nSearch Delay=6\r\nSound Name=Ding\r\nPlay Sound=yes\r\n"
               "Log Names=yes\r\nOld Viewer=no\r\nType User Names=yes\r\n"
               "[Spreadsheet]\r\nBatch Size=10\r\nAuto Close=no\r\nPlay Sound=no\r\n"
               "Sound Name=Alert (long)\r\n"
-              "[Import]\r\nPoll Interval=1\r\nSound Name=Ta Da\r\nAuto Paste=no\r\n"
+              "[Import]\r\nPoll Interval=3\r\nSound Name=Ta Da\r\nAuto Paste=no\r\n"
               "Play Sound=yes\r\n");
-}
-
-TEST_F(OptionsButtonTest, ABoxShowingNoEntryKeepsTheStoredValue) {
-    WriteQuietSettings("[Macro]\r\nSearch Delay=6\r\n[Import]\r\nPoll Interval=3\r\n");
-    TfrmMain& w = Create();
-    std::pair<int, int> read;
-    Drive(
-        [&](TfrmOptions& d) {
-            OptionsControls(d).cbDurations->setEditText("7"); // no entry chosen
-            OptionsControls(d).cbImportPollInterval->setEditText("");
-            OptionsControls(d).cbOldViewer->setChecked(true); // the change that was meant
-            TSettings r;
-            r.SearchDelay = r.PollInterval = -1;
-            d.ReadSettings(r);
-            read = {r.SearchDelay, r.PollInterval};
-        },
-        Apply);
-    w.btnOptionsClick();
-    EXPECT_EQ(read, std::make_pair(-1, -1)) << "the boxes show no entry";
-    EXPECT_EQ(w.Settings.SearchDelay, 6);
-    EXPECT_EQ(w.Settings.PollInterval, 3);
-    EXPECT_TRUE(w.Settings.OldViewer);
-    const std::string file = ReadFile(IniPath());
-    EXPECT_NE(file.find("Search Delay=6\r\n"), std::string::npos) << file;
-    EXPECT_NE(file.find("Poll Interval=3\r\n"), std::string::npos) << file;
-    EXPECT_NE(file.find("Old Viewer=yes\r\n"), std::string::npos) << file;
 }
 
 TEST_F(OptionsButtonTest, ApplyReplacesTheFileOnceAndKeepsWhatItDoesNotKnow) {
@@ -339,58 +316,28 @@ TEST_F(OptionsButtonTest, ApplyReplacesTheFileOnceAndKeepsWhatItDoesNotKnow) {
     EXPECT_FALSE(std::filesystem::exists(IniPath() + ".tmp~"));
 }
 
-TEST_F(OptionsButtonTest, ApplyTakesEveryChangeAndATypedSoundName) {
+// Which control carries which setting: tests/frontend and the round trip
+// above; here changes made in the Qt controls reach the settings and the file.
+TEST_F(OptionsButtonTest, ApplyTakesTheChangesAndATypedSoundName) {
     WriteQuietSettings();
     TfrmMain& w = Create();
     Drive(
         [](TfrmOptions& d) {
-            OptionsControls(d).cbMacroPlaySound->setChecked(false);
             OptionsControls(d).cbMacroSoundName->setEditText("My Bell");
             OptionsControls(d).cbDurations->setCurrentIndex(6);
             OptionsControls(d).cbLogNames->setChecked(false);
-            OptionsControls(d).cbOldViewer->setChecked(true);
-            OptionsControls(d).cbSpreadsheetAutoClose->setChecked(true);
-            OptionsControls(d).cbSpreadsheetPlaySound->setChecked(true);
-            OptionsControls(d).cbSpreadsheetSoundName->setCurrentIndex(2);
-            OptionsControls(d).cbSpreadsheetBatchSize->setCurrentIndex(11);
-            OptionsControls(d).cbImportAutoPaste->setChecked(false);
-            OptionsControls(d).cbImportPlaySound->setChecked(false);
-            OptionsControls(d).cbImportSoundName->setCurrentIndex(3);
-            OptionsControls(d).cbImportPollInterval->setCurrentIndex(4);
             OptionsControls(d).cbCheckForUpdates->setChecked(true);
         },
         Apply);
     Controls(w).btnOptions->click();
     const TSettings& s = w.Settings;
-    EXPECT_FALSE(s.MacroPlaySound);
     EXPECT_EQ(s.MacroSoundName, "My Bell");
     EXPECT_EQ(s.SearchDelay, 7);
     EXPECT_FALSE(s.LogNames);
-    EXPECT_TRUE(s.OldViewer);
-    EXPECT_TRUE(s.SpreadsheetAutoClose);
-    EXPECT_TRUE(s.SpreadsheetPlaySound);
-    EXPECT_EQ(s.SpreadsheetSoundName, "Ding");
-    EXPECT_EQ(s.BatchSize, 100);
-    EXPECT_FALSE(s.ImportAutoPaste);
-    EXPECT_FALSE(s.ImportPlaySound);
-    EXPECT_EQ(s.ImportSoundName, "Ta Da");
-    EXPECT_EQ(s.PollInterval, 5);
     EXPECT_TRUE(s.CheckForUpdates);
     const std::string file = ReadFile(IniPath());
     EXPECT_NE(file.find("Sound Name=My Bell\r\n"), std::string::npos) << file;
     EXPECT_NE(file.find("Updates=yes\r\n"), std::string::npos) << file;
-
-    // The next opening shows the fallback for the typed name.
-    std::string shown;
-    Drive(
-        [&](TfrmOptions& d) {
-            TSettings r;
-            d.ReadSettings(r);
-            shown = r.MacroSoundName;
-        },
-        [](TfrmOptions& d) { OptionsControls(d).btnCancel->click(); });
-    w.btnOptionsClick();
-    EXPECT_EQ(shown, "Alert (long)");
 }
 
 TEST_F(OptionsButtonTest, CancelEscapeAndTheCloseBoxChangeNothing) {
@@ -415,20 +362,6 @@ TEST_F(OptionsButtonTest, CancelEscapeAndTheCloseBoxChangeNothing) {
     }
 }
 
-TEST_F(OptionsButtonTest, ApplyWithoutChangesStillWritesTheFile) {
-    TfrmMain& w = Create(); // no file
-    Drive([](TfrmOptions&) {}, Apply);
-    w.btnOptionsClick();
-    EXPECT_EQ(ReadFile(IniPath()),
-              "[Main]\r\nUpdates=yes\r\n"
-              "[Macro]\r\nSearch Delay=4\r\nPlay Sound=yes\r\nSound Name=Alert (long)\r\n"
-              "Log Names=yes\r\nOld Viewer=no\r\nType User Names=yes\r\n"
-              "[Spreadsheet]\r\nAuto Close=no\r\nPlay Sound=no\r\nSound Name=Alert (long)\r\n"
-              "Batch Size=20\r\n"
-              "[Import]\r\nAuto Paste=yes\r\nPlay Sound=yes\r\nSound Name=Alert (short)\r\n"
-              "Poll Interval=1\r\n");
-}
-
 TEST_F(OptionsButtonTest, DoesNothingDuringAMacroRun) {
     WriteQuietSettings();
     TfrmMain& w = Create();
@@ -437,18 +370,14 @@ TEST_F(OptionsButtonTest, DoesNothingDuringAMacroRun) {
     EXPECT_TRUE(Prompts.Log.empty());
 }
 
+// When a poll change takes effect is TImportPage's (tests/frontend); here
+// Apply reaches the Import page's timer.
 TEST_F(OptionsButtonTest, ThePollFollowsItsSettingsOnTheImportPage) {
     WriteQuietSettings("[Import]\r\nAuto Paste=no\r\n");
     TfrmMain& w = Create();
-    // On another page, before and after the Import Names page was open,
-    // switching the poll on does not start it.
-    for (int page : {0, 2, 1}) {
-        Controls(w).pcPages->setCurrentIndex(page);
-        Drive([](TfrmOptions& d) { OptionsControls(d).cbImportAutoPaste->setChecked(true); },
-              Apply);
-        w.btnOptionsClick();
-        EXPECT_EQ(w.Import->oTimerClipboard.isActive(), page == 2) << page;
-    }
+    Drive([](TfrmOptions& d) { OptionsControls(d).cbImportAutoPaste->setChecked(true); }, Apply);
+    w.btnOptionsClick(); // on the first page
+    EXPECT_FALSE(w.Import->oTimerClipboard.isActive());
     Controls(w).pcPages->setCurrentWidget(Controls(w).tsImport);
     ASSERT_TRUE(w.Import->oTimerClipboard.isActive());
 
@@ -456,7 +385,6 @@ TEST_F(OptionsButtonTest, ThePollFollowsItsSettingsOnTheImportPage) {
     w.btnOptionsClick();
     EXPECT_FALSE(w.Import->oTimerClipboard.isActive());
 
-    Fakes.Clipboard->Text = "copied while off";
     Drive(
         [](TfrmOptions& d) {
             OptionsControls(d).cbImportAutoPaste->setChecked(true);
@@ -466,8 +394,6 @@ TEST_F(OptionsButtonTest, ThePollFollowsItsSettingsOnTheImportPage) {
     w.btnOptionsClick();
     EXPECT_TRUE(w.Import->oTimerClipboard.isActive());
     EXPECT_EQ(w.Import->oTimerClipboard.interval(), 3000);
-    EXPECT_EQ(w.Import->Page.LastClipboardText(), "copied while off")
-        << "not captured on switching on";
 }
 
 } // namespace

@@ -59,28 +59,19 @@ TEST_F(UpdateCheckTest, AnOfferAsksAndYesOpensTheDownloadAddress) {
     EXPECT_EQ(Fakes.Urls->Opened.size(), 1u);
 }
 
-TEST_F(UpdateCheckTest, RepliesAreReadFieldByField) {
+// How a reply is read field by field is ParseUpdateReply's (tests/core); here
+// a reply with blanks and a line break around its fields, and one that offers
+// nothing, come through the real client to the box as the parser reads them.
+TEST_F(UpdateCheckTest, RepliesReachTheBoxAsTheyAreRead) {
     const struct {
         const char* body;
         const char* question; // empty: nothing is offered
         const char* opened;   // on Yes; empty: nothing opened
     } cases[] = {
-        {"update|2.2|https://www.example.org/d|x|Lower-case marker.", "", ""},
-        {"UPDATE|2.2|https://www.example.org/d|x", "", ""},
-        {"", "", ""},
-        {" \r\n", "", ""},
         {"NONE", "", ""},
         {"  UPDATE | 2.2 |  https://www.example.org/d  | x | Blanks around. \r\n",
          "2.2|Blanks around.", "https://www.example.org/d"},
-        {"UPDATE|3.0|https://www.example.org/d|x|First part|second part", "3.0|First part",
-         "https://www.example.org/d"},
-        // Only an https page is offered.
         {"UPDATE|2.2|http://www.example.org/d|x|Plain web page.", "", ""},
-        {"UPDATE|2.2|http://127.0.0.1/d|x|Plain, even here.", "", ""},
-        {"UPDATE|2.2|file:///usr/bin/xterm|x|A file.", "", ""},
-        {"UPDATE|2.2|javascript:alert(1)|x|Script.", "", ""},
-        {"UPDATE|2.2|/tmp/setup.sh|x|A path.", "", ""},
-        {"UPDATE|2.2||x|", "", ""},
     };
     for (const auto& c : cases) {
         TTestServer server(Answer(200, c.body));
@@ -167,60 +158,32 @@ TEST_F(UpdateCheckTest, AFailureAtStartShowsOneErrorBoxAndStartUpGoesOn) {
     EXPECT_EQ(Controls(w).mmSource->toPlainText(), "Ava Sample") << "the window works on";
 }
 
-TEST_F(UpdateCheckTest, WithoutAnAllowedAddressNoRequestIsMade) {
-    const struct {
-        const char* url;
-        const char* error; // empty: silently nothing
-    } cases[] = {
-        {"", ""},
-        {"http://updates.example.org", "must use https"},
-        {"ftp://127.0.0.1/", "must use https"},
-        {"https://updates.example.org/?x=1", "must not hold a query"},
-        {"https://user@updates.example.org/", "user name or password"},
-    };
-    for (const auto& c : cases) {
-        WriteQuietSettings(std::string("Update URL=") + c.url + "\r\n");
-        TfrmMain& w = Create();
-        EXPECT_EQ(w.Settings.UpdateUrl, c.url);
-        std::string error;
-        try {
-            w.Logic.QueryUpdateServer();
-        } catch (const std::runtime_error& e) {
-            error = e.what();
-        }
-        if (*c.error)
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.url << ": " << error;
-        else
-            EXPECT_EQ(error, "") << c.url;
-        EXPECT_TRUE(Fakes.Http->Requests.empty()) << c.url;
-        EXPECT_TRUE(Prompts.Log.empty()) << c.url;
+// Which addresses the check refuses, and when start-up checks at all, is
+// TMainLogic's (tests/frontend); here the settings file's address reaches it.
+TEST_F(UpdateCheckTest, AnAddressTheCheckMayNotUseMakesNoRequest) {
+    WriteQuietSettings("Update URL=http://updates.example.org\r\n");
+    TfrmMain& w = Create();
+    EXPECT_EQ(w.Settings.UpdateUrl, "http://updates.example.org");
+    std::string error;
+    try {
+        w.Logic.QueryUpdateServer();
+    } catch (const std::runtime_error& e) {
+        error = e.what();
     }
+    EXPECT_NE(error.find("must use https"), std::string::npos) << error;
+    EXPECT_TRUE(Fakes.Http->Requests.empty());
+    EXPECT_TRUE(Prompts.Log.empty());
 }
 
-TEST_F(UpdateCheckTest, StartUpAsksOnlyWhenTheSettingIsOnAndNotUnderAutorun) {
+TEST_F(UpdateCheckTest, StartUpAsksTheServerOfTheSettingsFile) {
     Fakes.Http->Reply = "NONE";
-    const struct {
-        const char* updates;
-        std::vector<std::string> args;
-        size_t requests;
-    } cases[] = {
-        {"yes", {}, 1},
-        {"no", {}, 0},
-        {"yes", {"autorun"}, 0},
-    };
-    for (const auto& c : cases) {
-        Fakes.Http->Requests.clear();
-        WriteFile(IniPath(), std::string("[Main]\r\nUser Agreement=accepted\r\nUpdates=") +
-                                 c.updates + "\r\nUpdate URL=https://updates.example.org/\r\n");
-        TfrmMain& w = Create(c.args);
-        w.Busy = true; // keeps an autorun from typing anything
-        w.FormShow();
-        ASSERT_EQ(Fakes.Http->Requests.size(), c.requests) << c.updates;
-        if (c.requests) {
-            EXPECT_EQ(Fakes.Http->Requests[0].url,
-                      "https://updates.example.org/updates.php?product=quillane&version=2.1");
-        }
-    }
+    WriteFile(IniPath(), "[Main]\r\nUser Agreement=accepted\r\nUpdates=yes\r\n"
+                         "Update URL=https://updates.example.org/\r\n");
+    TfrmMain& w = Create();
+    w.FormShow();
+    ASSERT_EQ(Fakes.Http->Requests.size(), 1u);
+    EXPECT_EQ(Fakes.Http->Requests[0].url,
+              "https://updates.example.org/updates.php?product=quillane&version=2.1");
 }
 
 TEST_F(UpdateCheckTest, TheAddressIsNeverWrittenBack) {

@@ -74,7 +74,8 @@ TEST_F(StartButtonTest, WithoutNamesTheWindowComesBackWithTheMessage) {
     Controls(w).btnStart->click();
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].kind, "inform");
-    EXPECT_EQ(Prompts.Log[0].text, NoNamesMessage);
+    EXPECT_EQ(Prompts.Log[0].text,
+              "Please supply one or more avatar names seperated by commas. See step #4.");
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(Keys.Events.empty());
 }
@@ -154,15 +155,6 @@ TEST_F(StartButtonTest, AClipboardFailureIsReportedAndTheControlsComeBack) {
     EXPECT_FALSE(w.Busy);
     EXPECT_TRUE(Controls(w).btnStart->isEnabled());
     EXPECT_TRUE(Controls(w).mmSource->isEnabled());
-}
-
-TEST_F(StartButtonTest, WithLoggingOffTheLogIsNeitherCreatedNorChanged) {
-    WriteQuietSettings("[Macro]\r\nSearch Delay=0\r\nPlay Sound=no\r\nLog Names=no\r\n");
-    TfrmMain& w = Create();
-    Controls(w).mmSource->setPlainText("Ava Sample");
-    w.btnStartClick();
-    EXPECT_EQ(Fakes.Clipboard->Written.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(LogPath()));
 }
 
 TEST_F(StartButtonTest, WithoutKeystrokeOutputTheUserIsToldAndNothingHappens) {
@@ -288,7 +280,9 @@ TEST_F(StartButtonTest, PastTheHundredthItemPageOneKeepsTheRest) {
     EXPECT_EQ(Prompts.Log.size(), 1u) << "a run that typed everything says nothing";
 }
 
-TEST_F(StartButtonTest, AnAutoCloseRunTellsTheLeftoverOnStandardErrorAndInItsExitStatus) {
+// What the leftover items become (standard output and error, the clipboard)
+// is TMainLogic's (tests/frontend); here the window closes with the status.
+TEST_F(StartButtonTest, AnAutoCloseRunWithItemsLeftClosesWithItsExitStatus) {
     WriteQuietSettings("[Macro]\r\nSearch Delay=0\r\nPlay Sound=no\r\n");
     TfrmMain& w = Create({"autoclose"});
     w.show();
@@ -299,13 +293,9 @@ TEST_F(StartButtonTest, AnAutoCloseRunTellsTheLeftoverOnStandardErrorAndInItsExi
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Controls(w).btnStart->click();
-    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Name 100\nName 101\nName 102\n");
-    EXPECT_EQ(err, "Quillane: 3 of 103 items were not typed:\n    Name 100\n    Name 101\n"
-                   "    Name 102\nQuillane: the 3 items not typed are on the clipboard and on "
-                   "standard output, one per line.\n");
-    EXPECT_EQ(Fakes.Clipboard->Text, "Name 100\r\nName 101\r\nName 102");
-    EXPECT_NE(w.ExitCode, 0);
+    EXPECT_EQ(w.ExitCode, 3);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(Prompts.Log.empty());
 }

@@ -81,12 +81,12 @@ protected:
             LoadControls(load).btnClose->click();
     }
 
-    void ExpectReady(TfrmMain& w, int batches) {
+    void ExpectReady(TfrmMain& w, int batches, int chosen = 0) {
         EXPECT_TRUE(Controls(w).cbBatch->isEnabled());
         EXPECT_TRUE(Controls(w).btnCopyBatch->isEnabled());
         EXPECT_TRUE(Controls(w).btnCopyAll->isEnabled());
         EXPECT_EQ(Items(*Controls(w).cbBatch), Numbers(batches));
-        EXPECT_EQ(Controls(w).cbBatch->currentIndex(), 0);
+        EXPECT_EQ(Controls(w).cbBatch->currentIndex(), chosen);
         EXPECT_EQ(Controls(w).lbBatchTotal->text(), "of " + QString::number(batches));
     }
 
@@ -138,37 +138,23 @@ TEST_F(SpreadsheetPageTest, OneBatchFromTheSettingsInputs) {
     EXPECT_FALSE(std::filesystem::exists(LogPath())) << "loading never writes the log";
 }
 
-TEST_F(SpreadsheetPageTest, TwelveBatchesAndCopying) {
-    WriteQuietSettings("[Spreadsheet]\r\nBatch Size=12\r\nSound Name=Nothing known\r\n");
+// The load request's other rows (the sound for an unknown name among them)
+// and how batches are copied: tests/frontend. Here twelve batches of a real
+// file reach the batch box, and the entry chosen in it is the one copied.
+TEST_F(SpreadsheetPageTest, TwelveBatchesAndCopyingTheChosenOne) {
+    WriteQuietSettings("[Spreadsheet]\r\nBatch Size=12\r\n");
     WriteFile(LogPath(), ReadFile(Fixture("transactions-log.txt")));
     TfrmMain& w = Create();
     Answer(Fixture("transactions.xls"), CloseWhenDone);
     Controls(w).btnLoadSpreadsheet->click();
-    EXPECT_EQ(GivenSound, "alert_long") << "an unknown sound name";
-    EXPECT_TRUE(Fakes.Sound->Played.empty());
-
     ASSERT_EQ(w.Sheet->Batches.size(), 12u); // 143 names
     ExpectReady(w, 12);
-    std::string all;
-    for (const std::string& batch : w.Sheet->Batches) {
-        EXPECT_EQ(batch.find('\n'), std::string::npos);
-        all += (all.empty() ? "" : "\r\n") + batch;
-    }
-    Controls(w).btnCopyAll->click();
-    EXPECT_EQ(Fakes.Clipboard->Text, all);
-    EXPECT_EQ(Fakes.Clipboard->Text.substr(Fakes.Clipboard->Text.size() - 2).find('\n'),
-              std::string::npos)
-        << "no line break after the last batch";
-
     Controls(w).cbBatch->setCurrentIndex(4);
     Controls(w).btnCopyBatch->click();
     EXPECT_EQ(Fakes.Clipboard->Text, w.Sheet->Batches[4]);
-    Controls(w).cbBatch->setCurrentIndex(11);
-    Controls(w).btnCopyBatch->click();
-    EXPECT_EQ(Fakes.Clipboard->Text, w.Sheet->Batches[11]);
 }
 
-TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
+TEST_F(SpreadsheetPageTest, ALoadThatEndsBadlyLeavesTheOfferedBatchAsItWas) {
     WriteQuietSettings("[Spreadsheet]\r\nBatch Size=20\r\n[Macro]\r\nSearch Delay=0\r\n"
                        "Play Sound=no\r\n");
     TfrmMain& w = Create();
@@ -186,24 +172,10 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
     const std::vector<std::string> first = w.Sheet->Batches;
     Controls(w).cbBatch->setCurrentIndex(1);
 
-    // What the page offers after each bad ending: the first load, batch 2.
-    auto expectFirstLoadOffered = [&] {
-        EXPECT_EQ(w.Sheet->Batches, first);
-        EXPECT_TRUE(Controls(w).cbBatch->isEnabled());
-        EXPECT_TRUE(Controls(w).btnCopyBatch->isEnabled());
-        EXPECT_TRUE(Controls(w).btnCopyAll->isEnabled());
-        EXPECT_EQ(Items(*Controls(w).cbBatch), Numbers(3));
-        EXPECT_EQ(Controls(w).cbBatch->currentIndex(), 1);
-        EXPECT_EQ(Controls(w).lbBatchTotal->text(), "of 3");
-    };
-
-    // A load cancelled in its first half second, before it reads anything.
-    Answer(Fixture("transactions.xls"),
-           [](TfrmLoadSpreadsheet& load) { LoadControls(load).btnClose->click(); });
-    Controls(w).btnLoadSpreadsheet->click();
-    expectFirstLoadOffered();
-
-    // A load cancelled in its reading pass, with both boxes cleared.
+    // A load cancelled in its reading pass, with both boxes cleared. Each way
+    // the load dialog can end badly gives the page the same answer (the
+    // endings: tests/spreadsheet/loaddialog_test.cpp; the page's rule for
+    // them: tests/frontend): this one stands for them.
     bool connected = false;
     Answer(Fixture("transactions.xls"), [&connected](TfrmLoadSpreadsheet& load) {
         if (connected)
@@ -219,20 +191,11 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
                          });
     });
     Controls(w).btnLoadSpreadsheet->click();
-    expectFirstLoadOffered();
+    // The page still offers the first load, batch 2.
+    EXPECT_EQ(w.Sheet->Batches, first);
+    ExpectReady(w, 3, 1);
     EXPECT_TRUE(w.Settings.SpreadsheetAutoClose) << "a cancelled dialog's boxes are not taken";
     EXPECT_TRUE(w.Settings.SpreadsheetPlaySound);
-
-    // A load that fails: its error box, then Cancel.
-    // A compound-file signature with nothing behind it.
-    WriteFile(Dir.File("notes.xls"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "cut");
-    Answer(Dir.File("notes.xls"), [this](TfrmLoadSpreadsheet& load) {
-        if (!Prompts.Log.empty() && Prompts.Log.back().kind == "error")
-            LoadControls(load).btnClose->click();
-    });
-    Controls(w).btnLoadSpreadsheet->click();
-    EXPECT_EQ(Prompts.Log.back().kind, "error");
-    expectFirstLoadOffered();
 
     // Start types the batch the page shows: the first load's second batch.
     Fakes.Keys->Focus = 0x5a000001; // the viewer, not our own window
@@ -245,7 +208,9 @@ TEST_F(SpreadsheetPageTest, LoadsThatEndBadlyLeaveTheOfferedBatchAsItWas) {
     EXPECT_EQ(Fakes.Clipboard->Written, names);
 }
 
-TEST_F(SpreadsheetPageTest, ACompletedLoadWithoutNamesLeavesNothingToStart) {
+// What stays on the page and what Start does then: tests/frontend and the
+// Start button's tests; here the page's controls go disabled.
+TEST_F(SpreadsheetPageTest, ACompletedLoadWithoutNamesDisablesTheBatchControls) {
     WriteQuietSettings("[Spreadsheet]\r\nBatch Size=20\r\n");
     TfrmMain& w = Create();
     Answer(Fixture("forty-five.xls"), CloseWhenDone);
@@ -255,14 +220,6 @@ TEST_F(SpreadsheetPageTest, ACompletedLoadWithoutNamesLeavesNothingToStart) {
     Controls(w).btnLoadSpreadsheet->click();
     EXPECT_TRUE(w.Sheet->Batches.empty());
     ExpectNotReady(w);
-    EXPECT_EQ(Items(*Controls(w).cbBatch), Numbers(3)) << "the old numbers stay, disabled";
-
-    Fakes.Keys->Focus = 0x5a000001;
-    Controls(w).pcPages->setCurrentIndex(1);
-    EXPECT_THROW(w.btnStartClick(), std::runtime_error);
-    EXPECT_TRUE(Fakes.Keys->Events.empty());
-    EXPECT_TRUE(Fakes.Clipboard->Written.empty());
-    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(SpreadsheetPageTest, TheConfirmationStaysThreeSecondsAfterTheLatestCopy) {

@@ -2,7 +2,8 @@
 # The per-user installer under Wine: a silent install puts the programs in
 # %LOCALAPPDATA%\Programs\Quillane with a Start-menu shortcut and an "Apps"
 # entry; the installed program keeps its files in %APPDATA%\Quillane; a silent
-# uninstall removes the program, the shortcut and the entry, and keeps the log.
+# uninstall removes the program, the shortcut and the entry, and keeps the log;
+# while the program runs, it removes nothing.
 # The entry lists the installed size; the setup itself is DPI-aware (its last
 # page, "Run Quillane", and the missing branding line are looked at by eye).
 # installer-under-wine.sh SETUP RUNNER... (the runner is the build's Wine command)
@@ -63,6 +64,36 @@ $expected"
 # A log written while it was installed outlives the uninstall.
 mkdir -p "$USERFILES"
 printf 'Ann Lee\r\n' >"$USERFILES/dispatchlog.txt"
+
+# Uninstalling while the program runs removes nothing: a running exe cannot
+# be deleted, and a copy without its uninstaller could not be removed later.
+"$@" "$INSTDIR/quillane.exe" </dev/null >/dev/null 2>&1 &
+RUNNING=$!
+# Wine runs the program in the process started here; once its exe is mapped,
+# the file is in use.
+for _ in $(seq 60); do
+    grep -q 'quillane\.exe' "/proc/$RUNNING/maps" 2>/dev/null && break
+    sleep 0.5
+done
+grep -q 'quillane\.exe' "/proc/$RUNNING/maps" 2>/dev/null || fail "the installed quillane.exe did not start"
+"$@" "$INSTDIR/uninstall.exe" /S </dev/null || true
+# The uninstaller runs from a copy of itself (~nsuN.tmp\Un.exe in %TEMP%),
+# started before it returns: wait until that copy has ended (it may have
+# already, since it stops at once).
+copy_runs() { pgrep -f '~nsu[^ ]*\.tmp\\Un[^ \\]*\.exe' >/dev/null; }
+for _ in $(seq 60); do
+    copy_runs || break
+    sleep 0.5
+done
+copy_runs && fail "the uninstaller did not end while Quillane ran"
+for file in quillane.exe quillane-batches.exe uninstall.exe quillane.installed; do
+    [ -f "$INSTDIR/$file" ] || fail "uninstalling while Quillane ran removed $file"
+done
+"$@" reg query "$KEY" </dev/null >/dev/null 2>&1 ||
+    fail "uninstalling while Quillane ran removed the uninstall entry"
+kill "$RUNNING"
+wait "$RUNNING" 2>/dev/null || true
+
 "$@" "$INSTDIR/uninstall.exe" /S </dev/null
 # The uninstaller runs from a copy of itself and returns at once.
 for _ in $(seq 60); do

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/runnames.h"
-#include "core/webaddresses.h"
 #include "platform/platform_win.h"
 #include "support/platformfakes.h"
 #include "support/tempdir.h"
@@ -855,9 +854,12 @@ TEST_F(MainWindow, LogoLoginAndLinkOpenTheirPages) {
         {"logo",
          main[ui_TfrmMain::Image1],
          {"confirm: Would you like to visit our website now?"},
-         MakerWebsiteUrl},
-        {"login", (*main.Sheet)[ui_TfraSpreadsheet::btnLogin], {}, AccountPageUrl},
-        {"link", options[ui_TfrmOptions::Label4], {}, MakerWebsiteUrl},
+         "https://www.orrinwell.example/"},
+        {"login",
+         (*main.Sheet)[ui_TfraSpreadsheet::btnLogin],
+         {},
+         "https://secondlife.com/account/"},
+        {"link", options[ui_TfrmOptions::Label4], {}, "https://www.orrinwell.example/"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Title);
