@@ -1,6 +1,7 @@
 # Test cases of the shared suites that state Linux behaviour which Windows
 # rightly does otherwise; they are left out of the Windows run, each for the
-# reason given. The Windows behaviour is tested in tests/windows instead.
+# reason given. The Windows behaviour is tested instead by the *_win_test.cpp
+# files beside each suite.
 
 set(QUILLANE_WINDOWS_SKIP_app_core_tests
   # Windows files have no POSIX permission bits (a read-only file is still refused).

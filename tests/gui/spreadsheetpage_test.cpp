@@ -10,7 +10,7 @@
 #include "gui/loadspreadsheet.h"
 #include "support/keysink_recording.h"
 #include "support/mainwindow_fixture.h"
-#include "tests/spreadsheet/loaddialog_controls.h"
+#include "tests/gui/loaddialog_controls.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "core/wavefile.h"
 #include "platform/soundplayer.h"
-#include "sound/soundtest.h"
+#include "support/soundtest.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 
 #include "support/tempdir.h"
 
-#ifndef QUILLANE_TEST_SOURCE_DIR
-#error "QUILLANE_TEST_SOURCE_DIR must name tests/app"
+#ifndef QUILLANE_TEST_SUPPORT_DIR
+#error "QUILLANE_TEST_SUPPORT_DIR must name tests/support"
 #endif
 
 struct TServerReply {
@@ -94,7 +94,7 @@ class TTestServer {
 public:
     explicit TTestServer(const TServerReply& reply) {
         std::vector<std::string> args = {"/usr/bin/python3",
-                                         QUILLANE_TEST_SOURCE_DIR "/update_server.py",
+                                         QUILLANE_TEST_SUPPORT_DIR "/update_server.py",
                                          "--status",
                                          std::to_string(reply.Status),
                                          "--log",

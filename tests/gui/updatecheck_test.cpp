@@ -5,7 +5,7 @@
 
 #include "platform/http_curl.h"
 #include "support/mainwindow_fixture.h"
-#include "test_server.h"
+#include "support/test_server.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "support/fakes.h"
 #include "support/tempdir.h"
 #include "support/uilayout.h"
+#include "tests/gui/loaddialog_controls.h"
 #include "tests/spreadsheet/fixturefiles.h"
-#include "tests/spreadsheet/loaddialog_controls.h"
 
 namespace {
 

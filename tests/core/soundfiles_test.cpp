@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "core/wavefile.h"
-#include "sound/soundtest.h"
+#include "support/soundtest.h"
 
 namespace {
 

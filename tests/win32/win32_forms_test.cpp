@@ -92,7 +92,7 @@ protected:
     std::unique_ptr<TfrmMain> Window;
 };
 
-// The DPI the test runs at: tests/windows/at-dpi.sh sets Wine's to it.
+// The DPI the test runs at: tests/win32/at-dpi.sh sets Wine's to it.
 int TestDpi() {
     const char* value = std::getenv("QUILLANE_TEST_DPI");
     return value ? std::atoi(value) : 96;

@@ -2,7 +2,7 @@
 #include <random>
 
 #include "core/wavefile.h"
-#include "sound/soundtest.h"
+#include "support/soundtest.h"
 
 using namespace std::string_literals;
 

@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 "$@" wineboot -i >/dev/null 2>&1
 # The fonts of the run's own prefix (scripts/test gives them to it).
-"$(dirname "${BASH_SOURCE[0]}")/wine-fonts.sh" "$WINEPREFIX"
+"$(dirname "${BASH_SOURCE[0]}")/../support/wine-fonts.sh" "$WINEPREFIX"
 "$@" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DPI" /f >/dev/null
 # The next program starts a new wineserver, which reads the saved value.
 "$WINESERVER" -w

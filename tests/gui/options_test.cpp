@@ -12,7 +12,7 @@
 #include "support/mainwindow_fixture.h"
 #include "support/replacements.h"
 #include "support/uilayout.h"
-#include "tests/app/options_controls.h"
+#include "tests/gui/options_controls.h"
 
 namespace {
 
