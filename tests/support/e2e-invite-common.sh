@@ -1,10 +1,10 @@
 # What the Linux and the Windows end-to-end runs share (sourced, not run):
-# the scratch folder (e2e-basics.sh), the settings and sound set-up, the names of each case,
-# and every check made once the program has started. The caller sets CASE,
-# then calls e2e_start; after starting the stand-in chooser (log $CHOOSER_LOG,
-# window $CHOOSER_WIN), for "focus" a second one ($OTHER_LOG, window
-# $OTHER_WIN) and the program ($QUILLANE, output in $WORK/stderr.txt), it
-# calls e2e_check.
+# the scratch folder and fail (e2e-basics.sh), the settings and sound
+# set-up, the names of each case, and every check made once the program has
+# started. The caller sets CASE, then calls e2e_start; after starting the
+# stand-in chooser (log $CHOOSER_LOG, window $CHOOSER_WIN), for "focus" a
+# second one ($OTHER_LOG, window $OTHER_WIN) and the program ($QUILLANE,
+# output in $WORK/stderr.txt), it calls e2e_check.
 #   CASE: current | old | cancel | focus | close | nohandover | desktop
 #     cancel: the minimized program is restored through the window manager
 #             during a run: the run stops, no further keys; on a tiling
