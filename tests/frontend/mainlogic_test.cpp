@@ -17,10 +17,10 @@
 #include "frontend/runend.h"
 #include "macro/inviterun.h"
 #include "macro/virtualkeys.h"
-#include "platform/platform.h"
 #include "support/fakelogfile.h"
 #include "support/platformfakes.h"
 #include "support/tempdir.h"
+#include "text/pathtext.h"
 
 namespace {
 

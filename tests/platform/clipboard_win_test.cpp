@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform_win.h"
+#include "text/pathtext.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "core/inifile.h"
 #include "core/settings.h"
 #include "support/tempdir.h"
+#include "text/pathtext.h"
 
 namespace {
 
@@ -56,6 +57,32 @@ TEST(WinPathText, MessagesShowAnAccentedFolderInTheCodePage) {
               }),
               "Unable to write to " + shown + ": the file could not be read (" + *file.ReadError() +
                   "), so it is left as it is");
+}
+
+// The program's own texts in the code page: a character it lacks gives the
+// fallback rather than a near letter or a "?".
+TEST(WinPathText, ProgramTextsInTheCodePageOrTheirFallback) {
+    ASSERT_EQ(GetACP(), 1252u) << "the texts below assume the Western code page";
+    const struct {
+        const char* utf8;
+        const char* shown;
+    } cases[] = {
+        {"\xC2\xB7", "\xB7"},     // the middle dot
+        {"Zo\xC3\xAB", "Zo\xEB"}, // an accented letter
+        {"\xC4\x81", "-"},        // "a" with macron: best fit would give "a"
+        {"\xE6\x97\xA5", "-"},    // a CJK character
+        {"Zo\xC3", "-"},          // cut-off UTF-8
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemText(c.utf8, "-"), c.shown) << c.utf8;
+
+    // ANSI text to and from UTF-16, as the windows and the clipboard take it.
+    EXPECT_EQ(AnsiToWide("Caf\xE9 \xB7"), L"Caf\u00e9 \u00b7");
+    EXPECT_EQ(WideToAnsi(L"Gr\u00fc\u00dfe \u65e5"), "Gr\xFC\xDF"
+                                                     "e ?");
+    EXPECT_EQ(AnsiToWide(""), L"");
+    EXPECT_EQ(WideToAnsi(L""), "");
 }
 
 } // namespace
