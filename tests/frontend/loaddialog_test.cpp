@@ -13,8 +13,8 @@
 #include "core/sounds.h"
 #include "frontend/loaddialog.h"
 #include "services/soundplayer.h"
+#include "support/loadtestutil.h"
 #include "support/tempdir.h"
-#include "tests/spreadsheet/loadtestutil.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "gui/agreement.h"
 #include "gui/loadspreadsheet.h"
+#include "loaddialog_controls.h"
 #include "platform/eventpump_qt.h"
 #include "support/fakes.h"
+#include "support/fixturefiles.h"
 #include "support/tempdir.h"
 #include "support/uilayout.h"
-#include "tests/gui/loaddialog_controls.h"
-#include "tests/spreadsheet/fixturefiles.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "core/settings.h"
 #include "gui/optionsdialog.h"
+#include "options_controls.h"
 #include "support/mainwindow_fixture.h"
 #include "support/replacements.h"
 #include "support/uilayout.h"
-#include "tests/gui/options_controls.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "core/names.h"
 #include "gui/loadspreadsheet.h"
+#include "loaddialog_controls.h"
 #include "support/keysink_recording.h"
 #include "support/mainwindow_fixture.h"
-#include "tests/gui/loaddialog_controls.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# The plain libraries stay plain: text/, core/, xls/, spreadsheet/ and macro/ include
-# no Qt header and nothing from the layers above them (frontend/, gui/,
-# win32/, platform/, app/), so their tests need no display and a Windows build
-# needs no Qt. frontend/, the windows' logic under both front ends, sees the
-# platform services only through their interfaces (services/): no header of
-# platform/, no Qt and no windows.h. Inside xls/, only the reader's facade (xlsread.cpp)
-# includes its public header: the inner layers (records, index, compound
-# file, files) stand below it and never call back up. text/ is the bottom:
-# it includes no other library of the program. services/, the platform
-# services' interfaces, sits below everything that uses them: it includes
-# only the standard library and itself.
+# What the compiler cannot refuse. Each library sees only the headers of what
+# it links (the probes beside this script prove it), but a system's own
+# headers are found whatever a library links: mingw finds windows.h
+# everywhere, so frontend/, the windows' logic under both front ends, is
+# checked here for it. services/, the platform services' interfaces, sits
+# below everything that uses them: it includes only the standard library and
+# itself (no Qt, windows.h or X11, which a user's include path may hold).
+# Inside xls/, only the reader's facade (xlsread.cpp) includes its public
+# header: the inner layers (records, index, compound file, files) stand below
+# it and never call back up; one library, so the compiler cannot tell them
+# apart.
 #   check-includes.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
 # A folder that is gone would pass unread: each must be there with sources.
-for dir in text core xls spreadsheet macro frontend; do
+for dir in xls frontend; do
     if [ -z "$(find "$dir" -name '*.cpp' -print -quit 2>/dev/null)" ]; then
         echo "No C++ sources in $1/$dir: the check cannot run" >&2
         exit 1
@@ -36,20 +36,10 @@ matches() {
     fi
 }
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
-bad=$(matches "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|frontend/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*)[">]' \
-    text core xls spreadsheet macro)
-frontend=$(matches "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*|windows\.h)[">]' \
-    frontend)
-bad=$(printf '%s\n' "$bad" "$frontend" | grep -v '^$' || true)
+bad=$(matches "$include"'windows\.h[">]' frontend)
 if [ -n "$bad" ]; then
-    echo "A plain library includes a window, platform or Qt header:"
+    echo "frontend includes windows.h:"
     echo "$bad"
-    exit 1
-fi
-above=$(matches "$include"'(core|xls|spreadsheet|macro)/[^">]*[">]' text)
-if [ -n "$above" ]; then
-    echo "The text library includes a library above it:"
-    echo "$above"
     exit 1
 fi
 # Any quoted include but services/ itself, any of the program's folders, Qt
@@ -69,7 +59,6 @@ if [ -n "$facade" ]; then
     echo "$facade"
     exit 1
 fi
-echo "text, core, xls, spreadsheet, macro and frontend include no Qt, gui, backend or app header;"
-echo "text includes no other library of the program;"
+echo "frontend includes no windows.h;"
 echo "services includes only the standard library and itself;"
 echo "inside xls/ only xlsread.cpp includes xlsread.h"

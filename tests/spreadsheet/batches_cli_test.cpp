@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <sys/wait.h>
 
+#include "support/fixturefiles.h"
 #include "support/tempdir.h"
-#include "tests/spreadsheet/fixturefiles.h"
 
 namespace {
 

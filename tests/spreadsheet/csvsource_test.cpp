@@ -11,9 +11,9 @@
 #include "spreadsheet/fieldtext.h"
 #include "spreadsheet/transactionsfile.h"
 #include "spreadsheet/transactionsloader.h"
+#include "support/fixturefiles.h"
+#include "support/loadtestutil.h"
 #include "support/tempdir.h"
-#include "tests/spreadsheet/fixturefiles.h"
-#include "tests/spreadsheet/loadtestutil.h"
 #include "text/codepage.h"
 #include "text/unicode.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/transactionsfile.h"
+#include "support/fixturefiles.h"
+#include "support/loadtestutil.h"
 #include "support/tempdir.h"
-#include "tests/spreadsheet/fixturefiles.h"
-#include "tests/spreadsheet/loadtestutil.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "support/loadtestutil.h"
 #include "support/tempdir.h"
-#include "tests/spreadsheet/loadtestutil.h"
 
 namespace {
 
