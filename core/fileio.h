@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "text/fileopen.h"
 #include "text/pathtext.h"
 
 // Replaces the whole file at `path` with `bytes` in one step: the bytes are
@@ -32,9 +33,10 @@ bool CutFileBack(std::FILE* file, int64_t length);
 
 // Opens `path` for reading when it is a regular file (links are followed): a
 // device, a pipe or a folder is refused, and the open never waits for a
-// pipe's writer. On failure returns null with `reason` set to the system's
-// text ("Permission denied") and `missing` when the path does not exist.
-// `size` receives the file's size in bytes as the open found it.
+// pipe's writer (text/fileopen.h's rule, which the reader shares). On failure
+// returns null with `reason` set to the system's text ("Permission denied")
+// and `missing` when the path does not exist. `size` receives the file's size
+// in bytes as the open found it.
 std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& reason,
                           bool& missing);
 
@@ -46,4 +48,4 @@ std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& 
 std::FILE* OpenFileToAppend(const std::string& path, std::string& reason);
 
 // The reason OpenFileToRead gives for a device, a pipe or a socket.
-inline constexpr const char* NotAFileReason = "Not a file but a device or a pipe";
+inline constexpr const char* NotAFileReason = kNotAFileReason;

@@ -108,34 +108,6 @@ void ReplaceFileContents(const std::string& path, const std::string& bytes) {
     SyncFolderOf(target);
 }
 
-std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& reason,
-                          bool& missing) {
-    // Non-blocking, so a FIFO opens at once instead of waiting for a writer;
-    // it is refused just below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat st {};
-    int error = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : 0;
-    if (!error && S_ISDIR(st.st_mode))
-        error = EISDIR;
-    if (error || !S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
-        reason = error ? std::strerror(error) : NotAFileReason;
-        missing = error == ENOENT;
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        reason = std::strerror(errno);
-        missing = false;
-        ::close(fd);
-        return nullptr;
-    }
-    size = static_cast<uint64_t>(st.st_size);
-    return file;
-}
-
 std::FILE* OpenFileToAppend(const std::string& path, std::string& reason) {
     // Non-blocking, so a FIFO opens at once instead of waiting; it is refused
     // just below, as is /dev/null behind a link, which would swallow names.

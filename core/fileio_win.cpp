@@ -106,30 +106,6 @@ void ReplaceFileContents(const std::string& path, const std::string& bytes) {
     }
 }
 
-std::FILE* OpenFileToRead(const std::string& path, uint64_t& size, std::string& reason,
-                          bool& missing) {
-    missing = false;
-    errno = 0;
-    std::FILE* file = OpenFile(path, "rb");
-    if (!file) {
-        const int error = errno;
-        reason = std::strerror(error);
-        missing = error == ENOENT;
-        return nullptr;
-    }
-    // A device name (NUL, CON, COM1) or a pipe opens like a file.
-    const intptr_t raw = _get_osfhandle(_fileno(file));
-    LARGE_INTEGER length{};
-    if (raw == -1 || GetFileType(reinterpret_cast<HANDLE>(raw)) != FILE_TYPE_DISK ||
-        !GetFileSizeEx(reinterpret_cast<HANDLE>(raw), &length)) {
-        std::fclose(file);
-        reason = NotAFileReason;
-        return nullptr;
-    }
-    size = static_cast<uint64_t>(length.QuadPart);
-    return file;
-}
-
 std::FILE* OpenFileToAppend(const std::string& path, std::string& reason) {
     errno = 0;
     std::FILE* file = OpenFile(path, "a+b");

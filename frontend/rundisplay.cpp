@@ -1,6 +1,6 @@
 #include "frontend/rundisplay.h"
 
-#include "platform/platform.h"
+#include "text/pathtext.h"
 
 #include <utility>
 

@@ -12,6 +12,7 @@
 #include "core/showntext.h"
 #include "core/systemerror.h"
 #include "platform/platform_win.h"
+#include "text/pathtext.h"
 #include "services/httpclient.h"
 
 namespace {

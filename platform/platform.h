@@ -10,10 +10,6 @@
 // The session's lock: Linux a file under $XDG_RUNTIME_DIR with flock(),
 // Windows a named mutex in the session's namespace (runlock_*.cpp).
 std::unique_ptr<IRunLock> CreateSessionRunLock();
-// A text of the program's own, written in UTF-8, in the system's 8-bit text
-// (UTF-8 on Linux, the ANSI code page on Windows); `fallback` where that code
-// page cannot hold it.
-std::string SystemText(const std::string& utf8, const std::string& fallback);
 
 // The real backends for this system (X11 and ALSA on Linux, Win32 on Windows).
 TPlatform CreatePlatform();

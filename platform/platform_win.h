@@ -24,7 +24,3 @@ std::unique_ptr<IHttpClient> CreateWinHttpClient(const THttpOptions& options = {
 // The main window's taskbar button: progress and state (ITaskbarList3, once
 // the taskbar has made the button), flashing at a run's end.
 std::unique_ptr<IRunIndicator> CreateTaskbarIndicator();
-
-// Text of the ANSI code page as UTF-16 and back (the system's own conversion).
-std::wstring AnsiToWide(const std::string& text);
-std::string WideToAnsi(const std::wstring& text);

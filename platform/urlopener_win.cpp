@@ -5,6 +5,7 @@
 
 #include "core/httpaddress.h"
 #include "platform/platform_win.h"
+#include "text/pathtext.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 // file's "Batch Size" (20 when unset), found where quillane itself would
 // find them. The log is only read. Exit status: 0 done, 1 the load failed or
 // its output could not be written (message on stderr), 2 usage.
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -36,7 +35,7 @@
 #include <io.h>
 #include <shellapi.h>
 
-#include "core/fileio.h"
+#include "text/pathtext.h"
 #endif
 
 namespace {
@@ -66,13 +65,10 @@ void PrintLine(std::FILE* stream, const std::string& line) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
     if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
-        const std::string text = line + "\n";
-        std::wstring wide(text.size() + 1, L'\0');
-        const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                          wide.data(), static_cast<int>(wide.size()));
+        const std::wstring wide = AnsiToWide(line + "\n");
         std::fflush(stream);
         DWORD written = 0;
-        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(std::max(n, 0)), &written, nullptr);
+        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
     }
 #endif

@@ -1,6 +1,6 @@
 // Texts between the program (8-bit, the ANSI code page) and the controls,
 // and the error box.
-#include "platform/platform_win.h"
+#include "text/pathtext.h"
 #include "win32/forminternal.h"
 
 #include <commctrl.h>

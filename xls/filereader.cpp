@@ -1,5 +1,6 @@
 #include "xls/filereader.h"
 
+#include "text/fileopen.h"
 #include "text/pathtext.h"
 #include "xls/xlserror.h"
 
@@ -10,26 +11,10 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #define QUILLANE_POSIX_FILES 1
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
-
-#ifdef _WIN32
-std::FILE* OpenForReading(const std::string& fileName) {
-    return _wfopen(WidePath(fileName).c_str(), L"rb");
-}
-#else
-[[maybe_unused]] std::FILE* OpenForReading(const std::string& fileName) {
-    return std::fopen(fileName.c_str(), "rb");
-}
-#endif
 
 [[noreturn]] void CannotOpen(const std::string& fileName, int reason) {
     throw EXLSError(FileOpenErrorText(fileName, reason ? reason : EIO));
@@ -45,36 +30,25 @@ void TFileImage::Fail(int reason) {
     CannotOpen(Name, reason);
 }
 
-#ifdef QUILLANE_POSIX_FILES
-
 // The file is read into memory, never mapped: a mapped file that another
 // program cuts short while it is open (a download still going, a copy on a
 // network share) would kill the process at the next lookup (SIGBUS).
 TFileImage::TFileImage(const std::string& fileName) : Name(fileName) {
-    // Non-blocking, so a FIFO does not wait for a writer; it is refused below.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        CannotOpen(fileName, errno);
-    struct stat info {};
-    const int statError = fstat(fd, &info) != 0 ? errno : 0;
-    if (statError || !S_ISREG(info.st_mode)) {
-        const int reason = statError;
-        ::close(fd);
-        if (S_ISDIR(info.st_mode))
-            CannotOpen(fileName, EISDIR);
-        if (!reason)
-            throw EXLSError("Cannot open file \"" + fileName +
-                            "\". Not a file but a device or a pipe");
-        CannotOpen(fileName, reason);
-    }
-    Fd = fd;
-    OpenedSize = static_cast<uint64_t>(info.st_size);
+    const TOpenedFile opened = OpenRegularFile(fileName);
+    if (opened.NotAFile)
+        throw EXLSError("Cannot open file \"" + PathAsText(fileName) + "\". " + kNotAFileReason);
+    if (!opened.File)
+        CannotOpen(fileName, opened.Error ? opened.Error : ENOENT);
+    Handle = opened.File;
+    OpenedSize = opened.Size;
 }
 
 TFileImage::~TFileImage() {
-    if (Fd >= 0)
-        ::close(Fd);
+    if (Handle)
+        std::fclose(Handle);
 }
+
+#ifdef QUILLANE_POSIX_FILES
 
 namespace {
 
@@ -100,7 +74,7 @@ ssize_t ReadAt(int fd, uint8_t* buffer, size_t count, uint64_t offset) {
 
 std::vector<uint8_t> TFileImage::Head(size_t count) {
     std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(count, OpenedSize)));
-    const ssize_t n = ReadAt(Fd, head.data(), head.size(), 0);
+    const ssize_t n = ReadAt(fileno(Handle), head.data(), head.size(), 0);
     if (n < 0)
         Fail(errno);
     head.resize(static_cast<size_t>(n));
@@ -111,11 +85,11 @@ void TFileImage::ReadAll() {
     if (OpenedSize > kMaxStreamBytes)
         throw EXLSError(kMsgTooLarge);
     Copy.resize(static_cast<size_t>(OpenedSize));
-    const ssize_t n = ReadAt(Fd, Copy.data(), Copy.size(), 0);
+    const ssize_t n = ReadAt(fileno(Handle), Copy.data(), Copy.size(), 0);
     if (n < 0)
         Fail(errno);
-    ::close(Fd);
-    Fd = -1;
+    std::fclose(Handle);
+    Handle = nullptr;
     Bytes = Copy.data();
     SizeBytes = static_cast<size_t>(n);
 }
@@ -123,28 +97,6 @@ void TFileImage::ReadAll() {
 #else
 
 // Windows: the C library reads the file.
-TFileImage::TFileImage(const std::string& fileName) : Name(fileName) {
-    errno = 0;
-    Handle = OpenForReading(fileName);
-    if (!Handle)
-        CannotOpen(fileName, errno ? errno : ENOENT);
-    errno = 0;
-    const long long end = _fseeki64(Handle, 0, SEEK_END) == 0 ? _ftelli64(Handle) : -1;
-    if (end < 0) {
-        // No destructor runs for a constructor that throws.
-        const int reason = errno;
-        std::fclose(Handle);
-        Handle = nullptr;
-        Fail(reason);
-    }
-    OpenedSize = static_cast<uint64_t>(end);
-}
-
-TFileImage::~TFileImage() {
-    if (Handle)
-        std::fclose(Handle);
-}
-
 std::vector<uint8_t> TFileImage::Head(size_t count) {
     std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(count, OpenedSize)));
     errno = 0;

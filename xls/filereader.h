@@ -38,11 +38,8 @@ private:
 
     std::string Name;
     uint64_t OpenedSize = 0;
-#ifdef _WIN32
+    // Read with pread on POSIX systems, through the C library on Windows.
     std::FILE* Handle = nullptr;
-#else
-    int Fd = -1;
-#endif
     const uint8_t* Bytes = nullptr;
     size_t SizeBytes = 0;
     TLargeVector<uint8_t> Copy;

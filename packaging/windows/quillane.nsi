@@ -34,6 +34,21 @@ VIAddVersionKey /LANG=0 "FileDescription" "Quillane Setup"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "© Orrinwell"
 
+; A running quillane.exe cannot be replaced or removed: Windows keeps the
+; file open. Removing it first, and stopping where that fails, leaves either
+; the whole installed copy or none, never half of one. /S does not ask: it
+; stops, with the copy kept whole.
+!macro CloseQuillaneFirst ID
+    retry_${ID}:
+    IfFileExists "$INSTDIR\quillane.exe" 0 closed_${ID}
+    ClearErrors
+    Delete "$INSTDIR\quillane.exe"
+    IfErrors 0 closed_${ID}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Quillane is running. Close it, then press Retry." /SD IDCANCEL IDRETRY retry_${ID}
+    Abort "Quillane is running: close it, then start this again."
+    closed_${ID}:
+!macroend
+
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 ; The last page offers to start the program (not under /S, which shows no page).
@@ -45,6 +60,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "© Orrinwell"
 !insertmacro MUI_LANGUAGE "English"
 
 Section "Quillane"
+    !insertmacro CloseQuillaneFirst install
     SetOutPath "$INSTDIR"
     File "${STAGE}\quillane.exe"
     File "${STAGE}\quillane-batches.exe"
@@ -71,8 +87,8 @@ Section "Quillane"
 SectionEnd
 
 Section "Uninstall"
+    !insertmacro CloseQuillaneFirst uninstall
     ; Only what the setup put here: the user's settings and log live elsewhere.
-    Delete "$INSTDIR\quillane.exe"
     Delete "$INSTDIR\quillane-batches.exe"
     Delete "$INSTDIR\quillane.installed"
     Delete "$INSTDIR\uninstall.exe"

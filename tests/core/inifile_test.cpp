@@ -160,7 +160,7 @@ TEST(IniFile, TheReplacedFileKeepsItsPermissions) {
 }
 
 // The system's reasons, file-size limits and permissions below are POSIX
-// ones; the Windows replacement is tested in tests/windows.
+// ones; the Windows replacement is tested in fileio_win_test.cpp.
 #if !defined(_WIN32)
 TEST(IniFile, TheNewFileIsMadeAfreshNeverThroughWhatHasItsName) {
     namespace fs = std::filesystem;

@@ -31,13 +31,18 @@ TEST(UpdateReplyTest, OnlyAFullUpdateReplyOffers) {
          "First part"},
         // The page must be an https address.
         {"UPDATE|2.2|http://www.example.org/d|x|Plain web page.", false, "", "", ""},
+        {"UPDATE|2.2|http://127.0.0.1/d|x|Plain, even here.", false, "", "", ""},
         {"UPDATE|2.2|file:///usr/bin/xterm|x|A file.", false, "", "", ""},
+        {"UPDATE|2.2|javascript:alert(1)|x|Script.", false, "", "", ""},
+        {"UPDATE|2.2|/tmp/setup.sh|x|A path.", false, "", "", ""},
         {"UPDATE|2.2|https://a b.example.org/|x|A blank.", false, "", "", ""},
         {"UPDATE|2.2||x|", false, "", "", ""},
         {"UPDATE|2.2|https://www.example.org/d|x", false, "", "", ""},
         {"update|2.2|u|x|Lower case is another word.", false, "", "", ""},
         {"NOUPDATE", false, "", "", ""},
+        {"NONE", false, "", "", ""},
         {"", false, "", "", ""},
+        {" \r\n", false, "", "", ""},
         {"<html>UPDATE|2.2|u|x|m</html>", false, "", "", ""},
     };
     for (const Case& c : cases) {
@@ -64,11 +69,11 @@ TEST(UpdateReplyTest, FieldsAreCutAndCleanedBeforeTheyAreShown) {
                              "line\n" + std::string(5000, 'm');
     const TUpdateOffer offer = ParseUpdateReply(body);
     ASSERT_TRUE(offer.Offered);
-    EXPECT_EQ(offer.Version, std::string(kMaxVersionChars, '9') + "...");
+    EXPECT_EQ(offer.Version, std::string(24, '9') + "...");
     const std::string message = offer.Question.substr(offer.Question.find("\r\n\r\n") + 4);
     EXPECT_EQ(message.substr(0, 23), "New: faster\r\n\r\nline\r\nmm");
     // Each line break counts as one character of the limit.
-    EXPECT_EQ(message.size(), kMaxMessageChars + 3 + 3);
+    EXPECT_EQ(message.size(), 600u + 3 + 3);
     EXPECT_EQ(message.substr(message.size() - 4), "m...");
 }
 
@@ -222,6 +227,9 @@ TEST(RunWordsTest, AutorunAndAutocloseInAnyCase) {
         {{"AutoClose"}, false, true},
         {{"AUTORUN", "autoclose"}, true, true},
         {{"autorun2", "auto run", "", "--autorun"}, false, false},
+        {{"/autorun", "-autoclose"}, false, false},
+        {{"auto", "close"}, false, false}, // two words are not one
+        {{"x", "autoclose"}, false, true}, // anywhere on the line
     };
     for (const Case& c : cases) {
         const TRunWords words = ParseRunWords(c.words);

@@ -97,6 +97,7 @@ TEST_F(ImportPageLogic, ThePollCapturesEachChangeOnceWhileThePageIsOpen) {
         {"A", "A\nB\nA", 3},  // A again after B is new
         {"", "A\nB\nA\n", 4}, // a picture: no text, an empty line
         {"", "A\nB\nA\n", 4},
+        {"A", "A\nB\nA\n\nA", 5}, // the same text after the picture
     };
     for (const auto& step : steps) {
         Copy(step.Copied);
@@ -111,7 +112,7 @@ TEST_F(ImportPageLogic, ThePollCapturesEachChangeOnceWhileThePageIsOpen) {
     Fakes.Clipboard->Text = "copied elsewhere";
     Page.PageShown(true);
     Copy("copied elsewhere");
-    EXPECT_EQ(View.Clip, "A\nB\nA\n");
+    EXPECT_EQ(View.Clip, "A\nB\nA\n\nA");
     EXPECT_TRUE(View.Events.empty());
 }
 
@@ -162,6 +163,11 @@ TEST_F(ImportPageLogic, SwitchingThePollOnStartsFromTheClipboardOfNow) {
     Settings.ImportAutoPaste = false;
     Page.PollSettingsChanged();
     EXPECT_EQ(View.TimerMs, 0);
+    // Once the page is left again, switching on does not start it either.
+    Page.PageShown(false);
+    Settings.ImportAutoPaste = true;
+    Page.PollSettingsChanged();
+    EXPECT_EQ(View.TimerMs, 0);
 }
 
 TEST_F(ImportPageLogic, ABusyClipboardGivesOneBoxWithThePollPaused) {
@@ -185,6 +191,9 @@ TEST_F(ImportPageLogic, ImportWritesTheAvatarNamesAndCountsTheRest) {
 
     EXPECT_EQ(Import("Ava Sample", true).substr(0, 10), "confirm 1 ");
     EXPECT_EQ(View.Clip, "") << "Yes clears it";
+    EXPECT_EQ(ReadFile(LogPath),
+              "Old Name\r\nAva Sample\r\nBen  Example\r\nDee One\r\nAva Sample\r\n")
+        << "a name imported again is written again";
 
     std::filesystem::remove(LogPath);
     EXPECT_EQ(Import("\n , ,\n"), "confirm 0 names were added to the dispatchlog.txt file.\r\n"

@@ -17,10 +17,10 @@
 #include "frontend/runend.h"
 #include "macro/inviterun.h"
 #include "macro/virtualkeys.h"
-#include "platform/platform.h"
 #include "support/fakelogfile.h"
 #include "support/platformfakes.h"
 #include "support/tempdir.h"
+#include "text/pathtext.h"
 
 namespace {
 
@@ -209,6 +209,19 @@ TEST_F(MainLogicTest, AutorunTypesTheClipboardAndLogsIt) {
     EXPECT_EQ(Window.Names, "Ava Sample, Ben Second") << "a completed run leaves the box alone";
 }
 
+TEST_F(MainLogicTest, WithLoggingOffTheLogIsNeitherCreatedNorChanged) {
+    Logic.Settings.LogNames = false;
+    Window.Names = "Ava Sample";
+    Logic.btnStartClick();
+    EXPECT_EQ(Fakes.Clipboard->Written, Texts{"ava.sample"});
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    WriteFile(LogPath(), "Old Name\r\n");
+    Window.Names = "Ben Second";
+    Logic.btnStartClick();
+    EXPECT_EQ(Fakes.Clipboard->Written, (Texts{"ava.sample", "ben.second"}));
+    EXPECT_EQ(ReadFile(LogPath()), "Old Name\r\n");
+}
+
 // An autorun start takes the run lock at once, so a second program started
 // with it knows before its window shows (which then keeps off the keyboard)
 // and only says so; the first holds the lock until its run has ended.
@@ -229,7 +242,9 @@ TEST_F(MainLogicTest, AnAutorunStartHoldsTheLockFromTheStart) {
         EXPECT_EQ(Fakes.RunLock->Held, !another);
         logic.FormShow();
         EXPECT_FALSE(Fakes.RunLock->Held);
-        EXPECT_EQ(Window.Has("inform " + std::string(AnotherRunMessage)), another);
+        EXPECT_EQ(Window.Has("inform Another Quillane is typing names right now: wait for it "
+                             "to finish."),
+                  another);
         EXPECT_EQ(Enters(), another ? 0u : 2u);
         EXPECT_EQ(logic.ExitCode, another ? 3 : 0);
         EXPECT_EQ(Window.Events.back(), "close");
@@ -659,8 +674,8 @@ TEST_F(MainLogicTest, AutocloseLeavesTheUntypedItemsWhereTheNextRunFindsThem) {
     next.FormShow();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing left";
     ASSERT_EQ(Fakes.Clipboard->Written.size(), 50u);
-    EXPECT_EQ(Fakes.Clipboard->Written.front(), UserNameForm(all[100]));
-    EXPECT_EQ(Fakes.Clipboard->Written.back(), UserNameForm(all[149]));
+    EXPECT_EQ(Fakes.Clipboard->Written.front(), "name.dw"); // "Name Dw", the 101st
+    EXPECT_EQ(Fakes.Clipboard->Written.back(), "name.ft");
     EXPECT_EQ(next.ExitCode, 0);
     std::string logged;
     for (const std::string& name : all)
@@ -679,7 +694,8 @@ TEST_F(MainLogicTest, AnAutocloseRunIntoTheDesktopLeavesEveryItem) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Ava Sample\nSingle\nBen Second\n");
     EXPECT_TRUE(Fakes.Keys->Events.empty());
     EXPECT_EQ(ReadFile(LogPath()), "");
-    EXPECT_TRUE(Window.Has(std::string("inform ") + NoProgramMessage));
+    EXPECT_TRUE(Window.Has("inform No program has the keyboard: open the viewer's Person "
+                           "Chooser, click into its search box, then press Start Macro."));
     EXPECT_EQ(Window.Events.back(), "close");
     EXPECT_EQ(Logic.ExitCode, 3);
     EXPECT_EQ(Window.Names, "Ava Sample, Single\nBen Second") << "the box as it was";
@@ -770,13 +786,34 @@ TEST_F(MainLogicTest, UpdateCheckFailuresAreErrors) {
         EXPECT_STREQ(e.what(), "Update check failed: Connection refused");
     }
 
-    Logic.Settings.UpdateUrl = "http://www.example.org/";
-    EXPECT_THROW(Logic.QueryUpdateServer(), std::runtime_error) << "plain http off this computer";
-
-    Logic.Settings.UpdateUrl.clear();
+    // An address the check may not use is an error, and nothing is asked.
     const size_t before = Fakes.Http->Requests.size();
-    Logic.QueryUpdateServer();
-    EXPECT_EQ(Fakes.Http->Requests.size(), before) << "no server configured: nothing asked";
+    const struct {
+        const char* url;
+        const char* error; // empty: silently nothing
+    } cases[] = {
+        {"", ""},                                      // no server configured
+        {"http://www.example.org/", "must use https"}, // plain http off this computer
+        {"ftp://127.0.0.1/", "must use https"},
+        {"https://updates.example.org/?x=1", "must not hold a query"},
+        {"https://user@updates.example.org/", "user name or password"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        Logic.Settings.UpdateUrl = c.url;
+        std::string error;
+        try {
+            Logic.QueryUpdateServer();
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        if (*c.error)
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+        EXPECT_EQ(Fakes.Http->Requests.size(), before);
+        EXPECT_FALSE(Window.Has("confirm "));
+    }
 }
 
 TEST(PageLook, TheImportPageIsTallAndPollsOnlyWhenAskedTo) {

@@ -256,6 +256,8 @@ protected:
     TMainLogic Logic{Fakes.Platform, *this, *this, Dir.File("quillane")};
     int Made = 0;
     Texts BatchSizeShown; // the batch size box, each time a dialog opened
+    // What the user does in the dialog before Apply or Cancel.
+    std::function<void(TRecordingOptions&)> Change;
 
     bool Click(bool apply) {
         return OptionsButtonClick(Logic, [this, apply] {
@@ -264,6 +266,8 @@ protected:
             dialog->ApplyAnswer = apply;
             dialog->OnApply = [this](TRecordingOptions& d) {
                 BatchSizeShown.push_back(d.Shown.at("cbSpreadsheetBatchSize"));
+                if (Change)
+                    Change(d);
             };
             return dialog;
         });
@@ -309,6 +313,36 @@ TEST_F(OptionsButtonLogicTest, ApplyStoresAndSavesWhatTheDialogShowsCancelNothin
     EXPECT_EQ(Made, 2) << "one dialog per click";
     EXPECT_EQ(Logic.Settings.BatchSize, 10);
     EXPECT_NE(ReadFile(Ini()).find("Batch Size=10"), std::string::npos);
+}
+
+TEST_F(OptionsButtonLogicTest, ABoxShowingNoEntryKeepsTheStoredValue) {
+    Logic.Settings.SearchDelay = 6;
+    Logic.Settings.PollInterval = 3;
+    Change = [](TRecordingOptions& d) {
+        d.Shown["cbDurations"] = "7"; // no entry chosen
+        d.Shown["cbImportPollInterval"] = "";
+        d.Checks["cbOldViewer"] = true; // the change that was meant
+    };
+    EXPECT_TRUE(Click(true));
+    EXPECT_EQ(Logic.Settings.SearchDelay, 6);
+    EXPECT_EQ(Logic.Settings.PollInterval, 3);
+    EXPECT_TRUE(Logic.Settings.OldViewer);
+    const std::string file = ReadFile(Ini());
+    EXPECT_NE(file.find("Search Delay=6\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Poll Interval=3\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Old Viewer=yes\r\n"), std::string::npos) << file;
+}
+
+TEST_F(OptionsButtonLogicTest, ApplyWithoutChangesStillWritesTheFile) {
+    EXPECT_TRUE(Click(true)); // no file yet
+    EXPECT_EQ(ReadFile(Ini()),
+              "[Main]\r\nUpdates=yes\r\n"
+              "[Macro]\r\nSearch Delay=4\r\nPlay Sound=yes\r\nSound Name=Alert (long)\r\n"
+              "Log Names=yes\r\nOld Viewer=no\r\nType User Names=yes\r\n"
+              "[Spreadsheet]\r\nAuto Close=no\r\nPlay Sound=no\r\nSound Name=Alert (long)\r\n"
+              "Batch Size=20\r\n"
+              "[Import]\r\nAuto Paste=yes\r\nPlay Sound=yes\r\nSound Name=Alert (short)\r\n"
+              "Poll Interval=1\r\n");
 }
 
 TEST_F(OptionsButtonLogicTest, DoesNothingDuringARun) {

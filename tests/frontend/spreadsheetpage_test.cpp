@@ -11,7 +11,6 @@
 
 #include "core/inifile.h"
 #include "core/settings.h"
-#include "core/webaddresses.h"
 #include "frontend/spreadsheetpage.h"
 #include "support/platformfakes.h"
 #include "support/tempdir.h"
@@ -275,15 +274,14 @@ TEST_F(SpreadsheetPageLogicTest, TheChosenFilesFolderIsRememberedInTheSettingsFi
 
 TEST_F(SpreadsheetPageLogicTest, TheLoginButtonOpensTheAccountPageOrGivesItsAddress) {
     Logic.btnLoginClick();
-    EXPECT_EQ(Fakes.Urls->Opened, Texts{AccountPageUrl});
+    EXPECT_EQ(Fakes.Urls->Opened, Texts{"https://secondlife.com/account/"});
     EXPECT_TRUE(Page.Events.empty());
     // No browser: the address to copy, instead of nothing at all.
     Fakes.Urls->NoBrowser = true;
     Logic.btnLoginClick();
     EXPECT_EQ(Page.Events,
               Texts{"notice No web browser could be started. Open this address in your web "
-                    "browser:\r\n\r\n" +
-                    std::string(AccountPageUrl)});
+                    "browser:\r\n\r\nhttps://secondlife.com/account/"});
 }
 
 } // namespace

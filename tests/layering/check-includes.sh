@@ -3,8 +3,8 @@
 # no Qt header and nothing from the layers above them (frontend/, gui/,
 # win32/, platform/, app/), so their tests need no display and a Windows build
 # needs no Qt. frontend/, the windows' logic under both front ends, sees the
-# platform services through their interfaces (services/) and
-# platform/platform.h's SystemText, but no backend, no Qt and no windows.h. Inside xls/, only the reader's facade (xlsread.cpp)
+# platform services only through their interfaces (services/): no header of
+# platform/, no Qt and no windows.h. Inside xls/, only the reader's facade (xlsread.cpp)
 # includes its public header: the inner layers (records, index, compound
 # file, files) stand below it and never call back up. text/ is the bottom:
 # it includes no other library of the program. services/, the platform
@@ -40,7 +40,7 @@ bad=$(matches "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|frontend/[^">]*|gui/[^">]*|
     text core xls spreadsheet macro)
 frontend=$(matches "$include"'(Q[A-Za-z]*|qt[a-z]*/[^">]*|gui/[^">]*|win32/[^">]*|platform/[^">]*|app/[^">]*|windows\.h)[">]' \
     frontend)
-bad+=$(printf '%s\n' "$frontend" | grep -v -e '^$' -e '[<"]platform/platform\.h[">]' || true)
+bad=$(printf '%s\n' "$bad" "$frontend" | grep -v '^$' || true)
 if [ -n "$bad" ]; then
     echo "A plain library includes a window, platform or Qt header:"
     echo "$bad"

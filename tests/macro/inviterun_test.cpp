@@ -15,6 +15,13 @@
 
 namespace {
 
+// The run's messages as the user reads them (seperated: the program's own spelling).
+const std::string NoNamesText =
+    "Please supply one or more avatar names seperated by commas. See step #4.";
+const std::string NoProgramText =
+    "No program has the keyboard: open the viewer's Person Chooser, click into its search box, "
+    "then press Start Macro.";
+
 // Records what the run asks of the window, with the fake clock's time.
 class TFakeHost : public IInviteHost {
 public:
@@ -184,9 +191,7 @@ TEST(InviteRun, ItemsWithCharactersNoNameHoldsAreNeitherTypedNorLoggedButCounted
         {items,
          {"Ava Sample", "Ben Example"},
          "9 items were left out: they hold characters" + which},
-        {{"One\rName"},
-         {},
-         std::string(NoNamesMessage) + "\n\n1 item was left out: it holds a character" + which},
+        {{"One\rName"}, {}, NoNamesText + "\n\n1 item was left out: it holds a character" + which},
     };
     for (const auto& c : cases) {
         TTempDir dir;
@@ -269,12 +274,11 @@ TEST(InviteRun, WithoutNamesItEndsWithTheSoundThenTheMessageOrTheClose) {
         {{},
          false,
          true,
-         {"0 minimize", "2001 sound alert_long", "2001 restore",
-          "2001 inform " + std::string(NoNamesMessage)}},
+         {"0 minimize", "2001 sound alert_long", "2001 restore", "2001 inform " + NoNamesText}},
         {{"Ava", "Ben"},
          false,
          false,
-         {"0 minimize", "2001 restore", "2001 inform " + std::string(NoNamesMessage)}},
+         {"0 minimize", "2001 restore", "2001 inform " + NoNamesText}},
         {{}, true, true, {"0 minimize", "2001 sound alert_long", "2001 close"}},
         {{"Ava Sample"}, true, false, {"0 minimize", "7403 close"}},
     };
@@ -495,8 +499,7 @@ TEST(InviteRun, TypesNothingUnlessAProgramsWindowHasTheKeyboard) {
             continue;
         }
         EXPECT_EQ(end, TInviteEnd::NotStarted);
-        Names expected = {"0 minimize", "2001 restore",
-                          std::string("2001 inform ") + NoProgramMessage};
+        Names expected = {"0 minimize", "2001 restore", "2001 inform " + NoProgramText};
         if (c.autoClose)
             expected.push_back("2001 close");
         EXPECT_EQ(host.Actions, expected);
@@ -763,7 +766,7 @@ TEST(InviteRun, ACancelWithNoItemsStillEndsWithSoundAndMessage) {
     TInviteOptions options;
     EXPECT_EQ(Invite({}, options, host, nullptr), TInviteEnd::Completed);
     EXPECT_EQ(host.Actions.size(), 4u);
-    EXPECT_EQ(host.Actions[3], "101 inform " + std::string(NoNamesMessage));
+    EXPECT_EQ(host.Actions[3], "101 inform " + NoNamesText);
 }
 
 TEST(InviteRun, AClipboardFailureEndsTheRunAndKeepsWhatWasLogged) {

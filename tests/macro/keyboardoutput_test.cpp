@@ -220,7 +220,7 @@ TEST(KeyTable, PunctuationFollowsTheUnitedStatesLayout) {
         {";'", ":\"", {vkOem1, vkOem7}},
         {",./", "<>?", {vkOemComma, vkOemPeriod, vkOem2}},
     };
-    // The codes themselves are Windows' (tests/windows/virtualkeys_win_test.cpp).
+    // The codes themselves are Windows' (tests/macro/virtualkeys_win_test.cpp).
     size_t signs = 0;
     for (const auto& row : rows) {
         for (size_t i = 0; i < row.Keys.size(); ++i) {

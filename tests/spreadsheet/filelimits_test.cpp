@@ -39,33 +39,35 @@ std::string ErrorOf(const std::function<void()>& read) {
     return "";
 }
 
+// Each reader's limit, written out: a change to one in the code fails here.
 const struct {
     const char* what;
     uint64_t limit;
+    const char* limitText; // as the error gives it
     TReader read;
     std::string (*message)(const std::string& path, const std::string& reason);
 } kReaders[] = {
-    {"settings", MaxIniFileBytes,
+    {"settings", 1048576, "1 MiB",
      [](const std::string& path) { return SettingsReadErrorText(TIniFile(path)).value_or(""); },
      [](const std::string& path, const std::string& reason) {
          return "Unable to read the settings file " + path + ": " + reason +
                 ". The default settings are used, and the file is not changed while it cannot "
                 "be read";
      }},
-    {"log", MaxSentLogBytes,
+    {"log", 268435456, "256 MiB",
      [](const std::string& path) {
          TKnownNames names;
          return ErrorOf([&] { names.LoadFromFile(path); });
      },
      nullptr},
-    {"csv", uint64_t{64} << 20,
+    {"csv", 67108864, "64 MiB",
      [](const std::string& path) {
          TCsvCellSource csv;
          return ErrorOf([&] { csv.Open(path); });
      },
      nullptr},
     // The program's way in: the first bytes are looked at before either reader runs.
-    {"transactions", uint64_t{64} << 20,
+    {"transactions", 67108864, "64 MiB",
      [](const std::string& path) {
          TXLSRead reader;
          TTransactionsCellSource cells(reader);
@@ -90,8 +92,9 @@ TEST(FileLimits, ALargerFileIsRefusedBeforeItIsRead) {
         WriteFile(path, "x");
         // Sparse: nothing of it is on the disk, nor would be in memory had it been read.
         fs::resize_file(path, reader.limit + 1);
-        EXPECT_EQ(reader.read(path), Expected(reader.what, path, "Cannot read",
-                                              "File is larger than " + SizeText(reader.limit)));
+        EXPECT_EQ(reader.read(path),
+                  Expected(reader.what, path, "Cannot read",
+                           std::string("File is larger than ") + reader.limitText));
         EXPECT_EQ(fs::file_size(path), reader.limit + 1);
     }
     // A 1.9 GB download that starts like text: refused by its size, before
@@ -111,7 +114,7 @@ TEST(FileLimits, ALargerFileIsRefusedBeforeItIsRead) {
     EXPECT_EQ(ReadWholeFile(path, 10), "0123456789");
     EXPECT_EQ(ErrorOf([&] { ReadWholeFile(path, 9); }),
               "Cannot read file \"" + path + "\". File is larger than 9 bytes");
-    WriteFile(path, "[Main]\r\n" + std::string(MaxIniFileBytes - 8, ';'));
+    WriteFile(path, "[Main]\r\n" + std::string(kReaders[0].limit - 8, ';'));
     EXPECT_EQ(kReaders[0].read(path), "");
 }
 

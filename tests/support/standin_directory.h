@@ -1,5 +1,5 @@
 // The avatar search of the stand-in choosers (tests/e2e/receiver.cpp,
-// tests/windows/chooser_win.cpp), as the viewer's Person Chooser does it: the
+// tests/e2e/chooser_win.cpp), as the viewer's Person Chooser does it: the
 // search text loses a trailing "Resident" and every "." becomes a space; the
 // service finds avatars by user name and by display name; the rows are sorted
 // by user name; the row whose user name equals the search box's text exactly

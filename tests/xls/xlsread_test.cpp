@@ -82,6 +82,27 @@ TEST(XLSRead, DevicesAndPipesAreRefusedWithoutWaiting) {
     }
     std::filesystem::remove_all(folder);
 }
+#else
+// A device name opens like a file on Windows, with any extension and in any
+// folder, and the device namespace opens devices and volumes by name. (The
+// console's names are left out: without a console, as under a test runner,
+// they do not open at all.)
+TEST(XLSRead, DeviceNamesAreRefused) {
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    TXLSRead reader;
+    for (const std::string& path :
+         {std::string("NUL"), folder + "\\nul.xls", std::string("\\\\.\\NUL")}) {
+        reader.FileName = path;
+        EXPECT_EQ("Cannot open file \"" + path + "\". Not a file but a device or a pipe",
+                  OpenError(reader));
+    }
+    // A serial port or a volume may also be refused by the system itself (no
+    // such port, no administrator's rights); it is never read.
+    for (const std::string& path : {std::string("COM1"), std::string("\\\\.\\C:")}) {
+        reader.FileName = path;
+        EXPECT_EQ(OpenError(reader).rfind("Cannot open file \"" + path + "\". ", 0), 0u) << path;
+    }
+}
 #endif
 
 // Another program may cut the file short while it is open (a download still
