@@ -235,7 +235,7 @@ void TMainLogic::btnStartClick() {
     } catch (const std::exception& e) {
         // The usual error box; an "autoclose" program then ends like any run.
         if (!AutoClose) {
-            CloseIfAsked();
+            EndRun(report);
             throw;
         }
         report.Message = e.what();
@@ -342,6 +342,12 @@ void TMainLogic::StartRun(TRunReport& report) {
         if (Settings.LogNames && !logUsable)
             report.NotLogged = progress.Handled;
     };
+    const auto result = [&](bool endedEarly) {
+        if (pageOne)
+            report.PageOne =
+                TRunResult{names, progress.NamesHandled,
+                           names.size() - std::min(progress.ItemsDone, names.size()), endedEarly};
+    };
     try {
         TKeyboard keyboard = KeyboardOf(Platform);
         end = RunInvite(names, options, host, keyboard, logUsable ? &log : nullptr, progress);
@@ -350,8 +356,7 @@ void TMainLogic::StartRun(TRunReport& report) {
         note();
         KeepUntypedNames(names, progress, pageOne, true);
         Display.Failed(e.what(), progress);
-        if (pageOne)
-            ShowRunResult(names, progress, true);
+        result(true);
         throw;
     } catch (...) {
         note();
@@ -363,8 +368,7 @@ void TMainLogic::StartRun(TRunReport& report) {
     // A run that did not start typed nothing: the names box stays as it was.
     if (end != TInviteEnd::NotStarted) {
         KeepUntypedNames(names, progress, pageOne, end != TInviteEnd::Completed);
-        if (pageOne)
-            ShowRunResult(names, progress, end != TInviteEnd::Completed);
+        result(end != TInviteEnd::Completed);
     }
     try {
         cleanup.Finish();
@@ -409,6 +413,8 @@ void TMainLogic::ReportLogCloseFailure(const std::string& error,
 
 void TMainLogic::EndRun(const TRunReport& report) {
     StartLock.reset();
+    if (report.PageOne)
+        ShowRunResult(*report.PageOne);
     // A program that closes by itself has only its exit status to tell.
     ExitCode = AutoClose ? RunExitStatus(report) : ExitAllTyped;
     if (AutoClose) {
@@ -442,13 +448,11 @@ bool TMainLogic::TypeAgainRefused(const std::vector<std::string>& names) {
     return true;
 }
 
-void TMainLogic::ShowRunResult(const std::vector<std::string>& names,
-                               const TInviteProgress& progress, bool endedEarly) {
-    const size_t left = names.size() - std::min(progress.ItemsDone, names.size());
-    View.SetRunResult(RunResultLine(progress.NamesHandled, left));
+void TMainLogic::ShowRunResult(const TRunResult& result) {
+    View.SetRunResult(RunResultLine(result.NamesTyped, result.ItemsLeft));
     // The box still holds these names; typing them again takes a Yes.
-    if (!endedEarly && left == 0 && progress.NamesHandled > 0)
-        LastRunTyped = names;
+    if (!result.EndedEarly && result.ItemsLeft == 0 && result.NamesTyped > 0)
+        LastRunTyped = result.Names;
     else
         LastRunTyped.clear();
 }

@@ -134,14 +134,14 @@ private:
     // A log whose close failed may miss any name of the run: the box names them.
     void ReportLogCloseFailure(const std::string& error, const std::vector<std::string>& handled,
                                bool pageOne, TRunReport& report);
-    // The exit status, for "autoclose" standard error's account, and the
-    // close asked for during or at the end of the run.
+    // Every end of a Start button's run: page 1's result line, the exit
+    // status, for "autoclose" standard error's account, and the close asked
+    // for during or at the end of the run.
     void EndRun(const TRunReport& report);
     void CloseIfAsked();
     // Page 1 after a run: the line above Start, and what the names box held
     // when the run typed all of it (asked about before it is typed again).
-    void ShowRunResult(const std::vector<std::string>& names, const TInviteProgress& progress,
-                       bool endedEarly);
+    void ShowRunResult(const TRunResult& result);
     bool TypeAgainRefused(const std::vector<std::string>& names);
     std::vector<std::string> LastRunTyped;
 

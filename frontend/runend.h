@@ -4,10 +4,20 @@
 // started the program learns from these alone.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "services/platform.h"
+
+// Page 1 after a run that set out to type: the line above Start says how
+// far it got.
+struct TRunResult {
+    std::vector<std::string> Names; // the run's items, as the box held them
+    int NamesTyped = 0;
+    size_t ItemsLeft = 0;
+    bool EndedEarly = false; // stopped, cancelled or failed
+};
 
 struct TRunReport {
     // The box that ended the run; empty when none came up.
@@ -21,6 +31,8 @@ struct TRunReport {
     // Nothing was typed because the run could not start (another run, a
     // held key, no focus, the user's No); always a failure, even without items.
     bool Refused = false;
+    // A page-1 run that began; shown once the run is over.
+    std::optional<TRunResult> PageOne;
 };
 
 // 0 when every item was typed (and logged, where logging was on);

@@ -213,22 +213,12 @@ public:
                    Count(static_cast<size_t>(secondsLeft), "more second") + ".";
         };
         TWindowId focus = 0;
-        int shownLeft = HandoverSeconds;
         Host.RunStanding({TRunPhase::Handover, 0, Progress.NamesTotal,
                           FullWaitMs(FirstWaitMs) + NamesLeftMs(0)});
-        Host.ShowRunStatus(waiting(shownLeft));
-        const bool handed =
-            WaitUntil(HandoverSeconds * 1000, Keys.Clock(), Keys.Pump(), [&](uint64_t ms) {
-                if (Host.CancelPending())
-                    return true;
-                focus = Guard.FocusedWindow();
-                if (IsProgramWindow(focus))
-                    return true;
-                const int left = HandoverSeconds - static_cast<int>(ms / 1000);
-                if (left > 0 && left != shownLeft)
-                    Host.ShowRunStatus(waiting(shownLeft = left));
-                return false;
-            });
+        const bool handed = CountDown(HandoverSeconds, waiting, [&] {
+            focus = Guard.FocusedWindow();
+            return IsProgramWindow(focus);
+        });
         if (Host.CancelPending())
             return Stop("");
         if (!handed)
@@ -270,18 +260,11 @@ public:
                    "Waiting " +
                    Count(static_cast<size_t>(secondsLeft), "more second") + ".";
         };
-        int shownLeft = ModifierWaitSeconds;
-        Host.ShowRunStatus(waiting(shownLeft));
-        WaitUntil(ModifierWaitSeconds * 1000, Keys.Clock(), Keys.Pump(), [&](uint64_t ms) {
-            if (Host.CancelPending())
-                return true;
+        CountDown(ModifierWaitSeconds, waiting, [&] {
             const std::vector<std::string> now = Guard.HeldModifiers();
             if (now.empty())
                 return true;
             held = now;
-            const int left = ModifierWaitSeconds - static_cast<int>(ms / 1000);
-            if (left > 0 && left != shownLeft)
-                Host.ShowRunStatus(waiting(shownLeft = left));
             return false;
         });
         if (Host.CancelPending())
@@ -330,6 +313,24 @@ private:
     bool IsProgramWindow(TWindowId window) {
         return window != 0 && window != Host.OwnWindow() &&
                Guard.KindOf(window) == TWindowKind::Application;
+    }
+
+    // Waits up to `seconds` for `done`, with `waiting(seconds left)` as the
+    // run status, shown again whenever the whole seconds left change. True
+    // when `done` or a cancel cut it short.
+    bool CountDown(int seconds, const std::function<std::string(int)>& waiting,
+                   const std::function<bool()>& done) {
+        int shownLeft = seconds;
+        Host.ShowRunStatus(waiting(shownLeft));
+        return WaitUntil(static_cast<uint32_t>(seconds) * 1000, Keys.Clock(), Keys.Pump(),
+                         [&](uint64_t ms) {
+                             if (Host.CancelPending() || done())
+                                 return true;
+                             const int left = seconds - static_cast<int>(ms / 1000);
+                             if (left > 0 && left != shownLeft)
+                                 Host.ShowRunStatus(waiting(shownLeft = left));
+                             return false;
+                         });
     }
 
     // A handover that ended without typing: the notice goes, the message

@@ -136,6 +136,11 @@ private:
         const DWORD error = GetLastError();
         if (error == ERROR_WINHTTP_TIMEOUT)
             throw HttpTimedOut(url, Options.TimeoutMilliseconds);
+        // WinHTTP's own limit on the reply's headers: said in the words the
+        // other client uses for the same reply.
+        if (error == ERROR_WINHTTP_HEADER_SIZE_OVERFLOW ||
+            error == ERROR_WINHTTP_CHUNKED_ENCODING_HEADER_SIZE_OVERFLOW)
+            throw std::runtime_error("The reply from " + current + " has headers too long to read");
         throw std::runtime_error("Cannot get " + current + ": " + ErrorText(error));
     }
 

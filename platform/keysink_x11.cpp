@@ -33,6 +33,7 @@
 
 #include "macro/virtualkeys.h"
 #include "platform/keysinks.h"
+#include "platform/x11property.h"
 
 namespace {
 
@@ -580,21 +581,7 @@ private:
     // A property of 32-bit items of `type` (atoms, cardinals); empty when the
     // window lacks it or is gone.
     std::vector<unsigned long> CardinalList(Window window, Atom property, Atom type) {
-        Atom actual = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        std::vector<unsigned long> items;
-        if (XGetWindowProperty(Dpy, window, property, 0, 64, False, type, &actual, &format, &count,
-                               &remaining, &data) == Success &&
-            data && actual == type && format == 32) {
-            // Xlib hands 32-bit items out as longs.
-            const auto* values = reinterpret_cast<const unsigned long*>(data);
-            items.assign(values, values + count);
-        }
-        if (data)
-            XFree(data);
-        return items;
+        return TX11Property(Dpy, window, property, 64, type).Items();
     }
 
     // Whether the window's WM_CLIENT_MACHINE names this host; a window
@@ -612,31 +599,14 @@ private:
     }
 
     bool HasProperty(Window window, Atom property) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        const int status = XGetWindowProperty(Dpy, window, property, 0, 0, False, AnyPropertyType,
-                                              &type, &format, &count, &remaining, &data);
-        if (data)
-            XFree(data);
-        return status == Success && type != 0;
+        return TX11Property(Dpy, window, property, 0).Exists();
     }
 
     // A window-valued property of the root window; 0 when it is not set.
     Window RootWindowProperty(Atom property) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        Window value = kNoWindow;
-        if (XGetWindowProperty(Dpy, DefaultRootWindow(Dpy), property, 0, 1, False, XA_WINDOW, &type,
-                               &format, &count, &remaining, &data) == Success &&
-            data && type == XA_WINDOW && format == 32 && count == 1)
-            value = *reinterpret_cast<Window*>(data);
-        if (data)
-            XFree(data);
-        return value;
+        const std::vector<unsigned long> value =
+            TX11Property(Dpy, DefaultRootWindow(Dpy), property, 1, XA_WINDOW).Items();
+        return value.size() == 1 ? value[0] : kNoWindow;
     }
 
     // The parent, or 0 at the root or when the window is gone.

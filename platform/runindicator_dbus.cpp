@@ -32,6 +32,13 @@ public:
     ~TDBusRunIndicator() override {
         if (!Bus.isConnected() || !Sent)
             return;
+        // Nobody can come back to a program that has ended: a dock keeps the
+        // entry's last state, so it must not go on asking for attention. The
+        // notification stays, to be read.
+        if (Urgent) {
+            Urgent = false;
+            SetUrgent();
+        }
         // An "autoclose" run ends the program right after its notification:
         // it must have reached the service, and the entry its last state.
         Settle();

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/x11property.h"
+
 namespace {
 
 Display* Dpy = nullptr;
@@ -46,18 +48,11 @@ bool FetchClipboard(std::string& text) {
     XSelectionEvent notify = {};
     if (!WaitForNotify(notify, 3000) || notify.property == 0)
         return false;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    const bool ok = XGetWindowProperty(Dpy, Own, Incoming, 0, 1 << 20, True, AnyPropertyType, &type,
-                                       &format, &count, &remaining, &data) == Success &&
-                    data && format == 8;
-    if (ok)
-        text.assign(reinterpret_cast<const char*>(data), count);
-    if (data)
-        XFree(data);
-    return ok;
+    const TX11Property incoming(Dpy, Own, Incoming, 1 << 20, AnyPropertyType, true);
+    if (!incoming.Holds(8))
+        return false;
+    text = incoming.Text();
+    return true;
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The run where the user looks while the program is minimized, end to end on
 # a private session bus: the launcher entry's progress rises to 100 % and is
-# cleared, one notification says the run is done; without a bus the run
-# still passes and nothing is notified.
+# cleared, one notification says the run is done, and the entry asks for no
+# attention once the program has closed; without a bus the run still passes
+# and nothing is notified.
 #   e2e_indicator.sh BUILD_DIR
 # Needs DISPLAY, dbus-run-session and dbus-monitor; exits 77 (skipped) without.
 set -euo pipefail
@@ -17,31 +18,18 @@ if [ -z "${QUILLANE_ON_PRIVATE_BUS:-}" ]; then
     exec dbus-run-session -- "$0" "$@"
 fi
 
-OUT=$(mktemp -d)
-PIDS=()
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$OUT"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    echo "--- notifications"; cat "$OUT/notify.log" 2>/dev/null || true
-    echo "--- launcher entry"; cat "$OUT/entry.txt" 2>/dev/null || true
-    exit 1
-}
-wait_for() {
-    local tries=$(( $1 * 10 )); shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
+. "$HERE/../support/e2e-basics.sh"
+e2e_dump() {
+    echo "--- notifications"; cat "$WORK/notify.log" 2>/dev/null || true
+    echo "--- launcher entry"; cat "$WORK/entry.txt" 2>/dev/null || true
 }
 
 dbus-monitor --session "type='signal',interface='com.canonical.Unity.LauncherEntry'" \
-    > "$OUT/monitor.log" 2>&1 &
+    > "$WORK/monitor.log" 2>&1 &
 PIDS+=($!)
-"$HERE/notification_server.py" "$OUT/notify.log" &
+"$HERE/notification_server.py" "$WORK/notify.log" &
 PIDS+=($!)
-wait_for 10 grep -q '^Ready' "$OUT/notify.log" || fail "the notification stand-in did not start"
+wait_for 10 grep -q '^Ready' "$WORK/notify.log" || fail "the notification stand-in did not start"
 sleep 0.5 # the monitor's match is in place
 
 # A completed run of two names (the "current" case), on the bus.
@@ -54,8 +42,8 @@ awk '
     /string "/ { gsub(/.*string "|"$/, ""); key = $0; next }
     /variant/ { value = $NF; line = line " " key "=" value }
     END { if (line != "") print line }
-' "$OUT/monitor.log" > "$OUT/entry.txt"
-[ -s "$OUT/entry.txt" ] || fail "no launcher entry update"
+' "$WORK/monitor.log" > "$WORK/entry.txt"
+[ -s "$WORK/entry.txt" ] || fail "no launcher entry update"
 # The progress shown rises, never falls, reaches 1, and is hidden at the end.
 awk '
     { p = ""; v = "" }
@@ -64,17 +52,22 @@ awk '
     p != "" && v == "true" { if (p + 0 < last) bad = 1; last = p + 0; shown = 1 }
     p != "" { lastvisible = v }
     END { exit !(shown && !bad && last == 1 && lastvisible == "false") }
-' "$OUT/entry.txt" || fail "the launcher progress did not rise to 100 % and clear"
-grep -q 'application://quillane.desktop' "$OUT/monitor.log" || fail "not for quillane.desktop"
+' "$WORK/entry.txt" || fail "the launcher progress did not rise to 100 % and clear"
+grep -q 'application://quillane.desktop' "$WORK/monitor.log" || fail "not for quillane.desktop"
+# The end asks for attention; the program that closed by itself leaves the
+# entry asking for none.
+urgent=$(grep -o 'urgent=[a-z]*' "$WORK/entry.txt" | uniq | tr '\n' ' ')
+[ "$urgent" = "urgent=false urgent=true urgent=false " ] ||
+    fail "the entry's attention went $urgent, not on at the end and off at the exit"
 
-[ "$(grep -c '^notify' "$OUT/notify.log")" = 1 ] || fail "not one notification"
+[ "$(grep -c '^notify' "$WORK/notify.log")" = 1 ] || fail "not one notification"
 grep -qx 'notify 0|Quillane|2 names typed. Press "Send Invitations" in the viewer. -> 1' \
-    "$OUT/notify.log" || fail "unexpected notification"
+    "$WORK/notify.log" || fail "unexpected notification"
 
 # Without "autoclose" the program stays minimized after the run; restoring it
 # withdraws the notification.
-echo Ready > "$OUT/notify.log"
-RUN="$OUT/run"
+echo Ready > "$WORK/notify.log"
+RUN="$WORK/run"
 mkdir "$RUN"
 cp "$BUILD/quillane" "$RUN/quillane"
 printf '[Main]\r\nUpdates=no\r\n[Macro]\r\nSearch Delay=0\r\nPlay Sound=no\r\n' > "$RUN/quillane.ini"
@@ -92,16 +85,16 @@ mkdir -m 700 "$RUN/xdg-run"
 XDG_RUNTIME_DIR="$RUN/xdg-run" QT_QPA_PLATFORM=xcb "$RUN/quillane" autorun >/dev/null 2>&1 &
 QUILLANE=$!
 PIDS+=($QUILLANE)
-wait_for 20 grep -q '^notify' "$OUT/notify.log" || fail "no notification at the end"
+wait_for 20 grep -q '^notify' "$WORK/notify.log" || fail "no notification at the end"
 MAIN_WIN=$(xdotool search --all --pid "$QUILLANE" --name 'Orrinwell$' | head -1)
 wmctrl -i -a "$MAIN_WIN"
-SHOWN=$(sed -n 's/^notify .* -> //p' "$OUT/notify.log")
-wait_for 10 grep -qx "close $SHOWN" "$OUT/notify.log" || fail "the notification stayed after the restore"
+SHOWN=$(sed -n 's/^notify .* -> //p' "$WORK/notify.log")
+wait_for 10 grep -qx "close $SHOWN" "$WORK/notify.log" || fail "the notification stayed after the restore"
 kill "$QUILLANE"
 
 # No bus for the program: the run passes as before, nothing reaches the service.
-: > "$OUT/notify.log"
-DBUS_SESSION_BUS_ADDRESS="unix:path=$OUT/no-such-bus" "$HERE/e2e_invite.sh" "$BUILD" current ||
+: > "$WORK/notify.log"
+DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-such-bus" "$HERE/e2e_invite.sh" "$BUILD" current ||
     fail "the run without a bus failed"
-grep -q '^notify' "$OUT/notify.log" && fail "a notification without the bus"
+grep -q '^notify' "$WORK/notify.log" && fail "a notification without the bus"
 echo "PASS: indicator"

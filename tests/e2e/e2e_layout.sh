@@ -40,33 +40,20 @@ x11.XCloseDisplay(display)
 EOF
 }
 
-. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e-desktop.sh"
-
 query() { setxkbmap -query | sed -n "s/^$1: *//p"; }
 RULES=$(query rules); MODEL=$(query model); LAYOUT=$(query layout)
 VARIANT=$(query variant); OPTIONS=$(query options)
 
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e-basics.sh"
+e2e_undo() {
     setxkbmap -rules "$RULES" -model "$MODEL" -layout "$LAYOUT" -variant "$VARIANT" \
         -option "" ${OPTIONS:+-option "$OPTIONS"} || echo "could not restore the layout"
     xkb_group 0 >/dev/null || true
-    rm -rf "$WORK"
 }
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
+e2e_dump() {
     echo "--- keysyms the receiver got"; cat "$WORK/keysyms.log" 2>/dev/null || true
     echo "--- receiver log"; cat "$WORK/receiver.log" 2>/dev/null || true
     echo "--- dispatchlog.txt"; od -c "$WORK/dispatchlog.txt" 2>/dev/null || true
-    exit 1
-}
-wait_for() {
-    local tries=$(( $1 * 10 )); shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
 }
 
 setxkbmap -layout us,ru -variant , -option "" || fail "setxkbmap cannot load us,ru"

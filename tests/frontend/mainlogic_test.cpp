@@ -744,6 +744,7 @@ TEST_F(MainLogicTest, AnErrorDuringTheRunKeepsTheNamesAndReleasesTheWindow) {
     EXPECT_FALSE(Logic.Busy);
     EXPECT_TRUE(Window.ControlsEnabled);
     EXPECT_EQ(Window.Names, "Ava Sample\nBen Second");
+    EXPECT_EQ(Window.RunResult, "0 names typed, 2 left: press Start Macro to go on.");
 }
 
 TEST_F(MainLogicTest, TheUpdateCheckAsksAndOpensOnlyAnHttpsPage) {

@@ -1,10 +1,10 @@
 # What the Linux and the Windows end-to-end runs share (sourced, not run):
-# the scratch folder, the settings and sound set-up, the names of each case,
-# and every check made once the program has started. The caller sets CASE,
-# then calls e2e_start; after starting the stand-in chooser (log $CHOOSER_LOG,
-# window $CHOOSER_WIN), for "focus" a second one ($OTHER_LOG, window
-# $OTHER_WIN) and the program ($QUILLANE, output in $WORK/stderr.txt), it
-# calls e2e_check.
+# the scratch folder and fail (e2e-basics.sh), the settings and sound
+# set-up, the names of each case, and every check made once the program has
+# started. The caller sets CASE, then calls e2e_start; after starting the
+# stand-in chooser (log $CHOOSER_LOG, window $CHOOSER_WIN), for "focus" a
+# second one ($OTHER_LOG, window $OTHER_WIN) and the program ($QUILLANE,
+# output in $WORK/stderr.txt), it calls e2e_check.
 #   CASE: current | old | cancel | focus | close | nohandover | desktop
 #     cancel: the minimized program is restored through the window manager
 #             during a run: the run stops, no further keys; on a tiling
@@ -29,31 +29,16 @@
 # chooser after Start. With QUILLANE_SCREENSHOTS set to a folder, the screen
 # is saved there while the program waits for that click.
 
-WORK=$(mktemp -d)
-PIDS=()
+. "$(dirname "${BASH_SOURCE[0]}")/e2e-basics.sh"
 CHOOSER_LOG="$WORK/chooser.log"
 OTHER_LOG="$WORK/other.log"
-e2e_cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$WORK"
-}
-trap e2e_cleanup EXIT
-fail() {
-    echo "FAIL: $*"
+e2e_dump() {
     echo "--- chooser log"; cat "$CHOOSER_LOG" 2>/dev/null || true
     echo "--- dispatchlog.txt"; od -c "$WORK/dispatchlog.txt" 2>/dev/null || true
     echo "--- the program's output"; cat "$WORK/stderr.txt" 2>/dev/null || true
     [ -s "$WORK/stdout.txt" ] && { echo "--- its standard output"; od -c "$WORK/stdout.txt"; }
-    exit 1
+    return 0
 }
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
-wait_for() {
-    local tries=$(( $1 * 10 )); shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-
-. "$(dirname "${BASH_SOURCE[0]}")/e2e-desktop.sh"
 
 screenshot() {
     [ -n "${QUILLANE_SCREENSHOTS:-}" ] || return 0
