@@ -11,6 +11,7 @@
 #include "gui/agreement.h"
 #include "gui/clickfilter.h"
 #include "gui/fittexts.h"
+#include "gui/keyboardoff.h"
 #include "gui/pages.h"
 #include "gui/prompts.h"
 #include "platform/platform.h"
@@ -69,10 +70,8 @@ TfrmMain::TfrmMain(TPlatform& platform, IPrompts& prompts, std::vector<std::stri
     // must not take the keyboard from it, neither when they appear nor when
     // the other one minimizes and the desktop looks for a window to focus.
     // They still take clicks.
-    if (Logic.AnotherRunAtStart) {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    }
+    if (Logic.AnotherRunAtStart)
+        KeepOffKeyboard(*this);
 
     // The agreement dialog exists, hidden, before the window is first shown.
     frmAgreement = new TfrmAgreement(this);
@@ -96,14 +95,11 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
-    const bool keptOffTheKeyboard = testAttribute(Qt::WA_ShowWithoutActivating);
+    const bool keptOffTheKeyboard = KeptOffKeyboard(*this);
     Logic.FormShow();
     // The refusal is told: a window that stays is an ordinary one again.
-    if (keptOffTheKeyboard && isVisible()) {
-        setAttribute(Qt::WA_ShowWithoutActivating, false);
-        setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
-        show();
-    }
+    if (keptOffTheKeyboard && isVisible())
+        GiveBackKeyboard(*this);
 }
 
 void TfrmMain::UpdatePageState() {

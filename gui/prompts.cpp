@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QMessageBox>
 
+#include "gui/keyboardoff.h"
 #include "platform/text.h"
 
 namespace {
@@ -10,10 +11,8 @@ namespace {
 // A box over a window that was shown without taking the keyboard focus
 // does not take it either.
 void LikeItsWindow(QMessageBox& box, QWidget* parent) {
-    if (parent && parent->window()->testAttribute(Qt::WA_ShowWithoutActivating)) {
-        box.setAttribute(Qt::WA_ShowWithoutActivating);
-        box.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    }
+    if (parent && KeptOffKeyboard(*parent->window()))
+        KeepOffKeyboard(box);
 }
 
 int ShowBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const std::string& text,

@@ -4,6 +4,7 @@
 #include "platform/windowstate.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,13 +43,17 @@ std::vector<uint32_t> Property32(xcb_connection_t* connection, xcb_window_t wind
     return items;
 }
 
-} // namespace
-
-std::optional<bool> X11WindowIconic(TWindowId window) {
+xcb_connection_t* QtConnection() {
     const auto* x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     // The offscreen platform answers as X11 too, without a connection.
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+std::optional<bool> X11WindowIconic(TWindowId window) {
+    xcb_connection_t* connection = QtConnection();
     if (!connection || window == 0)
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window);
@@ -62,4 +67,29 @@ std::optional<bool> X11WindowIconic(TWindowId window) {
         if (atom == hidden && hidden != XCB_ATOM_NONE)
             return true;
     return false;
+}
+
+bool X11SetOfferedFocus(TWindowId window, bool offered) {
+    xcb_connection_t* connection = QtConnection();
+    if (!connection || window == 0)
+        return false;
+    const auto id = static_cast<xcb_window_t>(window);
+    static const xcb_atom_t protocolsAtom = Atom(connection, "WM_PROTOCOLS");
+    static const xcb_atom_t takeFocus = Atom(connection, "WM_TAKE_FOCUS");
+    if (protocolsAtom == XCB_ATOM_NONE || takeFocus == XCB_ATOM_NONE)
+        return false;
+    std::vector<uint32_t> protocols = Property32(connection, id, protocolsAtom, 64);
+    const auto found = std::find(protocols.begin(), protocols.end(), takeFocus);
+    if ((found != protocols.end()) == offered)
+        return true;
+    if (offered)
+        protocols.push_back(takeFocus);
+    else
+        protocols.erase(found);
+    const xcb_void_cookie_t cookie = xcb_change_property_checked(
+        connection, XCB_PROP_MODE_REPLACE, id, protocolsAtom, XCB_ATOM_ATOM, 32,
+        static_cast<uint32_t>(protocols.size()), protocols.data());
+    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
+    free(error);
+    return error == nullptr;
 }

@@ -15,6 +15,11 @@
 class TWin32Prompts : public IMainPrompts {
 public:
     HWND Owner = nullptr;
+    // Another Quillane is typing into the viewer: the boxes show without
+    // becoming active, so they neither take the keyboard from the viewer nor
+    // become the window that run would take for its target. They still take
+    // clicks.
+    bool KeepOffKeyboard = false;
     bool Confirm(const std::string& text) override;
     bool ConfirmNo(const std::string& text) override;
     void Inform(const std::string& text) override;

@@ -31,8 +31,16 @@ int RunWin32FrontEnd(const std::vector<std::string>& arguments, const std::strin
         TWin32Window::ErrorSink = [&main](const std::string& message) {
             main.Logic.Prompts.Error(message);
         };
-        // Another Quillane typing into the viewer keeps the keyboard.
-        ShowWindow(main.Handle, main.Logic.AnotherRunAtStart ? SW_SHOWNOACTIVATE : SW_SHOW);
+        // Another Quillane typing into the viewer keeps the keyboard, until
+        // this one has told the user so: shown without activation, and not
+        // activated later either (where a window manager hands it the focus,
+        // under Wine).
+        const bool keepOff = main.Logic.AnotherRunAtStart;
+        main.Win32Prompts.KeepOffKeyboard = keepOff;
+        const LONG_PTR exStyle = GetWindowLongPtrW(main.Handle, GWL_EXSTYLE);
+        if (keepOff)
+            SetWindowLongPtrW(main.Handle, GWL_EXSTYLE, exStyle | WS_EX_NOACTIVATE);
+        ShowWindow(main.Handle, keepOff ? SW_SHOWNOACTIVATE : SW_SHOW);
         UpdateWindow(main.Handle);
         // As the Qt window does, FormShow runs once the show has been handled:
         // an autorun minimizes at once, and under an X11 window manager that
@@ -43,6 +51,9 @@ int RunWin32FrontEnd(const std::vector<std::string>& arguments, const std::strin
         } catch (const std::exception& e) {
             TWin32Window::ShowException(e.what());
         }
+        main.Win32Prompts.KeepOffKeyboard = false;
+        if (keepOff && IsWindow(main.Handle))
+            SetWindowLongPtrW(main.Handle, GWL_EXSTYLE, exStyle);
         RunMessageLoop();
         status = main.Logic.ExitCode;
         TWin32Window::ErrorSink = savedSink;

@@ -4,10 +4,14 @@
 #   e2e_invite.sh BUILD_DIR CASE     CASE: current | old | cancel | focus | close | logfull |
 #                                             nohandover | desktop | twice | heldkey |
 #                                             keyletgo | strayshift | logfifo | logclose |
-#                                             sigterm | logcut
+#                                             sigterm | logcut | twicebehind
 # (the cases and their checks: tests/support/e2e-invite-common.sh, shared with
 # the Windows run under Wine; the Linux-only ones below:
 #   twice: two programs started at once: one types, the other refuses
+#   twicebehind: the refused program appears while another window has the
+#           keyboard, as the typing one's has just before it minimizes; once
+#           that window is minimized the chooser has the keyboard again (not
+#           the refused program, not nobody)
 #   heldkey: Shift held on the keyboard for good: nothing typed, status 3
 #   keyletgo: Shift held and let go during the run's wait: typed as usual
 #   strayshift: Shift left down through XTest (a killed run): released, typed
@@ -52,7 +56,7 @@ PIDS+=($!)
 wait_for 10 bash -c '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]' _ "$NAMES" ||
     fail "xclip did not take the clipboard"
 
-if [ "$CASE" = focus ]; then
+if [ "$CASE" = focus ] || [ "$CASE" = twicebehind ]; then
     # A second receiver stands for any other window (a chat line, a browser).
     "$BUILD/quillane_receiver" "$OTHER_LOG" &
     OTHER=$!
@@ -102,6 +106,14 @@ elif [ "$CASE" = logclose ]; then
     # Every fsync fails: the names reach the file, its close reports the failure.
     strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:error=EIO \
         "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt" &
+elif [ "$CASE" = twicebehind ]; then
+    # The other run holds the lock, its window the keyboard.
+    focus_window "$OTHER_WIN"
+    (exec 9>"$XDG_RUNTIME_DIR/quillane.lock" && flock 9 && exec sleep 60) &
+    PIDS+=($!)
+    wait_for 5 bash -c '! flock -n "$1" true' _ "$XDG_RUNTIME_DIR/quillane.lock" ||
+        fail "the lock could not be held"
+    "$WORK/quillane" autorun autoclose >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
 elif [ "$CASE" = twice ]; then
     "$WORK/quillane" autorun autoclose 2>"$WORK/stderr.txt" &
     FIRST=$!
@@ -138,6 +150,20 @@ twice)
     grep -q 'Another Quillane is typing names right now: wait for it to finish.' "$refusedErr" ||
         fail "the refusal was not on standard error"
     grep -q '3 of 3 items were not typed' "$refusedErr" || fail "the refused items were not listed"
+    ;;
+twicebehind)
+    wait_for 20 has_message_box || fail "the refused program said nothing"
+    # The window manager picks the next window for the keyboard.
+    xdotool windowminimize --sync "$OTHER_WIN"
+    focused_on_chooser() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$CHOOSER_WIN" ]; }
+    wait_for 5 focused_on_chooser ||
+        fail "the keyboard did not go back to the chooser, but to $(xdotool getwindowfocus getwindowname 2>&1)"
+    click_ok_and_exit_status 3
+    focused_on_chooser || fail "the refusal took the keyboard from the chooser"
+    names_typed_nowhere
+    [ ! -s "$WORK/dispatchlog.txt" ] || fail "a name was logged"
+    grep -q 'Another Quillane is typing names right now: wait for it to finish.' "$WORK/stderr.txt" ||
+        fail "the refusal was not on standard error"
     ;;
 heldkey)
     wait_for 20 has_message_box || fail "the run did not give up on the held key"

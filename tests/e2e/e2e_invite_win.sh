@@ -4,7 +4,10 @@
 # with the same keys and log as the Linux program: the cases and their checks
 # are those of tests/support/e2e-invite-common.sh.
 #   e2e_invite_win.sh CASE QUILLANE_EXE CHOOSER_EXE EMULATOR...
-#     CASE: current | old | cancel | focus | close | desktop
+#     CASE: current | old | cancel | focus | close | desktop | twicelate
+#     twicelate (Windows only): a second program starts while the first one
+#            types; it refuses in a box that takes neither the keyboard nor
+#            the first run's place, the first types every name
 # Needs DISPLAY (scripts/test starts Xvfb with openbox and one wineserver for
 # the run); exits 77 (skipped) without.
 set -euo pipefail
@@ -55,4 +58,32 @@ fi
 ALSA_CONFIG_PATH="$WORK/asound.conf" "$@" "$WORK/quillane.exe" autorun autoclose >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
 QUILLANE=$!
 PIDS+=($QUILLANE)
-e2e_check
+if [ "$CASE" != twicelate ]; then
+    e2e_check
+    exit 0
+fi
+
+# The second one while the first waits for its first search.
+wait_for 40 grep -q "^Search: ${TYPED[0]}\$" "$CHOOSER_LOG" || fail "the first program did not type"
+"$@" "$WORK/quillane.exe" autorun autoclose >"$WORK/stdout2.txt" 2>"$WORK/stderr2.txt" &
+SECOND=$!
+PIDS+=($SECOND)
+FIRST=$QUILLANE
+QUILLANE=$SECOND
+wait_for 30 has_message_box || fail "the second program did not say another was typing"
+QUILLANE=$FIRST
+check_completed
+QUILLANE=$SECOND
+status=0
+box=$(message_box)
+eval "$(xdotool getwindowgeometry --shell "$box")"
+screenshot box
+# The box's only button, at the middle of its bottom; a click, since the
+# keyboard stays with the chooser.
+xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 22)) click 1
+wait_for 10 bash -c "! kill -0 $SECOND 2>/dev/null" || fail "the second program did not close after OK"
+wait "$SECOND" || status=$?
+[ "$status" = 3 ] || fail "exit status $status, not 3"
+tr -d '\r' < "$WORK/stderr2.txt" | grep -q 'Another Quillane is typing names right now: wait for it to finish.' ||
+    fail "the refusal was not on standard error"
+echo "PASS: $CASE"

@@ -67,6 +67,8 @@ e2e_start() {
     [ "$CASE" = focus ] && delay=3
     [ "$CASE" = close ] && delay=5
     [ "$CASE" = sigterm ] && delay=5
+    # Long enough for the second program to start during the run.
+    [ "$CASE" = twicelate ] && delay=5
     printf '[Main]\r\nUpdates=no\r\n[Macro]\r\nSearch Delay=%s\r\nPlay Sound=yes\r\nSound Name=Ding\r\nOld Viewer=%s\r\n' \
         "$delay" "$old" > "$WORK/quillane.ini"
     printf '<%s>\npcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' \
