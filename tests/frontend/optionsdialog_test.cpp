@@ -15,6 +15,7 @@
 #include "frontend/mainlogic.h"
 #include "frontend/optionsdialog.h"
 #include "support/platformfakes.h"
+#include "support/settingsroundtrip.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -174,47 +175,16 @@ TEST(OptionsDialogLogic, EachCheckBoxCarriesItsOwnFlag) {
 }
 
 TEST(OptionsDialogLogic, EverySavedSettingRoundTrips) {
-    // Each setting the file keeps (but the agreement, which the dialog never
-    // shows) gets a value other than its default that the dialog offers; a
-    // setting the table forgot would come back as its default.
-    TSettings chosen;
+    // A setting the table forgot comes back as its default.
     size_t offered = 0;
-    for (size_t i = 0; i < SettingsTableSize; ++i) {
-        const TSettingField& f = SettingsTable[i];
-        if (!f.Saved || f.Kind == TSettingKind::Agreement)
-            continue;
-        ++offered;
-        switch (f.Kind) {
-        case TSettingKind::Flag:
-            chosen.*f.Flag = f.DefaultNumber == 0;
-            break;
-        case TSettingKind::Number:
-            ASSERT_NE(f.Max, f.DefaultNumber) << f.Key;
-            chosen.*f.Number = f.Max; // every list offers its largest value
-            break;
-        case TSettingKind::Sound:
-            chosen.*f.Text = std::string(f.DefaultText) == "Ta Da" ? "Ding" : "Ta Da";
-            break;
-        default:
-            ADD_FAILURE() << "a saved setting of a kind the dialog cannot show: " << f.Key;
-        }
-    }
+    const TSettings chosen = SettingsOffTheirDefaults(offered);
     EXPECT_EQ(offered, 15u);
     EXPECT_EQ(OptionRows().size(), offered);
     TRecordingOptions dialog;
     ShowSettings(dialog, chosen);
     TSettings read;
     ReadSettings(dialog, read);
-    for (size_t i = 0; i < SettingsTableSize; ++i) {
-        const TSettingField& f = SettingsTable[i];
-        SCOPED_TRACE(std::string(f.Section) + "/" + f.Key);
-        if (f.Flag)
-            EXPECT_EQ(read.*f.Flag, chosen.*f.Flag);
-        else if (f.Number)
-            EXPECT_EQ(read.*f.Number, chosen.*f.Number);
-        else
-            EXPECT_EQ(read.*f.Text, chosen.*f.Text);
-    }
+    ExpectSameSettings(read, chosen);
 }
 
 TEST(OptionsDialogLogic, TypedTextCountsOnlyAsAnEntryExceptForSounds) {

@@ -12,6 +12,7 @@
 #include "options_controls.h"
 #include "support/mainwindow_fixture.h"
 #include "support/replacements.h"
+#include "support/settingsroundtrip.h"
 #include "support/uilayout.h"
 
 namespace {
@@ -121,44 +122,15 @@ TEST_F(OptionsDialogTest, ShowsEachSettingInItsControlAndReadsItBack) {
 }
 
 TEST_F(OptionsDialogTest, EverySavedSettingRoundTrips) {
-    // Each setting the file keeps (but the agreement, which the dialog never
-    // shows) gets a value other than its default that the dialog offers; a
-    // setting the dialog forgot would come back as its default.
-    TSettings chosen;
+    // Through the window's own controls: a setting no control carries comes
+    // back as its default.
     size_t offered = 0;
-    for (size_t i = 0; i < SettingsTableSize; ++i) {
-        const TSettingField& f = SettingsTable[i];
-        if (!f.Saved || f.Kind == TSettingKind::Agreement)
-            continue;
-        ++offered;
-        switch (f.Kind) {
-        case TSettingKind::Flag:
-            chosen.*f.Flag = f.DefaultNumber == 0;
-            break;
-        case TSettingKind::Number:
-            ASSERT_NE(f.Max, f.DefaultNumber) << f.Key;
-            chosen.*f.Number = f.Max; // every list offers its largest value
-            break;
-        case TSettingKind::Sound:
-            chosen.*f.Text = std::string(f.DefaultText) == "Ta Da" ? "Ding" : "Ta Da";
-            break;
-        default:
-            ADD_FAILURE() << "a saved setting of a kind the dialog cannot show: " << f.Key;
-        }
-    }
+    const TSettings chosen = SettingsOffTheirDefaults(offered);
     EXPECT_EQ(offered, 15u);
     Dialog.ShowSettings(chosen);
     TSettings read;
     Dialog.ReadSettings(read);
-    for (size_t i = 0; i < SettingsTableSize; ++i) {
-        const TSettingField& f = SettingsTable[i];
-        if (f.Flag)
-            EXPECT_EQ(read.*f.Flag, chosen.*f.Flag) << f.Section << "/" << f.Key;
-        else if (f.Number)
-            EXPECT_EQ(read.*f.Number, chosen.*f.Number) << f.Section << "/" << f.Key;
-        else
-            EXPECT_EQ(read.*f.Text, chosen.*f.Text) << f.Section << "/" << f.Key;
-    }
+    ExpectSameSettings(read, chosen);
 }
 
 TEST_F(OptionsDialogTest, TypedTextInTheBoxes) {

@@ -16,6 +16,7 @@
 #include "core/runnames.h"
 #include "platform/platform_win.h"
 #include "support/platformfakes.h"
+#include "support/settingsroundtrip.h"
 #include "support/tempdir.h"
 #include "win32/dialogs.h"
 #include "win32/formruntime.h"
@@ -796,30 +797,13 @@ TEST_F(MainWindow, OptionsDialogShowsTheSettingsAndReadsThemBack) {
 
     // Every control the shared table names is this dialog's: each setting
     // comes back as other than its default.
-    TSettings chosen;
-    for (size_t i = 0; i < SettingsTableSize; ++i) {
-        const TSettingField& f = SettingsTable[i];
-        if (f.Flag && f.Kind == TSettingKind::Flag)
-            chosen.*f.Flag = f.DefaultNumber == 0;
-        else if (f.Number)
-            chosen.*f.Number = f.Max;
-        else if (f.Kind == TSettingKind::Sound)
-            chosen.*f.Text = "Ta Da";
-    }
+    size_t offered = 0;
+    const TSettings chosen = SettingsOffTheirDefaults(offered);
+    EXPECT_EQ(offered, 15u);
     dialog.WriteSettings(chosen);
     TSettings back;
     dialog.ReadSettings(back);
-    for (size_t i = 0; i < SettingsTableSize; ++i) {
-        const TSettingField& f = SettingsTable[i];
-        SCOPED_TRACE(f.Key);
-        if (f.Flag) {
-            EXPECT_EQ(back.*f.Flag, chosen.*f.Flag);
-        } else if (f.Number) {
-            EXPECT_EQ(back.*f.Number, chosen.*f.Number);
-        } else if (f.Kind == TSettingKind::Sound) {
-            EXPECT_EQ(back.*f.Text, "Ta Da");
-        }
-    }
+    ExpectSameSettings(back, chosen);
 }
 
 TEST_F(MainWindow, OptionsAreSavedOnlyWhenApplied) {
