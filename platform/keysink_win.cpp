@@ -10,6 +10,26 @@
 
 namespace {
 
+// The full path of a process's executable; empty when it cannot be read (a
+// process of another user, one that has ended).
+std::wstring ExecutableOf(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return {};
+    wchar_t path[MAX_PATH * 4] = L"";
+    DWORD size = static_cast<DWORD>(std::size(path));
+    const bool ok = QueryFullProcessImageNameW(process, 0, path, &size) != 0;
+    CloseHandle(process);
+    return ok ? std::wstring(path, size) : std::wstring();
+}
+
+// Whether process `processId` runs the very executable this one does.
+bool RunsThisProgram(DWORD processId) {
+    const std::wstring theirs = ExecutableOf(processId);
+    const std::wstring ours = ExecutableOf(GetCurrentProcessId());
+    return !theirs.empty() && lstrcmpiW(theirs.c_str(), ours.c_str()) == 0;
+}
+
 // The integrity level (a mandatory label's RID: 0x2000 medium, 0x3000 high)
 // of a process's token; false when it cannot be read.
 bool IntegrityLevelOf(HANDLE process, DWORD& level) {
@@ -121,6 +141,8 @@ public:
         GetWindowThreadProcessId(root, &processId);
         if (processId != 0 && processId == GetCurrentProcessId())
             return TWindowKind::OwnProcess;
+        if (processId != 0 && RunsThisProgram(processId))
+            return TWindowKind::OtherCopy;
         return TWindowKind::Application;
     }
     // SendInput takes any virtual key; the layout only decides what it types.

@@ -20,6 +20,7 @@
 #undef Bool
 #undef Status
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -250,8 +251,12 @@ public:
                 return TWindowKind::Shell;
         }
         const std::vector<unsigned long> pid = CardinalList(window, NetWmPid, XA_CARDINAL);
-        if (pid.size() == 1 && pid[0] == static_cast<unsigned long>(getpid()) && OnThisHost(window))
+        if (pid.size() != 1 || !OnThisHost(window))
+            return TWindowKind::Application;
+        if (pid[0] == static_cast<unsigned long>(getpid()))
             return TWindowKind::OwnProcess;
+        if (RunsThisProgram(static_cast<pid_t>(pid[0])))
+            return TWindowKind::OtherCopy;
         return TWindowKind::Application;
     }
 
@@ -586,6 +591,17 @@ private:
 
     // Whether the window's WM_CLIENT_MACHINE names this host; a window
     // without one counts as local, as toolkits of local programs set it.
+    // Whether process `pid` runs the very executable this one does (the same
+    // file, however it was named). A process of another user cannot be
+    // looked at and counts as a program.
+    static bool RunsThisProgram(pid_t pid) {
+        struct stat theirs {
+        }, ours{};
+        const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+        return stat(exe.c_str(), &theirs) == 0 && stat("/proc/self/exe", &ours) == 0 &&
+               theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino;
+    }
+
     bool OnThisHost(Window window) {
         XTextProperty machine = {};
         if (!XGetWMClientMachine(Dpy, window, &machine) || !machine.value)

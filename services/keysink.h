@@ -37,6 +37,7 @@ enum class TWindowKind {
     Application, // an ordinary program's window
     Shell,       // the desktop, a panel or taskbar, the root window
     OwnProcess,  // a window of Quillane's own process (a dialog, a message box)
+    OtherCopy,   // a window of another running Quillane: its names box is no chooser
 };
 
 class IKeySink {

@@ -462,6 +462,7 @@ TEST(InviteRun, TypesNothingUnlessAProgramsWindowHasTheKeyboard) {
         {"a panel", 5, TWindowKind::Shell, false},
         {"our own window", 99, std::nullopt, false},
         {"a window of ours", 5, TWindowKind::OwnProcess, true},
+        {"another Quillane's window", 5, TWindowKind::OtherCopy, true},
         {"an ordinary window", 5, TWindowKind::Application, true},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/keysinks.h"
@@ -82,4 +84,52 @@ TEST(WindowsKeySink, KeysReachTheForegroundWindow) {
     DestroyWindow(window);
 }
 
+// Started with this variable set, the test program is "another copy of the
+// program": it only shows a window, until it is ended.
+const wchar_t* const kCopyVariable = L"QUILLANE_TEST_WINDOW_COPY";
+const wchar_t* const kCopyTitle = L"Key sink test, another copy";
+
+[[maybe_unused]] const bool RunsAsCopy = [] {
+    if (GetEnvironmentVariableW(kCopyVariable, nullptr, 0) == 0)
+        return false;
+    HWND window = CreateWindowExW(0, L"STATIC", kCopyTitle, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    for (int i = 0; i < 3000; ++i)
+        Pump(10);
+    ExitProcess(0);
+    return true;
+}();
+
 } // namespace
+
+// A second Quillane's window is no place to type; the test program run again
+// stands in for it.
+TEST(WindowsKeySink, AnotherCopyOfThisProgramIsNoTarget) {
+    wchar_t self[MAX_PATH * 4] = L"";
+    GetModuleFileNameW(nullptr, self, static_cast<DWORD>(std::size(self)));
+    SetEnvironmentVariableW(kCopyVariable, L"1");
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION copy = {};
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\"";
+    const BOOL started = CreateProcessW(self, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                        nullptr, &startup, &copy);
+    SetEnvironmentVariableW(kCopyVariable, nullptr);
+    ASSERT_TRUE(started) << GetLastError();
+    HWND window = nullptr;
+    for (int i = 0; i < 200 && !window; ++i) {
+        window = FindWindowW(L"STATIC", kCopyTitle);
+        if (!window)
+            Sleep(50);
+    }
+    auto sink = CreateWindowsKeySink();
+    if (window) {
+        EXPECT_EQ(sink->KindOf(reinterpret_cast<uintptr_t>(window)), TWindowKind::OtherCopy);
+    }
+    TerminateProcess(copy.hProcess, 0);
+    WaitForSingleObject(copy.hProcess, 10000);
+    CloseHandle(copy.hThread);
+    CloseHandle(copy.hProcess);
+    ASSERT_NE(window, nullptr) << "the copy showed no window";
+}

@@ -4,10 +4,12 @@
 // run one at a time (see CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -491,6 +493,57 @@ TEST_F(X11KeySink, KindOfTellsTheDesktopsAndOurOwnWindowsFromPrograms) {
     }
     EXPECT_EQ(sink->KindOf(DefaultRootWindow(Dpy)), TWindowKind::Shell);
     XSync(Dpy, False);
+}
+
+// A second copy of the program (here: a child that runs this very test
+// executable) is no place to type, while any other program's window is.
+TEST_F(X11KeySink, KindOfTellsAnotherCopyOfThisProgramFromOtherPrograms) {
+    std::string error;
+    std::unique_ptr<IKeySink> sink = CreateX11KeySink(error);
+    ASSERT_NE(sink, nullptr) << error;
+    const pid_t copy = fork();
+    ASSERT_GE(copy, 0);
+    if (copy == 0) {
+        pause();
+        _exit(0);
+    }
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Until the exec, the child still runs this executable.
+    char exe[4096] = "";
+    for (int i = 0; i < 500; ++i) {
+        const std::string link = "/proc/" + std::to_string(other) + "/exe";
+        const ssize_t n = readlink(link.c_str(), exe, sizeof exe - 1);
+        exe[n > 0 ? n : 0] = '\0';
+        if (std::strstr(exe, "sleep"))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(std::strstr(exe, "sleep"), nullptr) << exe;
+
+    const struct {
+        pid_t pid;
+        TWindowKind kind;
+    } cases[] = {{copy, TWindowKind::OtherCopy}, {other, TWindowKind::Application}};
+    for (const auto& c : cases) {
+        const Window window =
+            XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), 0, 0, 10, 10, 0, 0, 0);
+        const long pid = c.pid;
+        XChangeProperty(Dpy, window, XInternAtom(Dpy, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+        XSync(Dpy, False);
+        EXPECT_EQ(sink->KindOf(window), c.kind) << "pid " << c.pid;
+        XDestroyWindow(Dpy, window);
+    }
+    XSync(Dpy, False);
+    for (const pid_t child : {copy, other}) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
 }
 
 TEST_F(X11KeySink, FocusedWindowIsWhatTheWindowManagerCallsActive) {
