@@ -45,15 +45,7 @@ public:
                                                certificate.CertFile(),
                                                "--key",
                                                certificate.KeyFile()};
-        Child = fork();
-        if (Child == 0) {
-            std::vector<char*> argv;
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        Child = StartProgram(args);
         // The ports file appears, whole, once both servers listen.
         int http = 0, https = 0;
         for (int i = 0; i < 200 && !http; ++i) { // up to 10 seconds

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "http_contract.h"
+#include "support/updatequery.h"
 
 namespace {
 
@@ -53,13 +54,7 @@ TEST(HttpClient, ReturnsTheBodyAndSendsTheHeaders) {
     auto http = CreateClientUnderTest();
     // The fragment is the browser's business: it is not sent.
     EXPECT_EQ(http->Get(Http() + "/updates.php?product=quillane&version=2.1#top", Headers), Offer);
-    const std::string log = RequestLog();
-    EXPECT_NE(log.find("GET /updates.php?product=quillane&version=2.1 HTTP/1.1\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Accept: text/html, */*\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("User-Agent: Mozilla/3.0 (compatible; Indy Library)\n"), std::string::npos)
-        << log;
+    ExpectUpdateQuery(RequestLog());
 }
 
 TEST(HttpClient, AnErrorStatusFailsWithTheStatus) {

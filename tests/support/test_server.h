@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/tempdir.h"
+#include "support/updatequery.h"
 
 #ifndef QUILLANE_TEST_SUPPORT_DIR
 #error "QUILLANE_TEST_SUPPORT_DIR must name tests/support"
@@ -34,16 +35,6 @@ struct TServerReply {
     std::string Reason;     // the reason phrase instead of the usual one
     size_t FillerBytes = 0; // a header of this many bytes
 };
-
-// The update query as the server saw it: path, query and the two headers.
-inline void ExpectUpdateQuery(const std::string& log) {
-    EXPECT_NE(log.find("GET /updates.php?product=quillane&version=2.1 HTTP/1.1\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Accept: text/html, */*\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("User-Agent: Mozilla/3.0 (compatible; Indy Library)\n"), std::string::npos)
-        << log;
-}
 
 inline TServerReply Answer(int status, const std::string& body) {
     TServerReply reply;
@@ -89,6 +80,25 @@ private:
             throw std::runtime_error("openssl could not make a test certificate");
     }
 };
+
+// Starts `args` (a full path first) in a child process, its standard output
+// on `outFd` when that is not -1; the child's pid.
+inline pid_t StartProgram(const std::vector<std::string>& args, int outFd = -1) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (outFd != -1) {
+            dup2(outFd, STDOUT_FILENO);
+            close(outFd);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
 
 class TTestServer {
 public:
@@ -137,18 +147,9 @@ private:
         int out[2];
         if (pipe(out) != 0)
             throw std::runtime_error("pipe failed");
-        Child = fork();
-        if (Child == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv;
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        // The server holds only the pipe's end it writes to.
+        fcntl(out[0], F_SETFD, FD_CLOEXEC);
+        Child = StartProgram(args, out[1]);
         close(out[1]);
         // The first line is the port; wait at most 10 seconds for it.
         std::string line;
