@@ -25,8 +25,8 @@ std::wstring ExecutableOf(DWORD processId) {
 
 // Whether process `processId` runs the very executable this one does.
 bool RunsThisProgram(DWORD processId) {
+    static const std::wstring ours = ExecutableOf(GetCurrentProcessId());
     const std::wstring theirs = ExecutableOf(processId);
-    const std::wstring ours = ExecutableOf(GetCurrentProcessId());
     return !theirs.empty() && lstrcmpiW(theirs.c_str(), ours.c_str()) == 0;
 }
 

@@ -28,8 +28,10 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "macro/virtualkeys.h"
@@ -595,11 +597,16 @@ private:
     // file, however it was named). A process of another user cannot be
     // looked at and counts as a program.
     static bool RunsThisProgram(pid_t pid) {
-        struct stat theirs {
-        }, ours{};
-        const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
-        return stat(exe.c_str(), &theirs) == 0 && stat("/proc/self/exe", &ours) == 0 &&
-               theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino;
+        static const std::optional<std::pair<dev_t, ino_t>> ours = FileIdOf("/proc/self/exe");
+        return ours && FileIdOf("/proc/" + std::to_string(pid) + "/exe") == ours;
+    }
+
+    // The device and inode of the file at `path`, links followed.
+    static std::optional<std::pair<dev_t, ino_t>> FileIdOf(const std::string& path) {
+        struct stat info = {};
+        if (stat(path.c_str(), &info) != 0)
+            return std::nullopt;
+        return std::make_pair(info.st_dev, info.st_ino);
     }
 
     bool OnThisHost(Window window) {
